@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The run's private temp folder: made with mkdtemp (mode 0700) under the system's temp folder. Only a
+// folder made here counts as the run's own, so nothing else is ever deleted as "the temp folder".
+namespace PrivateTempDir {
+
+// Creates a new private folder below base (the system temp folder when empty) and returns it with a
+// trailing separator; empty when it cannot be created.
+QString create(const QString &base = QString());
+// True when path (with or without trailing separator) is a folder that create() made in this process.
+bool isOwn(const QString &path);
+// Deletes an own folder with everything in it; does nothing for any other path.
+bool removeRecursively(const QString &path);
+
+} // namespace PrivateTempDir

@@ -1,0 +1,377 @@
+#include "Tdmod.h"
+
+#include "FileVersion.h"
+#include "PrivateTempDir.h"
+#include "ProcessExit.h"
+#include "RunContext.h"
+#include "SqlLiterals.h"
+#include "platform/AppException.h"
+#include "platform/LockFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSysInfo>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// Copies a database with SQLite's backup API, so a file another station is writing is copied as a
+// consistent snapshot, never torn. The target must not exist; it is created exclusively so two
+// stations never write the same backup. Returns false when the name was taken meanwhile.
+enum class BackupResult { Done, NameTaken, Failed };
+
+BackupResult backupDatabase(const QString &source, const QString &target)
+{
+    const QByteArray targetName = QFile::encodeName(target);
+    const int fd = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? BackupResult::NameTaken : BackupResult::Failed;
+    ::close(fd);
+
+    sqlite3 *src = nullptr;
+    sqlite3 *dst = nullptr;
+    bool ok = false;
+    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_open_v2(targetName.constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(src, 2000);
+        if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
+            int rc;
+            int waited = 0;
+            while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (waited >= 2000)
+                    break;
+                sqlite3_sleep(20);
+                waited += 20;
+            }
+            ok = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
+        }
+    }
+    sqlite3_close_v2(src);
+    sqlite3_close_v2(dst);
+    if (!ok)
+        QFile::remove(target);
+    return ok ? BackupResult::Done : BackupResult::Failed;
+}
+
+int toInteger(SqliteStatement &q)
+{
+    if (!q.active() || q.eof() || q.columnCount() < 1)
+        throw ConvertError(QStringLiteral("'' is not a valid integer value"));
+    const QVariant v = q.value(0);
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return static_cast<int>(v.toLongLong());
+    case QMetaType::Double:
+        return qRound(v.toDouble());
+    default: {
+        const QString text = v.toString();
+        bool ok = false;
+        const int n = text.trimmed().toInt(&ok);
+        if (!ok)
+            throw ConvertError(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
+        return n;
+    }
+    }
+}
+
+void runOn(SqliteStatement &q, const QString &sql, const QVariantList &values)
+{
+    q.close();
+    q.setSql(sql);
+    q.bindAll(values);
+}
+
+} // namespace
+
+Tdmod::Tdmod()
+{
+    DB.setTimeOut(4500);
+    DB.setTransactionType(QStringLiteral("IMMEDIATE"));
+    DB.setMustExist(true);
+    DB.beforeDisconnect = [this] { DBBeforeDisconnect(); };
+
+    DB2.setTimeOut(2000);
+    DB2.setTransactionType(QStringLiteral("IMMEDIATE"));
+    DB2.setMustExist(false);
+
+    DBTe.setTimeOut(2000);
+    DBTe.setTransactionType(QStringLiteral("EXCLUSIVE"));
+    DBTe.setMustExist(true);
+    DBTe.beforeDisconnect = [this] { DBTeBeforeDisconnect(); };
+
+    ctx().progVersion = GetFileVersionStr(QString());
+    if (!ctx().dmod)
+        ctx().dmod = this;
+}
+
+Tdmod::~Tdmod()
+{
+    ReleaseLock();
+    try {
+        DB.disconnect();
+    } catch (...) {
+    }
+    if (ctx().dmod == this)
+        ctx().dmod = nullptr;
+}
+
+void Tdmod::DBBeforeDisconnect()
+{
+    if (DB.inTransaction())
+        DB.commit();
+}
+
+void Tdmod::DBTeBeforeDisconnect()
+{
+    if (DBTe.inTransaction())
+        DBTe.commit();
+}
+
+void Tdmod::ExecSQL(const QString &sql, const QVariantList &values)
+{
+    if (!DB.connected())
+        return;
+    runOn(queryint, sql, values);
+    queryint.exec();
+}
+
+int Tdmod::QueryInt(const QString &sql, const QVariantList &values)
+{
+    runOn(queryint, sql, values);
+    queryint.open();
+    const int n = toInteger(queryint);
+    queryint.close();
+    return n;
+}
+
+QString Tdmod::QueryStr(const QString &sql, const QVariantList &values)
+{
+    runOn(queryint, sql, values);
+    queryint.open();
+    const QString s = queryint.eof() || queryint.columnCount() < 1 ? QString() : queryint.text(0);
+    queryint.close();
+    return s;
+}
+
+QStringList Tdmod::QueryList(const QString &sql, const QVariantList &values)
+{
+    runOn(queryint, sql, values);
+    queryint.open();
+    QStringList list;
+    for (; !queryint.eof(); queryint.next())
+        list << queryint.text(0);
+    queryint.close();
+    return list;
+}
+
+void Tdmod::ExecSQLTe(const QString &sql, const QVariantList &values)
+{
+    if (!DBTe.connected())
+        return;
+    runOn(QTE, sql, values);
+    QTE.exec();
+}
+
+int Tdmod::QueryIntTe(const QString &sql, const QVariantList &values)
+{
+    runOn(QTE, sql, values);
+    QTE.open();
+    const int n = toInteger(QTE);
+    QTE.close();
+    return n;
+}
+
+QString Tdmod::QueryStrTe(const QString &sql, const QVariantList &values)
+{
+    runOn(QTE, sql, values);
+    QTE.open();
+    const QString s = QTE.eof() || QTE.columnCount() < 1 ? QString() : QTE.text(0);
+    QTE.close();
+    return s;
+}
+
+bool Tdmod::OpenResultsDB(const QString &studentId, bool makeBackup, bool createIfMissing, bool raiseIfMissing)
+{
+    const QString path = ctx().dataDir + QStringLiteral("result") + studentId + QStringLiteral(".db");
+    DBTe.disconnect();
+    DBTe.setDatabase(path);
+    if (!QFileInfo::exists(path)) {
+        if (createIfMissing) {
+            DBTe.setMustExist(false);
+            DBTe.connect();
+            ExecSQLTe(QStringLiteral("CREATE TABLE ergebnis(studentid integer,slot integer,subtest integer, step "
+                                     "integer,answer integer,correct integer);"));
+            return true;
+        }
+        if (raiseIfMissing)
+            throw DatabaseError(path + QStringLiteral(" nicht vorhanden!"));
+        return false;
+    }
+    if (makeBackup) {
+        for (int n = 1; n <= 999; ++n) {
+            const QString backup = BackupName(path, n);
+            if (QFileInfo::exists(backup))
+                continue;
+            // A failed backup does not stop the caller; a name taken meanwhile moves to the next.
+            if (backupDatabase(path, backup) != BackupResult::NameTaken)
+                break;
+        }
+    }
+    DBTe.setMustExist(true);
+    DBTe.connect();
+    return true;
+}
+
+QString StationName()
+{
+    QString computer = QSysInfo::machineHostName().left(15);
+    QString user;
+    if (const passwd *pw = ::getpwuid(::geteuid()))
+        user = QString::fromLocal8Bit(pw->pw_name);
+    else
+        user = QString::fromLocal8Bit(qgetenv("USER"));
+    return computer + QLatin1Char('/') + user;
+}
+
+void Tdmod::WriteLog(const QString &text)
+{
+    // The stored text is what the first 1000 characters of the quote-doubled text would store; a cut
+    // never splits a doubled quote.
+    QString stored;
+    int length = 0;
+    for (const QChar c : text) {
+        const int add = c == QLatin1Char('\'') ? 2 : 1;
+        if (length + add > 1000)
+            break;
+        length += add;
+        stored += c;
+    }
+    try {
+        ExecSQL(QStringLiteral("insert into log values(?,?,'R',?)"),
+                {StationName(), stored, SqlTimestampText(QDateTime::currentDateTime())});
+    } catch (...) {
+    }
+}
+
+bool Tdmod::AcquireLock(const QString &name)
+{
+    RunContext &c = ctx();
+    if (!c.lockName.isEmpty() && name == c.lockName)
+        return true;
+    ReleaseLock();
+    const int fd = LockFile::acquire(c.dataDir + name + QStringLiteral(".lck"));
+    if (fd < 0)
+        return false;
+    c.lockFile = fd;
+    c.lockName = name;
+    return true;
+}
+
+void Tdmod::ReleaseLock()
+{
+    RunContext &c = ctx();
+    if (c.lockName.isEmpty())
+        return;
+    LockFile::release(c.lockFile, c.dataDir + c.lockName + QStringLiteral(".lck"));
+    c.lockFile = -1;
+    c.lockName.clear();
+}
+
+void Tdmod::ShutDown()
+{
+    const bool gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (gui)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    try {
+        DBTe.disconnect();
+    } catch (...) {
+    }
+    try {
+        ReleaseLock();
+    } catch (...) {
+    }
+    try {
+        DB.disconnect();
+    } catch (...) {
+    }
+    const QString temp = ctx().tempDir;
+    // Only the run's own temp folder is ever emptied: an empty or foreign path deletes nothing.
+    if (PrivateTempDir::isOwn(temp)) {
+        QDir dir(temp);
+        const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &f : files)
+            QFile::remove(dir.filePath(f));
+        QDir().rmdir(temp);
+    }
+    if (gui)
+        QGuiApplication::restoreOverrideCursor();
+    ProcessExit::exitNow(1);
+}
+
+QString BackupName(const QString &path, int n)
+{
+    const QFileInfo info(path);
+    QString base = path;
+    const QString suffix = info.suffix();
+    if (!suffix.isEmpty() && !info.fileName().startsWith(QLatin1Char('.') + suffix))
+        base.chop(suffix.size() + 1);
+    return base + QLatin1Char('_') + QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')) + QStringLiteral(".bak");
+}
+
+QStringList MainDatabaseSchema()
+{
+    QString student = QStringLiteral(
+        "create table student(id integer primary key, nach varchar(50), vor varchar(50), geb date, sex char(1), "
+        "kiga char(1), kigabez varchar(100), kigaseit integer, schule varchar(100), gebland varchar(50), "
+        "geblandmu varchar(50), geblandva varchar(50), anderespra char(1), sprava varchar(50), spramu varchar(50), "
+        "sprabest varchar(50), warfoerd char(1), foerdseit integer, kursnummer varchar(25), notizen text, "
+        "guid varchar(32)");
+    for (int slot = 1; slot <= 5; ++slot)
+        student += QStringLiteral(", date%1 date, status%1 varchar(1), test%1 integer").arg(slot);
+    student += QStringLiteral(", aktz varchar(25), demok char(1) default 'N')");
+    return {
+        student,
+        QStringLiteral("create table ini(akey varchar(50), aval varchar(255))"),
+        QStringLiteral("create table log(station varchar(25),event varchar(512),license char(1),ts timestamp)"),
+        QStringLiteral("create table ergebnis(studentid integer,slot integer,subtest integer,step integer,"
+                       "answer integer,correct integer)"),
+        QStringLiteral("create table schule(decode varchar(100))"),
+        QStringLiteral("create table kiga(decode varchar(100))"),
+        QStringLiteral("create table country(decode varchar(100))"),
+        QStringLiteral("create table language(decode varchar(100))"),
+        // A new data set has nothing to migrate.
+        QStringLiteral("insert into ini(akey,aval) values('ERGEBEXT','YEA!')"),
+    };
+}
+
+void CreateMainDatabase(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        throw FileError(QStringLiteral("Die Datei ") + path + QStringLiteral(" existiert bereits."));
+    SqliteConnection db;
+    db.setDatabase(path);
+    db.setMustExist(false);
+    try {
+        db.connect();
+        db.beginTransaction();
+        for (const QString &sql : MainDatabaseSchema())
+            db.execute(sql);
+        db.commit();
+        db.disconnect();
+    } catch (...) {
+        db.disconnect();
+        QFile::remove(path);
+        throw;
+    }
+}

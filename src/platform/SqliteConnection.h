@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+struct sqlite3;
+class SqliteStatement;
+
+// One SQLite database file with the behaviour the program relies on from its connection component:
+// with mustExist a missing file fails with "Database <path> does not exist" and nothing is created;
+// the busy time-out applies after opening; a statement that is opened on a closed connection connects
+// it; disconnecting runs beforeDisconnect, closes every statement of the connection and closes the
+// file; a closed connection ignores a disconnect. Errors are thrown as DatabaseError with SQLite's
+// message.
+class SqliteConnection
+{
+public:
+    explicit SqliteConnection(QString name = QString());
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    QString name() const { return m_name; }
+
+    void setDatabase(const QString &path) { m_database = path; }
+    QString database() const { return m_database; }
+    void setTimeOut(int ms);
+    int timeOut() const { return m_timeOut; }
+    void setMustExist(bool mustExist) { m_mustExist = mustExist; }
+    bool mustExist() const { return m_mustExist; }
+    // "DEFERRED", "IMMEDIATE" or "EXCLUSIVE": how beginTransaction() locks.
+    void setTransactionType(const QString &type) { m_transactionType = type; }
+    QString transactionType() const { return m_transactionType; }
+
+    bool connected() const { return m_db != nullptr; }
+    void connect();
+    void disconnect();
+    std::function<void()> beforeDisconnect;
+
+    bool inTransaction() const;
+    void beginTransaction();
+    void commit();
+    void rollback();
+    // Runs one or more statements without results (connects first).
+    void execute(const QString &sql);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+    sqlite3 *handle() const { return m_db; }
+
+    [[noreturn]] void throwError() const;
+
+private:
+    friend class SqliteStatement;
+    void attach(SqliteStatement *statement) { m_statements.insert(statement); }
+    void detach(SqliteStatement *statement) { m_statements.remove(statement); }
+
+    QString m_name;
+    QString m_database;
+    int m_timeOut = 0;
+    bool m_mustExist = false;
+    QString m_transactionType = QStringLiteral("DEFERRED");
+    sqlite3 *m_db = nullptr;
+    QSet<SqliteStatement *> m_statements;
+};

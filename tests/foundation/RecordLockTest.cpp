@@ -1,0 +1,130 @@
+#include "TestSupport.h"
+#include "foundation/RunContext.h"
+#include "foundation/Tdmod.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Another station on the same data folder, in its own process.
+class Station
+{
+public:
+    Station(const QString &dataDir, const QString &name)
+    {
+        m_process.setProgram(testBinaryDir() + QStringLiteral("/tests/foundation/zf_lock_holder"));
+        m_process.setArguments({dataDir, name});
+        m_process.start();
+        m_process.waitForStarted();
+    }
+    ~Station()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    QString reply()
+    {
+        while (!m_process.canReadLine())
+            if (!m_process.waitForReadyRead(10000))
+                return QStringLiteral("<no reply>");
+        return QString::fromLatin1(m_process.readLine()).trimmed();
+    }
+    void send(const char *line) { m_process.write(QByteArray(line) + '\n'); }
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST(RecordLock, SecondStationCannotTakeAHeldLock)
+{
+    DataFixture f;
+    Tdmod &d = f.dmod();
+    ASSERT_TRUE(d.AcquireLock(QStringLiteral("12")));
+    EXPECT_TRUE(QFileInfo::exists(f.file(QStringLiteral("12.lck"))));
+
+    Station other(f.dataDir(), QStringLiteral("12"));
+    EXPECT_EQ(other.reply(), QStringLiteral("failed"));
+    // The failed attempt must not have removed our file.
+    EXPECT_TRUE(QFileInfo::exists(f.file(QStringLiteral("12.lck"))));
+
+    d.ReleaseLock();
+    EXPECT_FALSE(QFileInfo::exists(f.file(QStringLiteral("12.lck"))));
+    other.send("acquire 12");
+    EXPECT_EQ(other.reply(), QStringLiteral("held"));
+    EXPECT_FALSE(d.AcquireLock(QStringLiteral("12")));
+    EXPECT_TRUE(ctx().lockName.isEmpty());
+}
+
+TEST(RecordLock, LockOfAKilledStationIsTakenOver)
+{
+    DataFixture f;
+    Tdmod &d = f.dmod();
+    {
+        Station other(f.dataDir(), QStringLiteral("SYSTEM"));
+        ASSERT_EQ(other.reply(), QStringLiteral("held"));
+        EXPECT_FALSE(d.AcquireLock(QStringLiteral("SYSTEM")));
+        other.kill();
+    }
+    // The killed station left its file behind; it is stale now.
+    EXPECT_TRUE(QFileInfo::exists(f.file(QStringLiteral("SYSTEM.lck"))));
+    EXPECT_TRUE(d.AcquireLock(QStringLiteral("SYSTEM")));
+    EXPECT_EQ(ctx().lockName, QStringLiteral("SYSTEM"));
+}
+
+TEST(RecordLock, StaleFileIsReplaced)
+{
+    DataFixture f;
+    Tdmod &d = f.dmod();
+    QFile stale(f.file(QStringLiteral("5.lck")));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("left over");
+    stale.close();
+    EXPECT_TRUE(d.AcquireLock(QStringLiteral("5")));
+    EXPECT_EQ(QFileInfo(f.file(QStringLiteral("5.lck"))).size(), 0);
+}
+
+TEST(RecordLock, SecondNameReleasesTheFirstEvenWhenItFails)
+{
+    DataFixture f;
+    Tdmod &d = f.dmod();
+    Station other(f.dataDir(), QStringLiteral("2"));
+    ASSERT_EQ(other.reply(), QStringLiteral("held"));
+
+    ASSERT_TRUE(d.AcquireLock(QStringLiteral("1")));
+    const int fd = ctx().lockFile;
+    EXPECT_TRUE(d.AcquireLock(QStringLiteral("1"))); // already held: nothing touched
+    EXPECT_EQ(ctx().lockFile, fd);
+
+    EXPECT_FALSE(d.AcquireLock(QStringLiteral("2")));
+    EXPECT_TRUE(ctx().lockName.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(f.file(QStringLiteral("1.lck"))));
+    other.send("acquire 1");
+    EXPECT_EQ(other.reply(), QStringLiteral("held"));
+}
+
+TEST(RecordLock, ReleaseWithoutLockAndUnwritableFolder)
+{
+    DataFixture f;
+    Tdmod &d = f.dmod();
+    d.ReleaseLock(); // nothing held: nothing happens
+    EXPECT_TRUE(ctx().lockName.isEmpty());
+
+    ctx().dataDir = f.file(QStringLiteral("no-such-folder/"));
+    EXPECT_FALSE(d.AcquireLock(QStringLiteral("4")));
+    EXPECT_TRUE(ctx().lockName.isEmpty());
+}

@@ -1,0 +1,149 @@
+#include "TestSupport.h"
+#include "platform/AppException.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteStatement.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+TEST(SqliteConnection, MustExistRefusesAMissingFileAndCreatesNothing)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("data.db"));
+    SqliteConnection db;
+    db.setDatabase(path);
+    db.setMustExist(true);
+    try {
+        db.connect();
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Database ") + path + QStringLiteral(" does not exist"));
+    }
+    EXPECT_FALSE(db.connected());
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    db.setMustExist(false);
+    db.connect();
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST(SqliteConnection, BadFilesGiveTheComponentsError)
+{
+    ScratchDir dir;
+    QFile junk(dir.file(QStringLiteral("junk.db")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+
+    SqliteConnection db;
+    db.setDatabase(junk.fileName());
+    db.setMustExist(true);
+    EXPECT_THROW(db.connect(), DatabaseError);
+    EXPECT_FALSE(db.connected());
+
+    db.setDatabase(dir.file(QStringLiteral("missing-folder/data.db")));
+    db.setMustExist(false);
+    EXPECT_THROW(db.connect(), DatabaseError);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("missing-folder"))));
+}
+
+TEST(SqliteConnection, QueryConnectsAndDisconnectClosesStatements)
+{
+    ScratchDir dir;
+    SqliteConnection db;
+    db.setDatabase(dir.file(QStringLiteral("t.db")));
+    SqliteStatement q1(db);
+    SqliteStatement q2(db);
+    int before = 0;
+    db.beforeDisconnect = [&] { ++before; };
+
+    db.disconnect(); // a closed connection ignores it
+    EXPECT_EQ(before, 0);
+
+    q1.setSql(QStringLiteral("create table t(a integer, b text); insert into t values(1,'x'); insert into t values(2,?)"));
+    q1.bind(1, QStringLiteral("Müller"));
+    q1.exec();
+    EXPECT_TRUE(db.connected());
+
+    q1.setSql(QStringLiteral("select a, b from t order by a"));
+    q1.open();
+    q2.setSql(QStringLiteral("select count(*) from t"));
+    q2.open();
+    ASSERT_TRUE(q1.active());
+    EXPECT_EQ(q1.integer(0), 1);
+    q1.next();
+    EXPECT_EQ(q1.text(q1.columnIndex(QStringLiteral("B"))), QStringLiteral("Müller"));
+
+    db.disconnect();
+    EXPECT_EQ(before, 1);
+    EXPECT_FALSE(q1.active());
+    EXPECT_FALSE(q2.active());
+    EXPECT_FALSE(db.connected());
+}
+
+TEST(SqliteConnection, TextIsStoredAsCodePage1252Bytes)
+{
+    ScratchDir dir;
+    SqliteConnection db;
+    db.setDatabase(dir.file(QStringLiteral("t.db")));
+    db.execute(QStringLiteral("create table t(s text); insert into t values('Müller')"));
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("insert into t values(?)"));
+    q.bind(1, QStringLiteral("Müller"));
+    q.exec();
+    q.setSql(QStringLiteral("select hex(s), s from t"));
+    q.open();
+    for (int row = 0; row < 2; ++row, q.next()) {
+        EXPECT_EQ(q.text(0), QStringLiteral("4DFC6C6C6572"));
+        EXPECT_EQ(q.text(1), QStringLiteral("Müller"));
+    }
+}
+
+TEST(SqliteConnection, BusyDatabaseFailsAfterItsTimeOut)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.db"));
+    SqliteConnection holder;
+    holder.setDatabase(path);
+    holder.execute(QStringLiteral("create table t(a)"));
+    holder.setTransactionType(QStringLiteral("EXCLUSIVE"));
+    holder.beginTransaction();
+
+    SqliteConnection other;
+    other.setDatabase(path);
+    other.setTimeOut(300);
+    QElapsedTimer timer;
+    timer.start();
+    // The connect itself reads the schema, which the exclusive lock blocks.
+    try {
+        other.connect();
+        other.execute(QStringLiteral("insert into t values(1)"));
+        FAIL() << "no error";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("locked"))) << e.what();
+    }
+    EXPECT_GE(timer.elapsed(), 250);
+    holder.rollback();
+}
+
+TEST(SqliteConnection, ErrorsCarrySqlitesMessage)
+{
+    ScratchDir dir;
+    SqliteConnection db;
+    db.setDatabase(dir.file(QStringLiteral("t.db")));
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("select nope from missing_table"));
+    try {
+        q.open();
+        FAIL();
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("no such table: missing_table"));
+    }
+    EXPECT_TRUE(db.connected());
+    EXPECT_FALSE(q.active());
+}

@@ -1,0 +1,53 @@
+#include "TestSupport.h"
+
+#include "foundation/RunContext.h"
+#include "foundation/Tdmod.h"
+
+#include <QDir>
+
+ScratchDir::ScratchDir()
+{
+    m_dir.setAutoRemove(true);
+}
+
+QString ScratchDir::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString ScratchDir::file(const QString &name) const
+{
+    return path() + name;
+}
+
+DataFixture::DataFixture()
+{
+    resetRunContext();
+    ctx().dataDir = m_dir.path();
+    CreateMainDatabase(m_dir.file(QStringLiteral("data.db")));
+    m_dmod = std::make_unique<Tdmod>();
+    m_dmod->DB.setDatabase(m_dir.file(QStringLiteral("data.db")));
+}
+
+DataFixture::~DataFixture()
+{
+    m_dmod.reset();
+    resetRunContext();
+}
+
+QString DataFixture::addStudent(const QString &vor, const QString &nach, const QString &geb)
+{
+    m_dmod->DB.connect();
+    m_dmod->ExecSQL(QStringLiteral("insert into student(vor,nach,geb,demok) values(?,?,?,'N')"), {vor, nach, geb});
+    return QString::number(m_dmod->DB.lastInsertRowId());
+}
+
+QString testBinaryDir()
+{
+    return QStringLiteral(ZF_BUILD_DIR);
+}
+
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

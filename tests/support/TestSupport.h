@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+class Tdmod;
+
+// A private scratch folder for one test, removed afterwards.
+class ScratchDir
+{
+public:
+    ScratchDir();
+    // The folder with a trailing separator.
+    QString path() const;
+    QString file(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A fresh run context with a data folder that holds a new, empty data.db and a data module on it.
+// The data module is ctx().dmod for the fixture's lifetime.
+class DataFixture
+{
+public:
+    DataFixture();
+    ~DataFixture();
+
+    Tdmod &dmod() { return *m_dmod; }
+    QString dataDir() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.file(name); }
+    // Adds a child with the given names and birth date ('Y-M-D'); returns its id.
+    QString addStudent(const QString &vor, const QString &nach, const QString &geb = QStringLiteral("2019-05-01"));
+
+private:
+    ScratchDir m_dir;
+    std::unique_ptr<Tdmod> m_dmod;
+};
+
+// Folder of the build tree (for helper executables the tests start).
+QString testBinaryDir();
+
+// Readable QString values in failure messages.
+void PrintTo(const QString &text, std::ostream *os);
