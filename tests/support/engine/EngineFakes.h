@@ -1,0 +1,110 @@
+#pragma once
+
+#include "engine/ContentSource.h"
+#include "engine/KeyboardLock.h"
+#include "engine/Pointer.h"
+#include "platform/AudioPlayer.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QStringList>
+
+class Clock;
+
+// A player on the engine's clock. A stream "ogg <ms>" has that length; any other bytes are broken data
+// of length 0 that never plays. Records what was opened and every volume set.
+class FakeAudioPlayer final : public AudioPlayer
+{
+public:
+    explicit FakeAudioPlayer(Clock &clock) : m_clock(clock) {}
+
+    bool setPlayerVolume(int left, int right) override;
+    bool openStream(const QByteArray &ogg) override;
+    bool play() override;
+    bool isPlaying() const override;
+    bool stop() override;
+    bool pause() override;
+    bool resume() override;
+    int lengthMs() const override { return m_length; }
+    void vuData(int *left, int *right) const override;
+
+    QList<QPair<int, int>> volumes() const { return m_volumes; }
+    QList<QByteArray> opened() const { return m_opened; }
+    int stopCount() const { return m_stops; }
+    // Starts a sound of that length at once (tests of keys that stop a playing sound).
+    void startPlaying(int lengthMs);
+
+private:
+    Clock &m_clock;
+    QList<QPair<int, int>> m_volumes;
+    QList<QByteArray> m_opened;
+    int m_length = 0;
+    bool m_playing = false;
+    bool m_paused = false;
+    qint64 m_start = 0;
+    qint64 m_pausedAt = 0;
+    int m_stops = 0;
+};
+
+class FakePointer final : public Pointer
+{
+public:
+    QPoint pos() const override { return m_pos; }
+    void setPos(const QPoint &global) override
+    {
+        m_pos = global;
+        m_moves << global;
+    }
+    void hide() override { m_hidden = true; }
+    void show() override { m_hidden = false; }
+    bool isHidden() const override { return m_hidden; }
+    QList<QPoint> moves() const { return m_moves; }
+
+private:
+    QPoint m_pos;
+    bool m_hidden = false;
+    QList<QPoint> m_moves;
+};
+
+class FakeKeyboardLock final : public KeyboardLock
+{
+public:
+    void engage() override
+    {
+        m_engaged = true;
+        ++m_engages;
+    }
+    void release() override { m_engaged = false; }
+    bool isEngaged() const override { return m_engaged; }
+    int engageCount() const { return m_engages; }
+
+private:
+    bool m_engaged = false;
+    int m_engages = 0;
+};
+
+// Content held in memory, names compared as the archives compare them (backslash or slash, any ASCII
+// case). A missing entry reads as empty, like an archive, or raises, like a folder.
+class MemoryContentSource final : public ContentSource
+{
+public:
+    void add(const QString &name, const QByteArray &bytes);
+    void addText(const QString &name, const QString &text);
+    void setMissingRaises(bool raises) { m_missingRaises = raises; }
+    // Reading this entry raises FileError (a damaged entry).
+    void failOn(const QString &name) { m_failing.insert(key(name)); }
+    void clearFailures() { m_failing.clear(); }
+    QStringList reads() const { return m_reads; }
+
+    QByteArray GetStream(const QString &name) const override;
+
+private:
+    static QString key(const QString &name);
+
+    QHash<QString, QByteArray> m_entries;
+    QSet<QString> m_failing;
+    bool m_missingRaises = false;
+    mutable QStringList m_reads;
+};
