@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -77,6 +78,7 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     f.setPixelSize(12);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     resize(853, 584);
 
     m_leftPanel = new QWidget(this);
@@ -138,14 +140,10 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_tmrFocus = m_run->clock().createTimer(100);
     m_tmrFocus->setHandler([this] { tmrFocusTimer(); });
     m_tmrFocus->setEnabled(true);
-
-    QCoreApplication::instance()->installEventFilter(this);
 }
 
 TtestEngine3::~TtestEngine3()
 {
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeEventFilter(this);
     m_tmrFocus.reset();
     m_run.reset();
 }
@@ -318,22 +316,14 @@ void TtestEngine3::hideStageItems()
     // The figures, balloon, chest and clip panel add their widgets here as they are built.
 }
 
-bool TtestEngine3::eventFilter(QObject *watched, QEvent *event)
+void TtestEngine3::keyPressEvent(QKeyEvent *event)
 {
-    // The window sees every key of its widgets first, once per key press.
-    if (event->type() != QEvent::KeyPress || event == m_lastKeyEvent)
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || (widget != this && !isAncestorOf(widget)))
-        return false;
-    m_lastKeyEvent = event;
-    const auto *key = static_cast<QKeyEvent *>(event);
+    // Keys reach the window: its widgets take no focus, and the tree passes on the keys it does not use.
     try {
-        m_run->FormKeyDown(key->key(), key->modifiers());
+        m_run->FormKeyDown(event->key(), event->modifiers());
     } catch (const std::exception &e) {
         qWarning("Key handling failed: %s", e.what());
     }
-    return false;
 }
 
 void TtestEngine3::mousePressEvent(QMouseEvent *event)

@@ -58,7 +58,7 @@ public:
     static QString completionFailedMessage();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -76,7 +76,6 @@ private:
     std::unique_ptr<EngineTimer> m_tmrFocus;
     std::function<void(const QString &)> m_showError;
     std::function<QRect()> m_visibleBalloon;
-    const QEvent *m_lastKeyEvent = nullptr;
 
     QWidget *m_leftPanel = nullptr;
     QTreeWidget *m_tree = nullptr;

@@ -132,7 +132,11 @@ TtestEngine3 &EngineHarness::window()
             player = p.get();
             return p;
         };
-        s.showError = [this](const QString &message) { errorBoxes << message; };
+        s.showError = [this](const QString &message) {
+            errorBoxes << message;
+            if (onErrorBox)
+                onErrorBox();
+        };
         m_window = std::make_unique<TtestEngine3>(s);
         script.bind(m_window.get());
         clock.setPumpHook([this] { return script.act(m_window->run()); });

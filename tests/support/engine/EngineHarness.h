@@ -96,6 +96,8 @@ public:
     MemoryContentSource media;
     FakeAudioPlayer *player = nullptr; // owned by the window
     QStringList errorBoxes;
+    // Called when an error box is shown (after it is recorded).
+    std::function<void()> onErrorBox;
     ScriptedOperator script;
     QString studentId;
 
