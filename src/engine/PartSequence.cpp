@@ -111,7 +111,12 @@ void PartSequence::beginPart()
     EngineState &st = m_run.state();
     RunContext &c = ctx();
     st.errorCounters.fill(0);
-    m_run.SetWarnBar(false);
+    // The bar goes off before the part's first step. Logged as step 0 of the new part: with the previous
+    // part's step the event would fall among the steps that the part's own clearing removes.
+    if (m_run.view().warnBarVisible()) {
+        m_run.LogEvent(c.curPart, 0, evWarningBarOff, 0);
+        m_run.view().setWarnBarVisible(false);
+    }
     c.partItemCount = 0;
     // A part without a scoring group keeps the cascade rule of the part before.
     if (const auto group = ScoreGroupOfPart(m_run.testsIni(), m_run.settings().test.section, c.curPart)) {

@@ -3,6 +3,7 @@
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
+#include "platform/AppException.h"
 
 #include <gtest/gtest.h>
 
@@ -260,4 +261,89 @@ TEST(RunTest, ACompletionThatCannotBeStoredIsToldAfterTheWindowHasClosed)
     h.data.dmod().DB.setDatabase(dataDb);
     EXPECT_EQ(h.slotStatus(1), QStringLiteral("0"));
     EXPECT_EQ(h.events().last().event, evTestEnd);
+}
+
+TEST(RunTest, APartFileTheContentDoesNotHoldIsPassedOver)
+{
+    EngineHarness h;
+    h.setTests(QStringLiteral("[general]\nslot2=tr\n[TEST4]\ntitle=T\nlanguage=2\npart1=FEHLT\npart2=TEIL1\n"));
+    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\ncorrect=0\npic0=a\n"));
+    h.prepareFresh(4, 2);
+    h.script.click(2, 1, 1);
+    ASSERT_TRUE(h.runTest());
+    EXPECT_EQ(h.results(), (QList<Row>{{2, 2, 1, 0, 0}}));
+    EXPECT_EQ(h.slotStatus(2), QStringLiteral("1"));
+    EXPECT_EQ(ctx().langCode, QStringLiteral("tr"));
+}
+
+TEST(RunTest, AnErrorDuringTheRunReleasesTheKeyboardAndEndsTheRun)
+{
+    EngineHarness h;
+    setUpLongTest(h);
+    h.prepareFresh(1, 1);
+    // The next part's file turns out damaged while the run is on.
+    h.script.at(TestRun::AnswerWait, 2, 8,
+                [&] {
+                    h.config.failOn(QStringLiteral("TEIL3.ini"));
+                    h.script.clickPicture(1);
+                },
+                QStringLiteral("damage"));
+    EXPECT_THROW(h.window().RunTest(false, false, false, false), FileError);
+    EXPECT_FALSE(h.keyboardLock.isEngaged());
+    EXPECT_FALSE(ctx().testRunning);
+    EXPECT_FALSE(h.window().isVisible());
+    EXPECT_EQ(h.results().size(), 11); // every answer before the error is stored
+    EXPECT_EQ(h.slotStatus(1), QStringLiteral("0"));
+}
+
+TEST(RunTest, TheWarningBarIsHiddenAtTheStartOfEveryPart)
+{
+    EngineHarness h;
+    setUpLongTest(h);
+    h.prepareFresh(1, 1);
+    h.script.at(TestRun::AnswerWait, 2, 8,
+                [&] {
+                    h.run().SetWarnBar(true);
+                    h.run().SetWarnBar(true); // shown already: nothing more is logged
+                    h.script.clickPicture(1);
+                },
+                QStringLiteral("warning bar"))
+        .at(TestRun::AnswerWait, 3, 1,
+            [&] {
+                EXPECT_FALSE(h.window().warnBarVisible());
+                h.script.clickPicture(1);
+            },
+            QStringLiteral("look"))
+        .click(3, 2, 1);
+    ASSERT_TRUE(h.runTest());
+    QList<Event> bar;
+    for (const Event &e : h.events()) {
+        if (e.event == evWarningBarOn || e.event == evWarningBarOff)
+            bar << e;
+    }
+    // Hidden when part 3 starts, before its first step; the part's clearing keeps the event.
+    EXPECT_EQ(bar, (QList<Event>{{2, 8, evWarningBarOn, 0}, {3, 0, evWarningBarOff, 0}}));
+}
+
+TEST(RunTest, SpecialPartsRunInPlaceOfPartFiles)
+{
+    EngineHarness h;
+    h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\npart1=intro2\npart2=INTRO3\n"
+                              "part3=BallonGame\npart4=TEIL1\npart5=OUTTRO3\npart6=outtro2\n"));
+    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\n"));
+    for (const bool showOuttro : {true, false}) {
+        SCOPED_TRACE(showOuttro);
+        h.prepareFresh(1, 1);
+        auto spy = std::make_unique<SpecialPartsSpy>(h.run());
+        SpecialPartsSpy *special = spy.get();
+        h.run().setSpecialParts(std::move(spy));
+        h.run().state().showOuttro = showOuttro;
+        ASSERT_TRUE(h.runTest());
+        QStringList expected{QStringLiteral("INTRO2"), QStringLiteral("INTRO3 1"), QStringLiteral("BALLONGAME")};
+        if (showOuttro)
+            expected << QStringLiteral("OUTTRO3");
+        expected << QStringLiteral("OUTTRO2");
+        EXPECT_EQ(special->calls, expected);
+        EXPECT_EQ(h.results(), (QList<Row>{{1, 4, 1, -1, -1}}));
+    }
 }
