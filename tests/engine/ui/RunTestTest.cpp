@@ -12,35 +12,6 @@ using Event = EngineHarness::Event;
 
 namespace {
 
-// Records which special parts ran; optionally presses a key while one runs.
-class SpecialPartsSpy final : public SpecialParts
-{
-public:
-    explicit SpecialPartsSpy(TestRun &run) : m_run(run) {}
-    bool RunIntro2() override { return record(QStringLiteral("INTRO2")); }
-    bool RunIntro3(int phase) override { return record(QStringLiteral("INTRO3 %1").arg(phase)); }
-    void RunBalloonGame() override { record(QStringLiteral("BALLONGAME")); }
-    bool RunOuttro2() override { return record(QStringLiteral("OUTTRO2")); }
-    void RunOuttro3() override { record(QStringLiteral("OUTTRO3")); }
-
-    QStringList calls;
-    // A navigation key "pressed" while the named part runs.
-    QString keyDuring;
-    NavKey key = NavKey::None;
-
-private:
-    bool record(const QString &call)
-    {
-        calls << call;
-        if (call.startsWith(keyDuring) && !keyDuring.isEmpty()) {
-            m_run.state().pendingNavKey = key;
-            keyDuring.clear();
-        }
-        return true;
-    }
-    TestRun &m_run;
-};
-
 const char *kTests = "[general]\nslot1=de\nslot2=tr\nslot3=\n"
                      "[TEST1]\ntitle=Sprachtest\nlanguage=1\nver=1\n"
                      "part1=INTRO3\npart2=teil1\npart3=Teil2\npart4=OUTTRO3\n";

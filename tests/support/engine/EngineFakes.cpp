@@ -1,6 +1,7 @@
 #include "EngineFakes.h"
 
 #include "engine/Clock.h"
+#include "engine/TestRun.h"
 #include "platform/AppException.h"
 
 bool FakeAudioPlayer::setPlayerVolume(int left, int right)
@@ -102,4 +103,14 @@ QByteArray MemoryContentSource::GetStream(const QString &name) const
     if (m_missingRaises)
         throw FileError(QStringLiteral("Die Datei ") + name + QStringLiteral(" fehlt."));
     return QByteArray();
+}
+
+bool SpecialPartsSpy::record(const QString &call)
+{
+    calls << call;
+    if (!m_keyDuring.isEmpty() && call.startsWith(m_keyDuring)) {
+        m_run.state().pendingNavKey = m_key;
+        m_keyDuring.clear();
+    }
+    return true;
 }

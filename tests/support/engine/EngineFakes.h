@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/ContentSource.h"
+#include "engine/EngineParts.h"
+#include "engine/EngineState.h"
 #include "engine/KeyboardLock.h"
 #include "engine/Pointer.h"
 #include "platform/AudioPlayer.h"
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 class Clock;
+class TestRun;
 
 // A player on the engine's clock. A stream "ogg <ms>" has that length; any other bytes are broken data
 // of length 0 that never plays. Records what was opened and every volume set.
@@ -107,4 +110,29 @@ private:
     QSet<QString> m_failing;
     bool m_missingRaises = false;
     mutable QStringList m_reads;
+};
+
+// Special parts that only record their calls ("INTRO2", "INTRO3 1", "BALLONGAME", "OUTTRO2", "OUTTRO3");
+// optionally a navigation key is pressed once while the named part runs.
+class SpecialPartsSpy final : public SpecialParts
+{
+public:
+    explicit SpecialPartsSpy(TestRun &run, QString keyDuring = QString(), NavKey key = NavKey::None)
+        : m_run(run), m_keyDuring(std::move(keyDuring)), m_key(key)
+    {
+    }
+    bool RunIntro2() override { return record(QStringLiteral("INTRO2")); }
+    bool RunIntro3(int phase) override { return record(QStringLiteral("INTRO3 %1").arg(phase)); }
+    void RunBalloonGame() override { record(QStringLiteral("BALLONGAME")); }
+    bool RunOuttro2() override { return record(QStringLiteral("OUTTRO2")); }
+    void RunOuttro3() override { record(QStringLiteral("OUTTRO3")); }
+
+    QStringList calls;
+
+private:
+    bool record(const QString &call);
+
+    TestRun &m_run;
+    QString m_keyDuring;
+    NavKey m_key;
 };
