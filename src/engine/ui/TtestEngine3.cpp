@@ -196,6 +196,9 @@ void TtestEngine3::RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode
             m_tree->setVisible(ShowTree);
             m_leftPanel->setFixedWidth(ShowTree ? kTreePanelWidth : 0);
             setWindowModality(Qt::ApplicationModal);
+            // The screen's size at once, also where no window manager applies the full-screen state.
+            if (const QScreen *s = screen())
+                setGeometry(s->geometry());
             showFullScreen();
             m_run->DispatchPending();
             m_run->setLayoutScale(LayoutScale(clientSize(), leftPanelWidth()));
