@@ -4,11 +4,14 @@
 
 #include <QtEndian>
 
-#include <utility>
+#include <algorithm>
 
-Blowfish::Blowfish(QByteArrayView key) : m_p(BlowfishTables::initialP), m_s(BlowfishTables::initialS)
+Blowfish::Blowfish(QByteArrayView key)
 {
     Q_ASSERT(!key.isEmpty());
+    std::copy(BlowfishTables::initialP.begin(), BlowfishTables::initialP.end(), m_p);
+    for (int i = 0; i < 4; ++i)
+        std::copy(BlowfishTables::initialS[i].begin(), BlowfishTables::initialS[i].end(), m_s[i]);
     qsizetype k = 0;
     for (quint32 &p : m_p) {
         quint32 word = 0;
@@ -20,13 +23,13 @@ Blowfish::Blowfish(QByteArrayView key) : m_p(BlowfishTables::initialP), m_s(Blow
     }
     quint32 left = 0;
     quint32 right = 0;
-    for (std::size_t i = 0; i < m_p.size(); i += 2) {
+    for (int i = 0; i < 18; i += 2) {
         encryptBlock(left, right);
         m_p[i] = left;
         m_p[i + 1] = right;
     }
     for (auto &box : m_s) {
-        for (std::size_t i = 0; i < box.size(); i += 2) {
+        for (int i = 0; i < 256; i += 2) {
             encryptBlock(left, right);
             box[i] = left;
             box[i + 1] = right;
@@ -37,12 +40,12 @@ Blowfish::Blowfish(QByteArrayView key) : m_p(BlowfishTables::initialP), m_s(Blow
 Blowfish::~Blowfish()
 {
     // volatile keeps the compiler from dropping stores to memory that is about to die.
-    volatile quint32 *p = m_p.data();
-    for (std::size_t i = 0; i < m_p.size(); ++i)
+    volatile quint32 *p = m_p;
+    for (int i = 0; i < 18; ++i)
         p[i] = 0;
     for (auto &box : m_s) {
-        volatile quint32 *s = box.data();
-        for (std::size_t i = 0; i < box.size(); ++i)
+        volatile quint32 *s = box;
+        for (int i = 0; i < 256; ++i)
             s[i] = 0;
     }
 }

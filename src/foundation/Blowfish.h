@@ -3,8 +3,6 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-#include <array>
-
 // The Blowfish block cipher (64-bit blocks, 16 rounds) with the standard key schedule. A block's
 // first four bytes are the left word and the next four the right word, each big-endian.
 class Blowfish
@@ -27,6 +25,7 @@ public:
 private:
     quint32 f(quint32 x) const;
 
-    std::array<quint32, 18> m_p;
-    std::array<std::array<quint32, 256>, 4> m_s;
+    // Plain arrays: the round function is the hot path, also in unoptimised builds.
+    quint32 m_p[18];
+    quint32 m_s[4][256];
 };
