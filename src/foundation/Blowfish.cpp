@@ -3,7 +3,6 @@
 #include "BlowfishTables.h"
 
 #include <QtEndian>
-
 #include <algorithm>
 
 Blowfish::Blowfish(QByteArrayView key)

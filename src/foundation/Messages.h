@@ -7,7 +7,12 @@
 // records and answers. With no sink installed (a console tool) the text goes to stderr and every
 // question is answered No.
 
-enum class MessageKind { Error, Info, Question };
+enum class MessageKind
+{
+    Error,
+    Info,
+    Question
+};
 
 class MessageSink
 {

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QMetaProperty>
 #include <QSettings>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +15,13 @@ namespace {
 
 const QString kGroup = QStringLiteral("SETTINGS");
 
-enum class Kind { Integer, Float, Text, Other };
+enum class Kind
+{
+    Integer,
+    Float,
+    Text,
+    Other
+};
 
 Kind kindOf(const QMetaProperty &property)
 {
@@ -44,9 +49,8 @@ QList<QMetaProperty> storedProperties(const TSettings &settings)
         if (kindOf(meta->property(i)) != Kind::Other)
             properties.append(meta->property(i));
     }
-    std::sort(properties.begin(), properties.end(), [](const QMetaProperty &a, const QMetaProperty &b) {
-        return qstrcmp(a.name(), b.name()) < 0;
-    });
+    std::sort(properties.begin(), properties.end(),
+              [](const QMetaProperty &a, const QMetaProperty &b) { return qstrcmp(a.name(), b.name()) < 0; });
     return properties;
 }
 

@@ -29,10 +29,10 @@ public:
     bool initialized = false;
     bool nowaitaftertest = false;
     int proxyport = 0;
-    QString updDir;      // last update source folder
-    QString proxy;       // "J": download through the proxy
+    QString updDir; // last update source folder
+    QString proxy;  // "J": download through the proxy
     QString proxyserver;
-    QString proxyuser;   // enciphered, hexadecimal
-    QString proxypw;     // enciphered, hexadecimal
-    QString savedir;     // folder of the last backup or restore file
+    QString proxyuser; // enciphered, hexadecimal
+    QString proxypw;   // enciphered, hexadecimal
+    QString savedir;   // folder of the last backup or restore file
 };

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <algorithm>
 #include <vector>
 
@@ -22,8 +21,7 @@ QString NormalizeKey(const QString &key);
 // NextPrime(2 x (buckets - 1)) buckets (997 -> 1993 -> 3989 ...). Iteration runs bucket by bucket,
 // each chain newest first, and returns the upper-case keys. Adding during an iteration is not
 // supported.
-template<typename T>
-class TStringDictionary
+template <typename T> class TStringDictionary
 {
 public:
     struct THashEntry

@@ -3,11 +3,9 @@
 #include "foundation/Crypt.h"
 #include "platform/Cp1252.h"
 
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
-
-#include <gtest/gtest.h>
-
 #include <random>
 
 namespace {
@@ -38,13 +36,13 @@ public:
         QByteArray out(plain.size() + 8, '\0');
         int written = 0;
         int final = 0;
-        const bool ok = EVP_EncryptInit_ex2(ctx, m_blowfish, nullptr, nullptr, nullptr) == 1 &&
-                        EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size())) == 1 &&
-                        EVP_EncryptInit_ex2(ctx, nullptr, bytes(key), nullptr, nullptr) == 1 &&
-                        EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
-                        EVP_EncryptUpdate(ctx, bytes(out), &written, bytes(plain), static_cast<int>(plain.size())) ==
-                            1 &&
-                        EVP_EncryptFinal_ex(ctx, bytes(out) + written, &final) == 1;
+        const bool ok =
+            EVP_EncryptInit_ex2(ctx, m_blowfish, nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.size())) == 1 &&
+            EVP_EncryptInit_ex2(ctx, nullptr, bytes(key), nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_set_padding(ctx, 0) == 1 &&
+            EVP_EncryptUpdate(ctx, bytes(out), &written, bytes(plain), static_cast<int>(plain.size())) == 1 &&
+            EVP_EncryptFinal_ex(ctx, bytes(out) + written, &final) == 1;
         EVP_CIPHER_CTX_free(ctx);
         EXPECT_TRUE(ok);
         return out.left(written + final);

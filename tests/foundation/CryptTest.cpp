@@ -1,10 +1,10 @@
+#include "foundation/Crypt.h"
+
 #include "TestSupport.h"
 #include "foundation/Blowfish.h"
-#include "foundation/Crypt.h"
 #include "platform/Cp1252.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,13 +1,12 @@
-#include "TestSupport.h"
 #include "foundation/Delay.h"
+
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,15 +1,14 @@
-#include "TestSupport.h"
 #include "foundation/FileUtils.h"
+
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
@@ -203,10 +202,10 @@ TEST(CopyFileWithProgress, FailsWhenSourceOrTargetCannotBeUsed)
         const char *target;
     };
     const Case cases[] = {
-        {"fehlt.bin", "ziel.bin"},           // no source
-        {"ordner", "ziel.bin"},              // a folder is no source
-        {"quelle.bin", "fehlt/ziel.bin"},    // target folder missing
-        {"quelle.bin", "ordner"},            // target is a folder
+        {"fehlt.bin", "ziel.bin"},        // no source
+        {"ordner", "ziel.bin"},           // a folder is no source
+        {"quelle.bin", "fehlt/ziel.bin"}, // target folder missing
+        {"quelle.bin", "ordner"},         // target is a folder
     };
     for (const Case &c : cases) {
         RecordingProgress progress;

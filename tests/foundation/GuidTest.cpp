@@ -1,10 +1,10 @@
-#include "TestSupport.h"
 #include "foundation/Guid.h"
+
+#include "TestSupport.h"
 #include "foundation/RemoteSession.h"
 
 #include <QRegularExpression>
 #include <QSet>
-
 #include <gtest/gtest.h>
 
 TEST(NewGuidId, ThirtyTwoUpperCaseHexDigitsNewEveryTime)

@@ -5,9 +5,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QSettings>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 namespace {
@@ -45,7 +43,9 @@ protected:
     }
     unsigned mode() const
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         return ::stat(QFile::encodeName(m_file).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
     }
 
@@ -180,8 +180,8 @@ TEST_F(LocSettings, NumbersAreReadByTheirTextWithTheLocalesSeparator)
     const Case cases[] = {
         {"8080", 8080, "45000,5", 45000.5},
         {" 3128 ", 3128, "45000", 45000},
-        {"-1", -1, "45.000", 0},   // no group separators
-        {"1e3", 0, "45000.5", 0},  // not the German form
+        {"-1", -1, "45.000", 0},  // no group separators
+        {"1e3", 0, "45000.5", 0}, // not the German form
         {"", 0, "nan", 0},
         {"2147483648", 0, "inf", 0},
     };

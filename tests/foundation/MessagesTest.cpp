@@ -1,6 +1,7 @@
+#include "foundation/Messages.h"
+
 #include "MessageRecorder.h"
 #include "TestSupport.h"
-#include "foundation/Messages.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

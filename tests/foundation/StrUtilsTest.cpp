@@ -1,8 +1,8 @@
-#include "TestSupport.h"
 #include "foundation/StrUtils.h"
 
-#include <QLocale>
+#include "TestSupport.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 TEST(StrUtils, IifPicksByFlag)
@@ -34,11 +34,8 @@ TEST(StrUtils, StrBeforeAndAfterSplitAtTheFirstOccurrence)
         const char *after;
     };
     const Case cases[] = {
-        {"a=b=c", "a", "b=c"},
-        {"abc", "abc", "abc"}, // absent: the whole text for both
-        {"=x", "", "x"},
-        {"x=", "x", ""},
-        {"", "", ""},
+        {"a=b=c", "a", "b=c"}, {"abc", "abc", "abc"}, // absent: the whole text for both
+        {"=x", "", "x"},       {"x=", "x", ""},       {"", "", ""},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(StrBefore(QString::fromLatin1(c.text), QLatin1Char('=')), QString::fromLatin1(c.before)) << c.text;

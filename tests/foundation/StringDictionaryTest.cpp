@@ -2,7 +2,6 @@
 #include "foundation/TStringDictionary.h"
 
 #include <QLocale>
-
 #include <gtest/gtest.h>
 
 using namespace StringDictionary;

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <deque>
 
 // Stands in for the message boxes while it lives: records every message and answers questions from a

@@ -4,8 +4,8 @@
 #include <QPainter>
 
 NavPanelHeader::NavPanelHeader(const QString &text, QWidget *parent)
-    : QWidget(parent), m_text(text), m_from(palette().color(QPalette::Window)),
-      m_to(palette().color(QPalette::Window)), m_textColor(palette().color(QPalette::WindowText))
+    : QWidget(parent), m_text(text), m_from(palette().color(QPalette::Window)), m_to(palette().color(QPalette::Window)),
+      m_textColor(palette().color(QPalette::WindowText))
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }

@@ -3,8 +3,20 @@
 #include <QColor>
 #include <QLineEdit>
 
-enum class TEditTypes { etString, etInteger, etFloat };
-enum class TEditAlign { etAlignRight, etAlignLeft, etAlignCenter, etAlignNone, etAlignValue };
+enum class TEditTypes
+{
+    etString,
+    etInteger,
+    etFloat
+};
+enum class TEditAlign
+{
+    etAlignRight,
+    etAlignLeft,
+    etAlignCenter,
+    etAlignNone,
+    etAlignValue
+};
 
 // A single-line edit that can restrict typing to whole or decimal numbers, move the focus on with a
 // chosen key, change its background while focused, write an upper-case first letter and tell whether
