@@ -10,22 +10,25 @@
 
 namespace {
 
+// Loaded once for the whole process: unloading the explicitly loaded default provider would leave
+// OpenSSL without any.
 class OpenSsl
 {
 public:
+    static const OpenSsl &instance()
+    {
+        static const OpenSsl openssl;
+        return openssl;
+    }
+
+private:
     OpenSsl()
         : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy")), m_default(OSSL_PROVIDER_load(nullptr, "default")),
           m_blowfish(EVP_CIPHER_fetch(nullptr, "BF-ECB", nullptr))
     {
     }
-    ~OpenSsl()
-    {
-        EVP_CIPHER_free(m_blowfish);
-        if (m_default)
-            OSSL_PROVIDER_unload(m_default);
-        if (m_legacy)
-            OSSL_PROVIDER_unload(m_legacy);
-    }
+
+public:
     bool ready() const { return m_legacy && m_default && m_blowfish; }
 
     // Blowfish-ECB of the text zero-padded to whole blocks.
@@ -48,7 +51,7 @@ public:
         return out.left(written + final);
     }
 
-    static QByteArray md5(const QByteArray &data)
+    QByteArray md5(const QByteArray &data) const
     {
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int size = 0;
@@ -83,7 +86,7 @@ QString upperHex(const QByteArray &bytes)
 
 TEST(CryptOracle, BlowfishMatchesOpenSslForEveryLengthUpToTheLimit)
 {
-    const OpenSsl openssl;
+    const OpenSsl &openssl = OpenSsl::instance();
     ASSERT_TRUE(openssl.ready()) << "OpenSSL's legacy provider (Blowfish) could not be loaded";
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> keyLength(1, 72);
@@ -103,6 +106,6 @@ TEST(CryptOracle, Md5MatchesOpenSslForEveryLengthUpToTheLimit)
     // Past the 4096 bytes the cipher takes, too: the digest has no limit of its own.
     for (qsizetype length = 0; length <= kMaxCipherBytes + 130; ++length) {
         const QByteArray data = randomBytes(random, length, 0);
-        ASSERT_EQ(MD5Hex(Cp1252::decode(data)), upperHex(OpenSsl::md5(data))) << length << " bytes";
+        ASSERT_EQ(MD5Hex(Cp1252::decode(data)), upperHex(OpenSsl::instance().md5(data))) << length << " bytes";
     }
 }

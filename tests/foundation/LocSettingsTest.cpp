@@ -35,6 +35,9 @@ protected:
         QFile f(m_file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+        f.flush();
+        // QSettings caches a file by its size and time: give every version a time of its own.
+        f.setFileTime(QDateTime(QDate(2020, 1, 1), QTime(0, 0)).addSecs(++m_writes), QFileDevice::FileModificationTime);
     }
     QByteArray readRaw() const
     {
@@ -52,6 +55,7 @@ protected:
     ScratchDir m_home;
     QString m_file;
     QLocale m_locale;
+    int m_writes = 0;
 };
 
 void expectDefaults(const TLocSettings &s)
