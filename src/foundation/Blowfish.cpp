@@ -82,23 +82,21 @@ void Blowfish::decryptBlock(quint32 &left, quint32 &right) const
 
 void Blowfish::encryptEcb(char *data, qsizetype size) const
 {
-    Q_ASSERT(size % 8 == 0);
-    for (qsizetype i = 0; i < size; i += 8) {
-        quint32 l = qFromBigEndian<quint32>(data + i);
-        quint32 r = qFromBigEndian<quint32>(data + i + 4);
-        encryptBlock(l, r);
-        qToBigEndian(l, data + i);
-        qToBigEndian(r, data + i + 4);
-    }
+    ecb(data, size, &Blowfish::encryptBlock);
 }
 
 void Blowfish::decryptEcb(char *data, qsizetype size) const
+{
+    ecb(data, size, &Blowfish::decryptBlock);
+}
+
+void Blowfish::ecb(char *data, qsizetype size, void (Blowfish::*block)(quint32 &, quint32 &) const) const
 {
     Q_ASSERT(size % 8 == 0);
     for (qsizetype i = 0; i < size; i += 8) {
         quint32 l = qFromBigEndian<quint32>(data + i);
         quint32 r = qFromBigEndian<quint32>(data + i + 4);
-        decryptBlock(l, r);
+        (this->*block)(l, r);
         qToBigEndian(l, data + i);
         qToBigEndian(r, data + i + 4);
     }

@@ -24,6 +24,7 @@ public:
 
 private:
     quint32 f(quint32 x) const;
+    void ecb(char *data, qsizetype size, void (Blowfish::*block)(quint32 &, quint32 &) const) const;
 
     // Plain arrays: the round function is the hot path, also in unoptimised builds.
     quint32 m_p[18];

@@ -97,17 +97,36 @@ TEST(TXImage, WithBothSwapsOffItShowsItsPictureAndRaisesTheEvents)
     EXPECT_EQ(events.log, expected);
 }
 
-TEST(TXImage, OtherButtonsRaiseOnlyThePlainMouseEvents)
+TEST(TXImage, ClickSwapNeedsAClickPictureAndALeftRightOrMiddleButton)
 {
-    TXImage image;
-    image.setChangeOnClick(true);
-    image.setPicture(kNormal);
-    image.setHoverClick(kClick);
-    Recorder events(image);
-    mouse(image, QEvent::MouseButtonPress, Qt::BackButton);
-    EXPECT_EQ(image.Picture(), kNormal);
-    mouse(image, QEvent::MouseButtonRelease, Qt::BackButton);
-    EXPECT_EQ(events.log, (QStringList{QStringLiteral("down 8 2,3"), QStringLiteral("up 8")}));
+    struct Case
+    {
+        Qt::MouseButton button;
+        bool withClickPicture;
+        QStringList log;
+    };
+    const Case cases[] = {
+        // Other buttons raise only the plain mouse events.
+        {Qt::BackButton, true, {QStringLiteral("down 8 2,3"), QStringLiteral("up 8")}},
+        // Without a click picture nothing is swapped, but both button events come.
+        {Qt::LeftButton,
+         false,
+         {QStringLiteral("buttonDown"), QStringLiteral("down 1 2,3"), QStringLiteral("buttonUp"),
+          QStringLiteral("up 1")}},
+    };
+    for (const Case &c : cases) {
+        TXImage image;
+        image.setChangeOnClick(true);
+        image.setPicture(kNormal);
+        if (c.withClickPicture)
+            image.setHoverClick(kClick);
+        Recorder events(image);
+        mouse(image, QEvent::MouseButtonPress, c.button);
+        EXPECT_EQ(image.Picture(), kNormal) << c.button;
+        mouse(image, QEvent::MouseButtonRelease, c.button);
+        EXPECT_EQ(image.Picture(), kNormal) << c.button;
+        EXPECT_EQ(events.log, c.log);
+    }
 }
 
 TEST(TXImage, PressesDoNotReachTheWindowBelow)
@@ -178,20 +197,6 @@ TEST(TXImage, ClickPictureWhileAButtonIsHeld)
             mouse(image, action == "press" ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, Qt::LeftButton);
         EXPECT_EQ(image.Picture(), *step.shown) << step.action;
     }
-}
-
-TEST(TXImage, ClickSwapWithoutClickPictureSwapsNothingButRaisesBothEvents)
-{
-    TXImage image;
-    image.setChangeOnClick(true);
-    image.setPicture(kNormal);
-    Recorder events(image);
-    mouse(image, QEvent::MouseButtonPress, Qt::LeftButton);
-    EXPECT_EQ(image.Picture(), kNormal);
-    mouse(image, QEvent::MouseButtonRelease, Qt::LeftButton);
-    EXPECT_EQ(image.Picture(), kNormal);
-    EXPECT_TRUE(events.log.contains(QStringLiteral("buttonDown")));
-    EXPECT_TRUE(events.log.contains(QStringLiteral("buttonUp")));
 }
 
 TEST(TXImage, APictureAssignedWhileHoveringBecomesTheNormalPicture)
