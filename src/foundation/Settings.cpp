@@ -100,23 +100,28 @@ QString format(Kind kind, const QVariant &value)
     }
 }
 
-// The file holds the enciphered proxy credentials: create it private before QSettings first writes
-// it (QSettings keeps the mode of an existing file), and tighten an older file.
-void makePrivate(const QString &path, bool exists)
+// The file holds the enciphered proxy credentials: it is created private before QSettings first
+// writes it (QSettings keeps the mode of an existing file), and an older file is tightened after.
+void createPrivately(const QString &path)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(path);
-    Q_UNUSED(exists);
+#ifndef Q_OS_WIN
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        file.close();
 #else
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
-    if (!exists) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
-            file.close();
-    } else {
-        QFile::setPermissions(path, ownerOnly);
-    }
+    Q_UNUSED(path);
+#endif
+}
+
+void restrictToOwner(const QString &path)
+{
+#ifndef Q_OS_WIN
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+#else
+    Q_UNUSED(path);
 #endif
 }
 
@@ -149,7 +154,7 @@ void SaveSettings(const TSettings &settings)
 {
     const std::unique_ptr<QSettings> store = OpenUserSettings();
     const QString path = store->fileName();
-    makePrivate(path, QFileInfo::exists(path));
+    createPrivately(path);
     store->beginGroup(kGroup);
     for (const QMetaProperty &property : storedProperties(settings))
         store->setValue(QString::fromLatin1(property.name()), format(kindOf(property), property.read(&settings)));
@@ -157,5 +162,5 @@ void SaveSettings(const TSettings &settings)
     store->sync();
     if (store->status() == QSettings::AccessError)
         throw FileError(QStringLiteral("Die Benutzereinstellungen konnten nicht gespeichert werden: ") + path);
-    makePrivate(path, true);
+    restrictToOwner(path);
 }

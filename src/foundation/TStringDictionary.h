@@ -10,7 +10,7 @@ namespace StringDictionary {
 quint32 HashString(const QString &text);
 // Exact for every n; the dictionary asks only about numbers above 1000.
 bool IsPrime(int n);
-// The smallest prime above n that is odd.
+// The first prime among the odd numbers above n.
 int NextPrime(int n);
 // Upper case by the user's locale: the form in which keys are stored, hashed and compared.
 QString NormalizeKey(const QString &key);

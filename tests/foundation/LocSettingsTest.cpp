@@ -206,6 +206,11 @@ TEST_F(LocSettings, BinaryJunkDoesNotCrash)
     writeRaw(QByteArray("[SETTINGS]\n") + junk);
     TLocSettings s;
     EXPECT_NO_THROW(LoadSettings(s));
+    s.proxyserver = QStringLiteral("proxy.example");
+    ASSERT_NO_THROW(SaveSettings(s));
+    TLocSettings back;
+    LoadSettings(back);
+    EXPECT_EQ(back.proxyserver, QStringLiteral("proxy.example"));
 }
 
 TEST_F(LocSettings, AStoreThatCannotBeWrittenRaises)
