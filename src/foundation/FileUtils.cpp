@@ -103,7 +103,7 @@ QString GetTempDir()
 
 bool CopyFileWithProgress(const QString &source, const QString &target, CopyProgress *progress)
 {
-    // 8193, not 8192: the block size the stored progress behaviour was measured with.
+    // Blocks of 8193 bytes, one progress step each.
     return copyFile(source, target, {8193, progress, true, true});
 }
 
