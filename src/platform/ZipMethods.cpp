@@ -192,7 +192,10 @@ QByteArray decodeWavPack(const QByteArray &payload, quint64 size)
     }
     if (WavpackGetNumErrors(wpc.get()) > 0)
         throw ArchiveError(QStringLiteral("damaged WavPack data"));
-    WavpackSeekTrailingWrapper(wpc.get());
+    // The audio file's trailer is often met while unpacking the last samples; only when it was not is
+    // it looked for behind them (looking again would read it twice).
+    if (WavpackGetWrapperBytes(wpc.get()) == 0)
+        WavpackSeekTrailingWrapper(wpc.get());
     appendWrapper(wpc.get(), out);
     if (quint64(out.size()) != size)
         throw ArchiveError(QStringLiteral("damaged WavPack data"));

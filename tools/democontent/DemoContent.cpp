@@ -61,7 +61,7 @@ namespace DemoContent {
 
 void build(const QString &folder, const QByteArray &password)
 {
-    const QFileInfo target(folder);
+    const QFileInfo target(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (target.exists())
         throw FileError(QStringLiteral("\"%1\" exists already.").arg(folder));
     QDir().mkpath(target.absolutePath());
