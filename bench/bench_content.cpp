@@ -101,7 +101,8 @@ void BM_UnzipPerEntry(benchmark::State &state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const QByteArray name = entryName(picks[next++ % picks.size()]).toUtf8();
-        const char *argv[] = {"unzip", "-p", "-P", kPassword.constData(), archive.constData(), name.constData(), nullptr};
+        const char *argv[] = {"unzip",          "-p",   "-P", kPassword.constData(), archive.constData(),
+                              name.constData(), nullptr};
         pid_t pid = 0;
         if (posix_spawnp(&pid, "unzip", &actions, nullptr, const_cast<char **>(argv), environ) != 0) {
             state.SkipWithError("unzip is missing: run scripts/install-deps.sh");

@@ -15,12 +15,17 @@ namespace {
 // Longest name part that ListFiles hands out in archive mode.
 constexpr qsizetype kMaxListedName = 999;
 
+[[noreturn]] void refuse(const QString &name)
+{
+    throw ArchiveError(QStringLiteral("Entry name \"%1\" is refused: it leaves the content folder.").arg(name));
+}
+
 // The parts of an entry name; a ".." part is refused, as it would leave the content folder.
 QStringList nameParts(const QString &name)
 {
     const QStringList parts = TozmZipFileSys::NormName(name).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (parts.contains(QLatin1String("..")))
-        throw ArchiveError(QStringLiteral("Entry name \"%1\" is refused: it leaves the content folder.").arg(name));
+        refuse(name);
     return parts;
 }
 
@@ -89,7 +94,8 @@ QString TozmZipFileSys::NormName(const QString &name)
 QString TozmZipFileSys::FolderPath() const
 {
     const qsizetype dot = m_archivePath.lastIndexOf(QLatin1Char('.'));
-    const qsizetype sep = std::max(m_archivePath.lastIndexOf(QLatin1Char('/')), m_archivePath.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype sep =
+        std::max(m_archivePath.lastIndexOf(QLatin1Char('/')), m_archivePath.lastIndexOf(QLatin1Char('\\')));
     return AddBackslash(dot > sep ? m_archivePath.left(dot) : m_archivePath);
 }
 
@@ -112,7 +118,7 @@ QString TozmZipFileSys::filePath(const QString &name) const
     if (target.isEmpty() || rootTarget.isEmpty())
         return {};
     if (target != rootTarget && !target.startsWith(rootTarget + QLatin1Char('/')))
-        throw ArchiveError(QStringLiteral("Entry name \"%1\" is refused: it leaves the content folder.").arg(name));
+        refuse(name);
     return path;
 }
 

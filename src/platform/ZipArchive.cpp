@@ -143,9 +143,9 @@ QByteArray ZipArchive::read(qsizetype index) const
 QByteArray ZipArchive::readPayload(const Entry &entry, bool compressed, quint64 expected) const
 {
     using FileHandle = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
-    FileHandle file(zip_fopen_index_encrypted(m_zip, entry.zipIndex, compressed ? ZIP_FL_COMPRESSED : 0,
-                                              m_password.constData()),
-                    &zip_fclose);
+    FileHandle file(
+        zip_fopen_index_encrypted(m_zip, entry.zipIndex, compressed ? ZIP_FL_COMPRESSED : 0, m_password.constData()),
+        &zip_fclose);
     if (!file)
         fail(entry, QString::fromLocal8Bit(zip_strerror(m_zip)));
     // One byte more than expected, so the last read reaches the end, where libzip checks the CRC.

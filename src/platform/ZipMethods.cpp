@@ -20,18 +20,8 @@ bool isReadable(quint16 method)
 
 QString describe(quint16 method)
 {
-    const char *name = nullptr;
-    switch (method) {
-    case 1: name = "Shrink"; break;
-    case 6: name = "Implode"; break;
-    case 9: name = "Deflate64"; break;
-    case 93: name = "Zstandard"; break;
-    case 95: name = "XZ"; break;
-    case Ppmd: name = "PPMd"; break;
-    default: break;
-    }
     const QString number = QStringLiteral("method %1").arg(method);
-    return name ? QStringLiteral("%1 (%2)").arg(QLatin1String(name), number) : number;
+    return method == Ppmd ? QStringLiteral("PPMd (%1)").arg(number) : number;
 }
 
 namespace {
@@ -165,7 +155,7 @@ void appendSample(QByteArray &out, int32_t value, int bytesPerSample, int qmode)
 QByteArray decodeWavPack(const QByteArray &payload, quint64 size)
 {
     MemoryStream source{payload.constData(), payload.size(), 0};
-    WavpackStreamReader64 reader{readBytes, nullptr,  getPos,  setPosAbs, setPosRel,
+    WavpackStreamReader64 reader{readBytes,    nullptr,   getPos,  setPosAbs, setPosRel,
                                  pushBackByte, getLength, canSeek, nullptr,   nullptr};
     char error[128] = {};
     WavpackHandle wpc(WavpackOpenFileInputEx64(&reader, &source, nullptr, error, OPEN_WRAPPER, 0), &WavpackCloseFile);

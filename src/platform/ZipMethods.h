@@ -8,7 +8,8 @@
 // with a short reason; the caller checks the CRC.
 namespace ZipMethods {
 
-enum : quint16 {
+enum : quint16
+{
     Stored = 0,
     Deflate = 8,
     Bzip2 = 12,
@@ -19,7 +20,7 @@ enum : quint16 {
 
 // True for the methods the reader can extract.
 bool isReadable(quint16 method);
-// "PPMd (method 98)", "method 77" and the like, for messages.
+// "PPMd (method 98)", "method 77": the method as messages name it.
 QString describe(quint16 method);
 
 // LZMA as zip stores it: version (2 bytes), properties size (2 bytes), properties, stream.

@@ -39,7 +39,8 @@ class ContentFixture
 public:
     ContentFixture()
     {
-        write(QStringLiteral("tests.ini"), Cp1252::encode(QString::fromUtf8("[general]\r\nslot1=de\r\nslot2=Türkisch\r\n")));
+        write(QStringLiteral("tests.ini"),
+              Cp1252::encode(QString::fromUtf8("[general]\r\nslot1=de\r\nslot2=Türkisch\r\n")));
         write(QStringLiteral("notes.txt"), "eins\r\nzwei\ndrei\rvier\r\n");
         write(QStringLiteral("IMG/Ball.jpg"), jpegOfSize(40, 30));
         write(QStringLiteral("img2/kaputt.jpg"), "kein JPEG");
@@ -89,8 +90,9 @@ TEST_P(ContentModeTest, ReadsEntriesByNamesThatDifferInCaseAndSeparators)
     EXPECT_EQ(fs.LoadJpeg(QStringLiteral("Img\\ball.jpg")).size(), QSize(40, 30));
     EXPECT_EQ(fs.GetIni(QStringLiteral("TESTS.INI")).readString(QStringLiteral("general"), QStringLiteral("slot2")),
               QString::fromUtf8("Türkisch"));
-    EXPECT_EQ(fs.GetStringList(QStringLiteral("Notes.TXT")),
-              QStringList({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei"), QStringLiteral("vier")}));
+    EXPECT_EQ(
+        fs.GetStringList(QStringLiteral("Notes.TXT")),
+        QStringList({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei"), QStringLiteral("vier")}));
 }
 
 TEST_P(ContentModeTest, MissingEntriesAsEachModeGivesThem)
@@ -145,7 +147,10 @@ TEST(TozmZipFileSys, ListFilesByMode)
         // Archive mode lists every entry below the folder, deeper ones with their inner path.
         {&archive, "p01", "jpg", {QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
         {&archive, "P01\\", "JPG", {QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
-        {&archive, "p01", "*", {QStringLiteral("frame1.cfg"), QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
+        {&archive,
+         "p01",
+         "*",
+         {QStringLiteral("frame1.cfg"), QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
         {&archive, "p01", "cfg", {QStringLiteral("frame1.cfg")}},
         {&archive, "p0", "*", {}},
         {&archive, "fehlt", "*", {}},
@@ -167,7 +172,8 @@ TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
     ContentFiles::write(dir.file(QStringLiteral("content/tests.ini")), "[general]\r\nslot1=de\r\n");
     ContentFiles::write(dir.file(QStringLiteral("content/img/a.jpg")), jpegOfSize(4, 4));
     const QByteArray otherPassword = "not_the_archive_pw";
-    ArchivePacker::packFolder(dir.file(QStringLiteral("content")), dir.file(QStringLiteral("content.lib")), otherPassword);
+    ArchivePacker::packFolder(dir.file(QStringLiteral("content")), dir.file(QStringLiteral("content.lib")),
+                              otherPassword);
 
     const TozmZipFileSys fs(dir.file(QStringLiteral("content.lib")), false);
     for (const auto &action : std::initializer_list<std::function<void()>>{
@@ -193,7 +199,8 @@ TEST(TozmZipFileSys, CreateOpensTheArchiveOnlyInArchiveMode)
 
 TEST(TozmZipFileSys, FolderPathAndNormName)
 {
-    EXPECT_EQ(TozmZipFileSys(QStringLiteral("/prog/configdemob.lib"), true).FolderPath(), QStringLiteral("/prog/configdemob/"));
+    EXPECT_EQ(TozmZipFileSys(QStringLiteral("/prog/configdemob.lib"), true).FolderPath(),
+              QStringLiteral("/prog/configdemob/"));
     EXPECT_EQ(TozmZipFileSys(QStringLiteral("/prog.d/archiv"), true).FolderPath(), QStringLiteral("/prog.d/archiv/"));
     EXPECT_EQ(TozmZipFileSys::NormName(QStringLiteral("snd2de\\a\\b.ogg")), QStringLiteral("snd2de/a/b.ogg"));
 }
@@ -202,8 +209,10 @@ TEST(TozmZipFileSys, FolderModeRefusesLinksThatLeaveTheFolder)
 {
     ContentFixture content;
     ContentFiles::write(content.outside(QStringLiteral("outside.jpg")), jpegOfSize(4, 4));
-    ASSERT_TRUE(QFile::link(content.outside(QStringLiteral("outside.jpg")), content.file(QStringLiteral("IMG/link.jpg"))));
-    ASSERT_TRUE(QFile::link(content.file(QStringLiteral("IMG/Ball.jpg")), content.file(QStringLiteral("IMG/inside.jpg"))));
+    ASSERT_TRUE(
+        QFile::link(content.outside(QStringLiteral("outside.jpg")), content.file(QStringLiteral("IMG/link.jpg"))));
+    ASSERT_TRUE(
+        QFile::link(content.file(QStringLiteral("IMG/Ball.jpg")), content.file(QStringLiteral("IMG/inside.jpg"))));
 
     const TozmZipFileSys fs(content.archive(), true);
     EXPECT_THAT(errorOf([&] { fs.LoadJpeg(QStringLiteral("img\\link.jpg")); }).toStdString(),

@@ -47,9 +47,7 @@ TEST(JpegDecoder, RejectsDataThatIsNoJpeg)
 {
     const QByteArray jpeg = encodeJpeg(twoColours());
     const QByteArray cases[] = {
-        QByteArray(),
-        QByteArray("Dies ist kein Bild."),
-        QByteArray("\x89PNG\r\n\x1a\n", 8),
+        QByteArray(), QByteArray("Dies ist kein Bild."), QByteArray("\x89PNG\r\n\x1a\n", 8),
         jpeg.left(20), // the header ends before the picture's size
     };
     for (const QByteArray &bytes : cases) {

@@ -45,22 +45,24 @@ QString messageOf(const std::function<void()> &action)
 }
 
 // Every way an entry can be stored that the reader must read.
-enum class Kind { LibzipStored, LibzipDeflate, LibzipBzip2, WriterDeflate, Lzma, WavPack8Mono, WavPack16Stereo };
+enum class Kind
+{
+    LibzipStored,
+    LibzipDeflate,
+    LibzipBzip2,
+    WriterDeflate,
+    Lzma,
+    WavPack8Mono,
+    WavPack16Stereo
+};
 const Kind kKinds[] = {Kind::LibzipStored, Kind::LibzipDeflate, Kind::LibzipBzip2,    Kind::WriterDeflate,
                        Kind::Lzma,         Kind::WavPack8Mono,  Kind::WavPack16Stereo};
 
 const char *label(Kind kind)
 {
-    switch (kind) {
-    case Kind::LibzipStored: return "LibzipStored";
-    case Kind::LibzipDeflate: return "LibzipDeflate";
-    case Kind::LibzipBzip2: return "LibzipBzip2";
-    case Kind::WriterDeflate: return "WriterDeflate";
-    case Kind::Lzma: return "Lzma";
-    case Kind::WavPack8Mono: return "WavPack8Mono";
-    case Kind::WavPack16Stereo: return "WavPack16Stereo";
-    }
-    return "?";
+    static const char *const names[] = {"LibzipStored", "LibzipDeflate", "LibzipBzip2",    "WriterDeflate",
+                                        "Lzma",         "WavPack8Mono",  "WavPack16Stereo"};
+    return names[int(kind)];
 }
 
 // Writes an archive whose first entry is "dir/Data.bin" stored that way, followed by a small second
@@ -82,9 +84,12 @@ QByteArray writeArchive(const QString &path, Kind kind, const QByteArray &passwo
         return content;
     };
     switch (kind) {
-    case Kind::LibzipStored: return viaLibzip(ZIP_CM_STORE);
-    case Kind::LibzipDeflate: return viaLibzip(ZIP_CM_DEFLATE);
-    case Kind::LibzipBzip2: return viaLibzip(ZIP_CM_BZIP2);
+    case Kind::LibzipStored:
+        return viaLibzip(ZIP_CM_STORE);
+    case Kind::LibzipDeflate:
+        return viaLibzip(ZIP_CM_DEFLATE);
+    case Kind::LibzipBzip2:
+        return viaLibzip(ZIP_CM_BZIP2);
     case Kind::WriterDeflate: {
         ZipWriter writer(password);
         writer.addFile(name, text);
@@ -92,7 +97,8 @@ QByteArray writeArchive(const QString &path, Kind kind, const QByteArray &passwo
         writer.save(path);
         return text;
     }
-    case Kind::Lzma: return viaWriter(14, text, ZipFixtures::lzmaPayload(text));
+    case Kind::Lzma:
+        return viaWriter(14, text, ZipFixtures::lzmaPayload(text));
     case Kind::WavPack8Mono: {
         const ZipFixtures::Wave wave = ZipFixtures::makeWave(1, 1, 3000, false);
         return viaWriter(97, wave.file, wave.wavPack);
@@ -145,8 +151,7 @@ TEST_P(ZipMethodTest, DamagedDataRaisesOnRead)
     EXPECT_EQ(zip.read(1), QByteArray("second entry"));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMethods, ZipMethodTest,
-                         ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(AllMethods, ZipMethodTest, ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::Bool()),
                          [](const auto &info) {
                              return std::string(label(std::get<0>(info.param))) +
                                     (std::get<1>(info.param) ? "Encrypted" : "Plain");
@@ -190,7 +195,8 @@ void writeEntries(const QString &path, const std::function<void(ZipWriter &)> &f
 const OpenCase kOpenCases[] = {
     {"Missing", [](const QString &) {}, {"not found"}},
     {"EmptyFile", [](const QString &path) { writeAll(path, {}); }, {"Cannot open archive"}},
-    {"NotAZip", [](const QString &path) { writeAll(path, "Dies ist kein Archiv, nur Text.\r\n"); },
+    {"NotAZip",
+     [](const QString &path) { writeAll(path, "Dies ist kein Archiv, nur Text.\r\n"); },
      {"Not a zip archive"}},
     {"Truncated",
      [](const QString &path) {
@@ -264,6 +270,7 @@ TEST(ZipArchive, FindsNamesIgnoringAsciiCaseAndBackslashes)
         w.addFile(QString::fromUtf8("Äpfel.txt"), "apfel");
         w.addFile(QStringLiteral("a.txt"), "first");
         w.addFile(QStringLiteral("A.TXT"), "second");
+        w.addFile(QStringLiteral("snd2de/tv_a..b.ogg"), "dots");
     });
     ZipArchive zip(path, kPassword);
     EXPECT_EQ(zip.entryName(1), QString::fromUtf8("Äpfel.txt"));
@@ -273,9 +280,15 @@ TEST(ZipArchive, FindsNamesIgnoringAsciiCaseAndBackslashes)
         const char *name;
         const char *content; // nullptr: not found
     } cases[] = {
-        {"img/Ball.JPG", "ball"}, {"IMG\\BALL.jpg", "ball"}, {"img\\ball.jpg", "ball"}, {"img/ball", nullptr},
-        {"ball.jpg", nullptr},    {"Äpfel.TXT", "apfel"},    {"äpfel.txt", nullptr}, // only ASCII letters fold
-        {"A.txt", "first"},       // the first of names equal but for case
+        {"img/Ball.JPG", "ball"},
+        {"IMG\\BALL.jpg", "ball"},
+        {"img\\ball.jpg", "ball"},
+        {"img/ball", nullptr},
+        {"ball.jpg", nullptr},
+        {"Äpfel.TXT", "apfel"},
+        {"äpfel.txt", nullptr},          // only ASCII letters fold
+        {"A.txt", "first"},              // the first of names equal but for case
+        {"snd2de\\TV_A..B.ogg", "dots"}, // two dots inside a name are no way out
     };
     for (const auto &c : cases) {
         const qsizetype index = zip.find(QString::fromUtf8(c.name));

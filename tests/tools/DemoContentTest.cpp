@@ -102,7 +102,8 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
         ++testCount;
         const int slot = tests.readInteger(section, QStringLiteral("language"), 0);
         ASSERT_TRUE(slot >= 1 && slot <= 5 && !slotNames[slot - 1].isEmpty()) << section.toStdString();
-        const QString soundFolder = QStringLiteral("snd") + tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")) +
+        const QString soundFolder = QStringLiteral("snd") +
+                                    tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")) +
                                     slotNames[slot - 1] + QLatin1Char('\\');
         int partCount = 0;
         for (int i = 1;; ++i) {

@@ -53,7 +53,8 @@ TEST(ArchivePacker, SameContentGivesTheSameBytesThatInfoZipAccepts)
     const QString content = makeContent(dir);
     ArchivePacker::packFolder(content, dir.file(QStringLiteral("a.lib")), kPassword);
     ArchivePacker::packFolder(content, dir.file(QStringLiteral("b.lib")), kPassword);
-    EXPECT_EQ(ContentFiles::read(dir.file(QStringLiteral("a.lib"))), ContentFiles::read(dir.file(QStringLiteral("b.lib"))));
+    EXPECT_EQ(ContentFiles::read(dir.file(QStringLiteral("a.lib"))),
+              ContentFiles::read(dir.file(QStringLiteral("b.lib"))));
 
     // A second, independent reader: Info-ZIP checks the encryption and every CRC.
     QProcess unzip;

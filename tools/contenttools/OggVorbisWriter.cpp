@@ -55,14 +55,12 @@ struct Encoder
 
 } // namespace
 
-QByteArray encodeOggVorbis(const std::vector<qint16> &samples, int channels, int sampleRate, int serial,
-                           float quality)
+QByteArray encodeOggVorbis(const std::vector<qint16> &samples, int channels, int sampleRate, int serial, float quality)
 {
     Encoder enc;
     if (channels < 1 || vorbis_encode_init_vbr(&enc.info, channels, sampleRate, quality) != 0)
-        throw FileError(QStringLiteral("The Vorbis encoder does not accept %1 channels at %2 Hz.")
-                            .arg(channels)
-                            .arg(sampleRate));
+        throw FileError(
+            QStringLiteral("The Vorbis encoder does not accept %1 channels at %2 Hz.").arg(channels).arg(sampleRate));
     vorbis_comment_init(&enc.comment);
     vorbis_analysis_init(&enc.dsp, &enc.info);
     vorbis_block_init(&enc.dsp, &enc.block);

@@ -32,9 +32,12 @@ quint16 versionNeeded(quint16 method)
 {
     switch (method) {
     case 0:
-    case 8: return 20;
-    case 12: return 46;
-    default: return 63;
+    case 8:
+        return 20;
+    case 12:
+        return 46;
+    default:
+        return 63;
     }
 }
 
@@ -130,10 +133,13 @@ void ZipWriter::addRaw(const QString &name, quint16 method, const QByteArray &pa
     if (size > limit || quint64(body.size()) > limit || quint64(m_data.size()) > limit || m_central.size() >= 0xFFFF)
         throw FileError(QStringLiteral("The archive would be too large."));
 
-    const CentralEntry entry{encodedName,         method,
+    const CentralEntry entry{encodedName,
+                             method,
                              quint16(m_password.isEmpty() ? 0 : kFlagEncrypted),
-                             crc,                 quint32(body.size()),
-                             quint32(size),       quint32(m_data.size())};
+                             crc,
+                             quint32(body.size()),
+                             quint32(size),
+                             quint32(m_data.size())};
     put32(m_data, 0x04034b50);
     put16(m_data, versionNeeded(method));
     put16(m_data, entry.flags);

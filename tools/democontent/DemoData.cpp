@@ -29,9 +29,12 @@ constexpr Child kChildren[] = {
 };
 
 constexpr const char *kLookups[][2] = {
-    {"kiga", "Kita Sonnenschein"},  {"kiga", "Kindergarten Regenbogen"},
-    {"schule", "Grundschule am Park"}, {"country", "Deutschland"},
-    {"country", "Türkei"},          {"language", "Deutsch"},
+    {"kiga", "Kita Sonnenschein"},
+    {"kiga", "Kindergarten Regenbogen"},
+    {"schule", "Grundschule am Park"},
+    {"country", "Deutschland"},
+    {"country", "Türkei"},
+    {"language", "Deutsch"},
     {"language", "Türkisch"},
 };
 

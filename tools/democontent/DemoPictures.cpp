@@ -100,7 +100,7 @@ void flower(QPainter &p)
 const std::map<QString, Drawing> &drawings()
 {
     static const std::map<QString, Drawing> all = {
-        {QStringLiteral("auto"), car},   {QStringLiteral("ball"), ball},   {QStringLiteral("baum"), tree},
+        {QStringLiteral("auto"), car},     {QStringLiteral("ball"), ball},  {QStringLiteral("baum"), tree},
         {QStringLiteral("blume"), flower}, {QStringLiteral("haus"), house}, {QStringLiteral("sonne"), sun},
     };
     return all;

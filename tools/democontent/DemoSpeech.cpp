@@ -77,19 +77,21 @@ void speak(const QList<Utterance> &utterances)
     for (qsizetype i = 0; i < utterances.size(); ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-s"),
-                                               QStringLiteral("135"), QStringLiteral("-b"), QStringLiteral("1"),
-                                               QStringLiteral("-w"), work.filePath(QString::number(i) + QStringLiteral(".wav")),
-                                               utterances[i].text});
+        p->start(QStringLiteral("espeak-ng"),
+                 {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-s"), QStringLiteral("135"),
+                  QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-w"),
+                  work.filePath(QString::number(i) + QStringLiteral(".wav")), utterances[i].text});
         processes.push_back(std::move(p));
     }
     for (qsizetype i = 0; i < utterances.size(); ++i) {
         QProcess &p = *processes[size_t(i)];
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            throw FileError(QStringLiteral("espeak-ng could not speak \"%1\" (%2). Is it installed (scripts/install-deps.sh)?")
-                                .arg(utterances[i].text, p.errorString()));
+            throw FileError(
+                QStringLiteral("espeak-ng could not speak \"%1\" (%2). Is it installed (scripts/install-deps.sh)?")
+                    .arg(utterances[i].text, p.errorString()));
         const Utterance &u = utterances[i];
-        const Pcm pcm = readWave(ContentFiles::read(work.filePath(QString::number(i) + QStringLiteral(".wav"))), u.file);
+        const Pcm pcm =
+            readWave(ContentFiles::read(work.filePath(QString::number(i) + QStringLiteral(".wav"))), u.file);
         const auto serial = int(zipCrc32(QFileInfo(u.file).fileName().toUtf8()) & 0x7FFFFFFF);
         ContentFiles::write(u.file, encodeOggVorbis(pcm.samples, pcm.channels, pcm.sampleRate, serial));
     }

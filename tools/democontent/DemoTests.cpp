@@ -161,7 +161,8 @@ QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir)
 {
     QList<DemoSpeech::Utterance> result;
     for (const SpokenItem &s : kSpokenItems)
-        result.append({mediaDir + QStringLiteral("snd2de/%1.ogg").arg(QLatin1String(s.item)), QString::fromUtf8(s.text)});
+        result.append(
+            {mediaDir + QStringLiteral("snd2de/%1.ogg").arg(QLatin1String(s.item)), QString::fromUtf8(s.text)});
     return result;
 }
 
