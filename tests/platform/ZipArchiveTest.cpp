@@ -1,3 +1,4 @@
+#include "ContentFiles.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "ZipWriter.h"
@@ -19,20 +20,6 @@ namespace {
 
 const QByteArray kPassword = "pw_of_the_tests";
 const QByteArray kOtherPassword = "not_the_right_1";
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QString messageOf(const std::function<void()> &action)
 {
@@ -136,12 +123,12 @@ TEST_P(ZipMethodTest, ReadsEntry)
 TEST_P(ZipMethodTest, DamagedDataRaisesOnRead)
 {
     writeArchive(path, kind(), password());
-    QByteArray bytes = readAll(path);
+    QByteArray bytes = ContentFiles::read(path);
     const qsizetype start = ZipFixtures::firstPayloadOffset(bytes);
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
     const quint32 payloadSize = p[18] | p[19] << 8 | p[20] << 16 | quint32(p[21]) << 24;
     bytes[start + payloadSize / 2] = char(bytes[start + payloadSize / 2] ^ 0x5A);
-    writeAll(path, bytes);
+    ContentFiles::write(path, bytes);
 
     ZipArchive zip(path, kPassword);
     const QString message = messageOf([&] { zip.read(0); });
@@ -194,9 +181,9 @@ void writeEntries(const QString &path, const std::function<void(ZipWriter &)> &f
 
 const OpenCase kOpenCases[] = {
     {"Missing", [](const QString &) {}, {"not found"}},
-    {"EmptyFile", [](const QString &path) { writeAll(path, {}); }, {"Cannot open archive"}},
+    {"EmptyFile", [](const QString &path) { ContentFiles::write(path, {}); }, {"Cannot open archive"}},
     {"NotAZip",
-     [](const QString &path) { writeAll(path, "Dies ist kein Archiv, nur Text.\r\n"); },
+     [](const QString &path) { ContentFiles::write(path, "Dies ist kein Archiv, nur Text.\r\n"); },
      {"Not a zip archive"}},
     {"Truncated",
      [](const QString &path) {
@@ -204,8 +191,8 @@ const OpenCase kOpenCases[] = {
              w.addFile(QStringLiteral("a.txt"), ZipFixtures::sampleBytes(3000, 1));
              w.addFile(QStringLiteral("b.txt"), ZipFixtures::sampleBytes(3000, 2));
          });
-         const QByteArray whole = readAll(path);
-         writeAll(path, whole.left(whole.size() * 6 / 10));
+         const QByteArray whole = ContentFiles::read(path);
+         ContentFiles::write(path, whole.left(whole.size() * 6 / 10));
      },
      {"Cannot open archive"}},
     {"Ppmd",

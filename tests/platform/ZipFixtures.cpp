@@ -1,5 +1,6 @@
 #include "ZipFixtures.h"
 
+#include <QDataStream>
 #include <QFile>
 
 #include <wavpack/wavpack.h>
@@ -42,18 +43,6 @@ void lzmaFree(void *, void *address)
     std::free(address);
 }
 
-void put16(QByteArray &out, quint32 v)
-{
-    out.append(char(v & 0xFF));
-    out.append(char((v >> 8) & 0xFF));
-}
-
-void put32(QByteArray &out, quint32 v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
 int collectBlock(void *id, void *data, int32_t count)
 {
     static_cast<QByteArray *>(id)->append(static_cast<const char *>(data), count);
@@ -75,10 +64,8 @@ QByteArray lzmaPayload(const QByteArray &data)
     if (LzmaEncode(stream.data(), &size, reinterpret_cast<const Byte *>(data.constData()), SizeT(data.size()), &props,
                    encodedProps, &propsSize, 1, nullptr, &alloc, &alloc) != SZ_OK)
         throw std::runtime_error("LZMA encoding failed");
-    QByteArray payload;
-    payload.append(char(9)); // encoder version 9.22
-    payload.append(char(22));
-    put16(payload, LZMA_PROPS_SIZE);
+    // Encoder version 9.22, then the length of the properties (16 bits, little-endian).
+    QByteArray payload("\x09\x16\x05\x00", 4);
     payload.append(reinterpret_cast<const char *>(encodedProps), LZMA_PROPS_SIZE);
     payload.append(reinterpret_cast<const char *>(stream.data()), qsizetype(size));
     return payload;
@@ -88,29 +75,30 @@ Wave makeWave(int bytesPerSample, int channels, int frames, bool trailingChunk)
 {
     std::vector<int32_t> samples(size_t(frames) * size_t(channels));
     QByteArray data;
+    QDataStream dataOut(&data, QIODevice::WriteOnly);
+    dataOut.setByteOrder(QDataStream::LittleEndian);
     for (size_t i = 0; i < samples.size(); ++i) {
         // A falling saw tooth per channel: audio-like enough for the encoder's predictors.
         const int range = bytesPerSample == 1 ? 256 : 65536;
         const int32_t v = int32_t((i * 37 + (i % size_t(channels)) * 1000) % size_t(range)) - range / 2;
         samples[i] = v;
         if (bytesPerSample == 1)
-            data.append(char(v + 128)); // 8-bit WAVE samples are unsigned
+            dataOut << quint8(v + 128); // 8-bit WAVE samples are unsigned
         else
-            put16(data, quint32(v) & 0xFFFF);
+            dataOut << qint16(v);
     }
     const QByteArray trailer = trailingChunk ? QByteArray("LIST\x04\0\0\0INFO", 12) : QByteArray();
-    QByteArray header("RIFF");
-    put32(header, quint32(4 + 24 + 8 + data.size() + trailer.size()));
-    header.append("WAVEfmt ");
-    put32(header, 16);
-    put16(header, 1);
-    put16(header, quint32(channels));
-    put32(header, 8000);
-    put32(header, quint32(8000 * channels * bytesPerSample));
-    put16(header, quint32(channels * bytesPerSample));
-    put16(header, quint32(bytesPerSample * 8));
-    header.append("data");
-    put32(header, quint32(data.size()));
+    QByteArray header;
+    QDataStream headerOut(&header, QIODevice::WriteOnly);
+    headerOut.setByteOrder(QDataStream::LittleEndian);
+    headerOut.writeRawData("RIFF", 4);
+    headerOut << quint32(4 + 24 + 8 + data.size() + trailer.size());
+    headerOut.writeRawData("WAVEfmt ", 8);
+    headerOut << quint32(16) << quint16(1) << quint16(channels) << quint32(8000)
+              << quint32(8000 * channels * bytesPerSample) << quint16(channels * bytesPerSample)
+              << quint16(bytesPerSample * 8);
+    headerOut.writeRawData("data", 4);
+    headerOut << quint32(data.size());
 
     Wave wave;
     wave.file = header + data + trailer;
