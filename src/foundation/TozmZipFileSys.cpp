@@ -147,7 +147,8 @@ QByteArray TozmZipFileSys::GetStream(const QString &name) const
     bool found = false;
     QByteArray bytes = readEntry(name, &found);
     if (!found && !m_zip)
-        throw FileError(QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(FolderPath() + name));
+        throw FileError(
+            QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(FolderPath() + NormName(name)));
     return bytes;
 }
 
