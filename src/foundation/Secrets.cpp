@@ -1,17 +1,17 @@
 #include "Secrets.h"
 
+#include "Settings.h"
+
 #include <QSettings>
 
 namespace {
 
-// Settings of the user in the platform's native store (the registry on Windows, an INI file under the
-// user's configuration folder elsewhere).
+// Kept in the user's settings store beside the per-user settings, in a group of their own.
 QString secretSetting(const QString &key, const QString &builtIn)
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ruvowelt"),
-                       QStringLiteral("zunderfeld"));
-    settings.beginGroup(QStringLiteral("secrets"));
-    return settings.value(key, builtIn).toString();
+    const std::unique_ptr<QSettings> settings = OpenUserSettings();
+    settings->beginGroup(QStringLiteral("secrets"));
+    return settings->value(key, builtIn).toString();
 }
 
 } // namespace
