@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
+    libssl-dev
+    libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
+    libvorbis-dev espeak-ng
 )
 
 missing=()
