@@ -5,34 +5,32 @@
 #include <QByteArray>
 #include <QString>
 
+class TozmZipFileSys;
+
 // Read access to one content store (the configuration or the media content) as the engine needs it.
-// Entry names use backslashes ("img\\ball.jpg"). The content archives plug in through an adapter; a
-// plain folder serves the run driver and developer work.
+// Entry names use backslashes ("img\\ball.jpg"). The content archives plug in through
+// ArchiveContentSource; tests hold their content in memory.
 class ContentSource
 {
 public:
     virtual ~ContentSource() = default;
 
-    // The entry's bytes; a missing entry gives empty bytes or throws, depending on the store (an archive
-    // reads it as empty, a folder raises).
+    // The entry's bytes; a missing entry gives empty bytes (an archive) or raises (a plain folder).
     virtual QByteArray GetStream(const QString &name) const = 0;
     // A new in-memory INI of the entry, with GetStream's behaviour for a missing entry.
     virtual IniFile GetIni(const QString &name) const { return IniFile::fromBytes(GetStream(name)); }
 };
 
-// Content read from a plain folder: names compare without regard to ASCII case per path element, as
-// they do in the archives; a missing entry raises FileError. A name never reaches outside the folder:
-// absolute names, ".." elements and links that lead out are refused.
-class FolderContentSource final : public ContentSource
+// A content archive, or its plain folder in developer mode.
+class ArchiveContentSource final : public ContentSource
 {
 public:
-    explicit FolderContentSource(QString folder);
+    explicit ArchiveContentSource(const TozmZipFileSys &archive) : m_archive(archive) {}
 
     QByteArray GetStream(const QString &name) const override;
-    // The file the entry names, or empty when there is none inside the folder.
-    QString resolve(const QString &name) const;
-    QString folder() const { return m_folder; }
+    IniFile GetIni(const QString &name) const override;
+    const TozmZipFileSys &archive() const { return m_archive; }
 
 private:
-    QString m_folder;
+    const TozmZipFileSys &m_archive;
 };

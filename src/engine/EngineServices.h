@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -13,18 +11,16 @@ class Pointer;
 class Tdmod;
 
 // The outside services a test window runs on, handed in by whoever creates it. The window supplies the
-// real clock, pointer, keyboard lock, player and message box for every one left empty; tests hand in
-// fakes.
+// real clock, pointer, keyboard lock and player for every one left empty; tests hand in fakes. Message
+// boxes go through ShowError and its sink (foundation/Messages.h).
 struct EngineServices
 {
     Tdmod *dmod = nullptr;
-    ContentSource *config = nullptr; // test definitions
-    ContentSource *media = nullptr;  // pictures, sounds, clips, animations
+    const ContentSource *config = nullptr; // test definitions
+    const ContentSource *media = nullptr;  // pictures, sounds, clips, animations
     Clock *clock = nullptr;
     Pointer *pointer = nullptr;
     KeyboardLock *keyboardLock = nullptr;
     // Creates the window's audio player.
     std::function<std::unique_ptr<AudioPlayer>()> makePlayer;
-    // Shows an error box to the operator (after the run, with the keyboard free).
-    std::function<void(const QString &)> showError;
 };

@@ -8,14 +8,16 @@
 #include "foundation/RunContext.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/StrUtils.h"
+#include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
+#include "foundation/TozmZipFileSys.h"
+#include "foundation/ui/MessageBoxSink.h"
 #include "platform/AppException.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
-#include <QMessageBox>
 
 #include <cstdio>
 
@@ -59,7 +61,7 @@ struct Cleanup
     }
 };
 
-void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool counter, bool continueRun)
+void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool counter, bool continueRun, bool folders)
 {
     RunContext &c = ctx();
     Cleanup cleanup;
@@ -76,8 +78,11 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
     c.warnPanelColor = QStringLiteral("00ffff");
     c.warnPanelHeight = QStringLiteral("17");
 
-    FolderContentSource config(c.progDir + QStringLiteral("configdemob"));
-    FolderContentSource media(c.progDir + QStringLiteral("mediademob"));
+    // The content archives of the program folder, or their plain folders as in developer mode.
+    const TozmZipFileSys configFS(c.progDir + QStringLiteral("configdemob.lib"), folders);
+    const TozmZipFileSys mediaFS(c.progDir + QStringLiteral("mediademob.lib"), folders);
+    const ArchiveContentSource config(configFS);
+    const ArchiveContentSource media(mediaFS);
     const IniFile tests = config.GetIni(QStringLiteral("tests.ini"));
     c.slotNames = ReadSlotNames(tests);
     const TestDefinition test = ReadTestDefinition(tests, c.curTest.toInt());
@@ -119,7 +124,7 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Runs one test of a content folder in the test window."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("progdir"),
-                                 QStringLiteral("program folder holding the content folders configdemob and mediademob"));
+                                 QStringLiteral("program folder holding configdemob.lib and mediademob.lib"));
     parser.addPositionalArgument(QStringLiteral("datadir"), QStringLiteral("data folder holding data.db"));
     parser.addPositionalArgument(QStringLiteral("test"), QStringLiteral("number n of [TEST<n>] in tests.ini"));
     parser.addPositionalArgument(QStringLiteral("studentid"), QStringLiteral("id of the child in data.db"));
@@ -127,17 +132,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption waitCtrlZ(QStringLiteral("wait-ctrlz"), QStringLiteral("keep the end panel until Ctrl+Z"));
     const QCommandLineOption counter(QStringLiteral("counter"), QStringLiteral("show the countdown"));
     const QCommandLineOption continueRun(QStringLiteral("continue"), QStringLiteral("continue an interrupted run"));
-    parser.addOptions({navigation, waitCtrlZ, counter, continueRun});
+    const QCommandLineOption folders(QStringLiteral("folders"),
+                                     QStringLiteral("read the plain content folders instead of the archives"));
+    parser.addOptions({navigation, waitCtrlZ, counter, continueRun, folders});
     parser.process(app);
     if (parser.positionalArguments().size() != 4)
         parser.showHelp(2);
+    MessageBoxSink messages;
+    setMessageSink(&messages);
     try {
         run(parser.positionalArguments(), parser.isSet(navigation), parser.isSet(waitCtrlZ), parser.isSet(counter),
-            parser.isSet(continueRun));
+            parser.isSet(continueRun), parser.isSet(folders));
         return 0;
     } catch (const AppException &e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));
-        QMessageBox::critical(nullptr, QStringLiteral("Fehler"), e.message());
+        ShowError(e.message());
         return 1;
     }
 }

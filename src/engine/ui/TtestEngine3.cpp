@@ -8,6 +8,7 @@
 #include "engine/SilentAudioPlayer.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
+#include "foundation/Messages.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
 
@@ -16,7 +17,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,7 +119,6 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_progress->hide();
 
     const EngineServices full = withDefaults(services);
-    m_showError = full.showError;
 
     // The directory of the run's temporary files (clips) must exist.
     RunContext &c = ctx();
@@ -164,11 +163,6 @@ EngineServices TtestEngine3::withDefaults(EngineServices services)
     }
     if (!services.makePlayer)
         services.makePlayer = [] { return std::make_unique<SilentAudioPlayer>(); };
-    if (!services.showError) {
-        services.showError = [this](const QString &message) {
-            QMessageBox::critical(parentWidget(), QStringLiteral("Fehler"), message);
-        };
-    }
     return services;
 }
 
@@ -216,8 +210,8 @@ void TtestEngine3::RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode
         close();
         setWindowModality(Qt::NonModal);
     }
-    if (m_run->completionFailed() && m_showError)
-        m_showError(completionFailedMessage());
+    if (m_run->completionFailed())
+        ShowError(completionFailedMessage());
 }
 
 void TtestEngine3::layOutRun(bool showCounter)

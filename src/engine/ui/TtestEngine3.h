@@ -74,7 +74,6 @@ private:
     std::unique_ptr<GrabKeyboardLock> m_ownLock;
     std::unique_ptr<TestRun> m_run;
     std::unique_ptr<EngineTimer> m_tmrFocus;
-    std::function<void(const QString &)> m_showError;
     std::function<QRect()> m_visibleBalloon;
 
     QWidget *m_leftPanel = nullptr;

@@ -71,7 +71,7 @@ TEST(RunTest, FreshRunStoresEveryAnswerLogsEveryEventAndCompletesTheSlot)
     EXPECT_FALSE(ctx().testRunning);
     EXPECT_FALSE(h.window().isVisible());
     EXPECT_EQ(ctx().langCode, QStringLiteral("de"));
-    EXPECT_TRUE(h.errorBoxes.isEmpty());
+    EXPECT_TRUE(h.messages.errors.isEmpty());
     EXPECT_LT(h.clock.nowMs(), 60 * 1000);
 }
 
@@ -219,13 +219,13 @@ TEST(RunTest, ACompletionThatCannotBeStoredIsToldAfterTheWindowHasClosed)
     h.data.dmod().DB.setDatabase(h.data.file(QStringLiteral("unreachable/data.db")));
     bool lockedAtMessage = true;
     bool visibleAtMessage = true;
-    h.onErrorBox = [&] {
+    h.messages.onShow = [&] {
         lockedAtMessage = h.keyboardLock.isEngaged();
         visibleAtMessage = h.window().isVisible();
     };
     h.script.click(2, 8, 1).click(3, 1, 1).click(3, 2, 1);
     ASSERT_TRUE(h.runTest());
-    EXPECT_EQ(h.errorBoxes, QStringList{TtestEngine3::completionFailedMessage()});
+    EXPECT_EQ(h.messages.errors, QStringList{TtestEngine3::completionFailedMessage()});
     EXPECT_FALSE(lockedAtMessage);
     EXPECT_FALSE(visibleAtMessage);
     EXPECT_EQ(h.clock.sleeps().size(), 10);

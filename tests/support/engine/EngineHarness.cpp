@@ -70,8 +70,18 @@ void ScriptedOperator::clickPicture(int picture)
     QTest::mouseClick(box, Qt::LeftButton);
 }
 
+bool EngineHarness::Messages::show(MessageKind kind, const QString &text)
+{
+    EXPECT_EQ(kind, MessageKind::Error) << text.toStdString();
+    errors << text;
+    if (onShow)
+        onShow();
+    return false;
+}
+
 EngineHarness::EngineHarness()
 {
+    m_previousSink = setMessageSink(&messages);
     RunContext &c = ctx();
     studentId = data.addStudent(QStringLiteral("Mia"), QStringLiteral("Beispiel"));
     data.dmod().OpenResultsDB(studentId, false, true, true);
@@ -86,6 +96,7 @@ EngineHarness::EngineHarness()
 EngineHarness::~EngineHarness()
 {
     m_window.reset();
+    setMessageSink(m_previousSink);
 }
 
 void EngineHarness::setTests(const QString &text)
@@ -97,6 +108,13 @@ void EngineHarness::setTests(const QString &text)
 void EngineHarness::setPart(const QString &name, const QString &text)
 {
     config.addText(name + QStringLiteral(".ini"), text);
+}
+
+void EngineHarness::useContent(const ContentSource &config, const ContentSource &media)
+{
+    m_config = &config;
+    m_media = &media;
+    ctx().slotNames = ReadSlotNames(config.GetIni(QStringLiteral("tests.ini")));
 }
 
 void EngineHarness::prepareFresh(int test, int slot)
@@ -122,8 +140,8 @@ TtestEngine3 &EngineHarness::window()
     if (!m_window) {
         EngineServices s;
         s.dmod = &data.dmod();
-        s.config = &config;
-        s.media = &media;
+        s.config = m_config;
+        s.media = m_media;
         s.clock = &clock;
         s.pointer = &pointer;
         s.keyboardLock = &keyboardLock;
@@ -131,11 +149,6 @@ TtestEngine3 &EngineHarness::window()
             auto p = std::make_unique<FakeAudioPlayer>(clock);
             player = p.get();
             return p;
-        };
-        s.showError = [this](const QString &message) {
-            errorBoxes << message;
-            if (onErrorBox)
-                onErrorBox();
         };
         m_window = std::make_unique<TtestEngine3>(s);
         script.bind(m_window.get());

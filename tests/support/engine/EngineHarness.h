@@ -3,6 +3,7 @@
 #include "EngineFakes.h"
 #include "TestSupport.h"
 #include "VirtualClock.h"
+#include "foundation/Messages.h"
 
 #include <QList>
 #include <QString>
@@ -59,6 +60,9 @@ public:
     // tests.ini (also the slot names of the run context) and part files.
     void setTests(const QString &text);
     void setPart(const QString &name, const QString &text);
+    // Runs on other content than the harness's memory content (before window()); the slot names come
+    // from its tests.ini.
+    void useContent(const ContentSource &config, const ContentSource &media);
     // The run context for a fresh start or the continuation of a stored run, slot status "0".
     void prepareFresh(int test, int slot);
     void prepareResume(int test, int slot, int part, int step);
@@ -95,13 +99,20 @@ public:
     MemoryContentSource config;
     MemoryContentSource media;
     FakeAudioPlayer *player = nullptr; // owned by the window
-    QStringList errorBoxes;
-    // Called when an error box is shown (after it is recorded).
-    std::function<void()> onErrorBox;
+    // The message boxes of the run: every error box is recorded; onShow looks at the moment it shows.
+    struct Messages final : MessageSink
+    {
+        bool show(MessageKind kind, const QString &text) override;
+        QStringList errors;
+        std::function<void()> onShow;
+    } messages;
     ScriptedOperator script;
     QString studentId;
 
 private:
+    MessageSink *m_previousSink = nullptr;
+    const ContentSource *m_config = &config;
+    const ContentSource *m_media = &media;
     std::unique_ptr<TtestEngine3> m_window;
 };
 
