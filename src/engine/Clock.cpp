@@ -4,7 +4,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -65,21 +64,14 @@ private:
 
 } // namespace
 
-struct RealClock::Private
+RealClock::RealClock()
 {
-    QElapsedTimer elapsed;
-};
-
-RealClock::RealClock() : d(std::make_unique<Private>())
-{
-    d->elapsed.start();
+    m_elapsed.start();
 }
-
-RealClock::~RealClock() = default;
 
 qint64 RealClock::nowMs() const
 {
-    return d->elapsed.elapsed();
+    return m_elapsed.elapsed();
 }
 
 void RealClock::pump(qint64 deadlineMs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <functional>
@@ -52,7 +53,6 @@ class RealClock final : public Clock
 {
 public:
     RealClock();
-    ~RealClock() override;
 
     qint64 nowMs() const override;
     void pump(qint64 deadlineMs) override;
@@ -60,6 +60,5 @@ public:
     std::unique_ptr<EngineTimer> createTimer(int intervalMs) override;
 
 private:
-    struct Private;
-    std::unique_ptr<Private> d;
+    QElapsedTimer m_elapsed;
 };

@@ -290,13 +290,13 @@ void TestRun::Begin(bool navigationMode, bool waitForCtrlZ)
     const qint64 interval = qint64(m_settings.test.waittime) * 1000;
     m_tmrRepeat->setInterval(static_cast<int>(qBound(qint64(0), interval, qint64(std::numeric_limits<int>::max()))));
 
-    const bool resumed = c.curPart > 0;
-    if (resumed)
+    // A continued run: the part sequence advances to the stored part before its first pass.
+    if (c.curPart > 0) {
         --c.curPart;
-    if (resumed)
         LogEvent(c.curPart, c.resumeStep, evTestResume, 0);
-    else
+    } else {
         LogEvent(0, 0, evTestStart, 0);
+    }
 
     DispatchPending();
     m_state.abort = false;

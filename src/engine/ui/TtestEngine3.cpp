@@ -186,32 +186,41 @@ void TtestEngine3::RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode
     {
         KeyboardLockGuard lock(m_run->keyboardLock());
         try {
-            state().keyHandlerBusy = false;
-            m_tree->setVisible(ShowTree);
-            m_leftPanel->setFixedWidth(ShowTree ? kTreePanelWidth : 0);
-            setWindowModality(Qt::ApplicationModal);
-            // The screen's size at once, also where no window manager applies the full-screen state.
-            if (const QScreen *s = screen())
-                setGeometry(s->geometry());
-            showFullScreen();
-            m_run->DispatchPending();
-            m_run->setLayoutScale(LayoutScale(clientSize(), leftPanelWidth()));
-            m_run->ResetStage();
-            layOutRun(ShowCounter);
-            m_run->Begin(NavigationMode, WaitForCtrlZ);
-            m_run->RunParts(NavigationMode);
-            m_run->WaitWhileRunning();
+            runLocked(ShowTree, WaitForCtrlZ, NavigationMode, ShowCounter);
         } catch (...) {
-            m_run->Finish();
-            close();
+            endRun();
             throw;
         }
-        m_run->Finish();
-        close();
-        setWindowModality(Qt::NonModal);
+        endRun();
     }
     if (m_run->completionFailed())
         ShowError(completionFailedMessage());
+}
+
+void TtestEngine3::runLocked(bool showTree, bool waitForCtrlZ, bool navigationMode, bool showCounter)
+{
+    state().keyHandlerBusy = false;
+    m_tree->setVisible(showTree);
+    m_leftPanel->setFixedWidth(showTree ? kTreePanelWidth : 0);
+    setWindowModality(Qt::ApplicationModal);
+    // The screen's size at once, also where no window manager applies the full-screen state.
+    if (const QScreen *s = screen())
+        setGeometry(s->geometry());
+    showFullScreen();
+    m_run->DispatchPending();
+    m_run->setLayoutScale(LayoutScale(clientSize(), leftPanelWidth()));
+    m_run->ResetStage();
+    layOutRun(showCounter);
+    m_run->Begin(navigationMode, waitForCtrlZ);
+    m_run->RunParts(navigationMode);
+    m_run->WaitWhileRunning();
+}
+
+void TtestEngine3::endRun()
+{
+    m_run->Finish();
+    close();
+    setWindowModality(Qt::NonModal);
 }
 
 void TtestEngine3::layOutRun(bool showCounter)

@@ -65,6 +65,9 @@ protected:
 
 private:
     EngineServices withDefaults(EngineServices services);
+    void runLocked(bool showTree, bool waitForCtrlZ, bool navigationMode, bool showCounter);
+    // Timers off, testRunning cleared, window closed: on every way out of a run.
+    void endRun();
     void layOutRun(bool showCounter);
     void placeWidgets();
     void tmrFocusTimer();
