@@ -2,14 +2,13 @@
 
 #include <QElapsedTimer>
 #include <QtGlobal>
-
 #include <functional>
 #include <memory>
 
 // A timer of the engine, with the behaviour of the original's timer component: enabling an enabled
 // timer changes nothing, changing the interval of an enabled timer starts the interval anew, an
-// interval of 0 never fires, and the handler runs while the engine dispatches messages. The handler is a boundary: nothing it throws
-// leaves it.
+// interval of 0 never fires, and the handler runs while the engine dispatches messages. The handler is a boundary:
+// nothing it throws leaves it.
 class EngineTimer
 {
 public:

@@ -53,8 +53,8 @@ class PictureRow
 {
 public:
     virtual ~PictureRow() = default;
-    virtual void AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic,
-                            bool chosen, bool correct) = 0;
+    virtual void AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic, bool chosen,
+                            bool correct) = 0;
     virtual void ClearPictures() = 0;
     virtual int pictureCount() const = 0;
     // Bottom edge (client coordinates) of picture index (1-based); 0 when there is none.

@@ -2,11 +2,17 @@
 
 #include <QString>
 #include <QtGlobal>
-
 #include <array>
 
 // The navigation keys of navigation mode, stored as their 16-bit key codes.
-enum class NavKey : quint16 { None = 0, Left = 37, Up = 38, Right = 39, Down = 40 };
+enum class NavKey : quint16
+{
+    None = 0,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40
+};
 
 // The state that the parts of the engine share during one run: the window's flags and fields that
 // several routines read and write. Handlers of keys, clicks and timers run nested inside the waits and

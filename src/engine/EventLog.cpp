@@ -7,20 +7,32 @@
 QString TestEventName(int code)
 {
     static const std::array<const char *, 19> names = {
-        "Click Hit",        "Click miss",      "Balloon start",         "Balloon settled",
-        "Question asked",   "Question repeated", "Test start",          "Test end",
-        "Test pause",       "Test resume",     "Test abort",            "Zidid clicked",
-        "Chest clicked",    "Intro Item miss", "Intro Item hit",        "PB Instruction Clicked",
-        "PB Clicked while demo", "Warning bar on", "Warning bar off",
+        "Click Hit",
+        "Click miss",
+        "Balloon start",
+        "Balloon settled",
+        "Question asked",
+        "Question repeated",
+        "Test start",
+        "Test end",
+        "Test pause",
+        "Test resume",
+        "Test abort",
+        "Zidid clicked",
+        "Chest clicked",
+        "Intro Item miss",
+        "Intro Item hit",
+        "PB Instruction Clicked",
+        "PB Clicked while demo",
+        "Warning bar on",
+        "Warning bar off",
     };
     if (code < 0 || code >= static_cast<int>(names.size()))
         return QString();
     return QString::fromLatin1(names[static_cast<size_t>(code)]);
 }
 
-EventLog::EventLog(Tdmod &dmod) : m_dmod(dmod)
-{
-}
+EventLog::EventLog(Tdmod &dmod) : m_dmod(dmod) {}
 
 void EventLog::EnsureLogTable()
 {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 class Tdmod;
 
 // The numbers stored in the column event of a result database's log.
-enum TestEventCode : int {
+enum TestEventCode : int
+{
     evClickHit = 0,
     evClickMiss = 1,
     evBalloonStart = 2,

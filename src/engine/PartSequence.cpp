@@ -16,9 +16,7 @@ bool isAnyOf(NavKey key, NavKey a, NavKey b)
 
 } // namespace
 
-PartSequence::PartSequence(TestRun &run) : m_run(run)
-{
-}
+PartSequence::PartSequence(TestRun &run) : m_run(run) {}
 
 void PartSequence::RunParts(bool navigationMode)
 {

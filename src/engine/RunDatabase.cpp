@@ -16,8 +16,7 @@ QString statusColumn(int slot)
 }
 
 // Runs work on DBTe inside one transaction; on failure rolls back, disconnects and rethrows.
-template<typename Work>
-void inResultTransaction(Tdmod &dmod, Work work)
+template <typename Work> void inResultTransaction(Tdmod &dmod, Work work)
 {
     SqliteConnection &db = dmod.DBTe;
     try {
@@ -39,9 +38,7 @@ void inResultTransaction(Tdmod &dmod, Work work)
 
 } // namespace
 
-RunDatabase::RunDatabase(Tdmod &dmod, Clock &clock) : m_dmod(dmod), m_clock(clock)
-{
-}
+RunDatabase::RunDatabase(Tdmod &dmod, Clock &clock) : m_dmod(dmod), m_clock(clock) {}
 
 qint64 RunDatabase::ReadLogAnchor()
 {
@@ -62,9 +59,8 @@ qint64 RunDatabase::ReadLogAnchor()
 void RunDatabase::ClearBehind(qint64 studentId, int slot, int part, int step, qint64 logAnchor)
 {
     inResultTransaction(m_dmod, [&] {
-        m_dmod.ExecSQLTe(
-            QStringLiteral("delete from ergebnis where studentid=? and slot=? and subtest=? and step>?"),
-            {studentId, slot, part, step});
+        m_dmod.ExecSQLTe(QStringLiteral("delete from ergebnis where studentid=? and slot=? and subtest=? and step>?"),
+                         {studentId, slot, part, step});
         m_dmod.ExecSQLTe(QStringLiteral("delete from ergebnis where studentid=? and slot=? and subtest>?"),
                          {studentId, slot, part});
         m_dmod.ExecSQLTe(QStringLiteral("delete from log where rowid>? and subtest=? and step>?"),

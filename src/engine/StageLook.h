@@ -19,7 +19,7 @@ int ScaleDesign(int designLength, int scale);
 // A colour setting written as six hexadecimal digits in the order blue, green, red ("e0e0e0"), as
 // "$00" + text is read; fallback (0xBBGGRR) when the text is not such a number.
 QColor ColourSetting(const QString &text, int fallbackBgr);
-QColor CounterColour(const QString &setting);  // fallback $E0E0E0
-QColor WarnBarColour(const QString &setting);  // fallback $00FFFF, yellow
-int CounterFontSize(const QString &setting);   // points; 50 when not a number
-int WarnBarHeight(const QString &setting);     // pixels; 17 when not a number
+QColor CounterColour(const QString &setting); // fallback $E0E0E0
+QColor WarnBarColour(const QString &setting); // fallback $00FFFF, yellow
+int CounterFontSize(const QString &setting);  // points; 50 when not a number
+int WarnBarHeight(const QString &setting);    // pixels; 17 when not a number

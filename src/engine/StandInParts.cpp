@@ -26,16 +26,18 @@ bool BasicStepPlayer::PlayStep()
     const StepDefinition step = ReadStep(m_run.partIni(), c.curStep);
     c.stepIsScored = step.ident.toLower().startsWith(QLatin1Char('i'));
     c.stepRepeatCount = 0;
-    const int jumpTarget = m_run.partIni().readInteger(StepSection(c.curStep), QStringLiteral("jumpifcorrect"), c.curStep);
+    const int jumpTarget =
+        m_run.partIni().readInteger(StepSection(c.curStep), QStringLiteral("jumpifcorrect"), c.curStep);
     st.navigationJump = jumpTarget - c.curStep + 1;
     const int label = StrToIntDef(step.ident, std::numeric_limits<int>::min());
-    m_run.view().setCounterCaption(label == std::numeric_limits<int>::min() ? QString()
-                                                                           : QString::number(c.partItemCount + 1 - label));
+    m_run.view().setCounterCaption(
+        label == std::numeric_limits<int>::min() ? QString() : QString::number(c.partItemCount + 1 - label));
     m_run.pictures().ClearPictures();
     st.answer = 0;
     for (const StepPicture &p : step.pictures)
-        m_run.pictures().AddPicture(QStringLiteral("img\\") + ChangeFileExt(p.name, QString()), m_run.settings().test.animated, step.noSpacing(),
-                                    m_run.settings().test.usebw, p.isStatic, false, false);
+        m_run.pictures().AddPicture(QStringLiteral("img\\") + ChangeFileExt(p.name, QString()),
+                                    m_run.settings().test.animated, step.noSpacing(), m_run.settings().test.usebw,
+                                    p.isStatic, false, false);
     if (step.expectsAnswer())
         m_run.SetClickMode(true, false);
     else

@@ -48,7 +48,8 @@ StepDefinition ReadStep(const IniFile &part, int step)
         const QString name = part.readString(s, QStringLiteral("pic%1").arg(i));
         if (name.isEmpty())
             continue;
-        d.pictures << StepPicture{i, name, part.readString(s, QStringLiteral("picstatic%1").arg(i)) == QLatin1String("1")};
+        d.pictures << StepPicture{i, name,
+                                  part.readString(s, QStringLiteral("picstatic%1").arg(i)) == QLatin1String("1")};
     }
     d.spacing = integer("spacing", -1);
     d.primofirst = ReadKeyFamily(part, s, QStringLiteral("primofirst"));

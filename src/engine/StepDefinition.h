@@ -15,15 +15,15 @@ bool StepExists(const IniFile &part, int step);
 
 struct StepPicture
 {
-    int key = 0;      // i of pic<i>
-    QString name;     // pic<i> as written
+    int key = 0;           // i of pic<i>
+    QString name;          // pic<i> as written
     bool isStatic = false; // picstatic<i> = "1"
 };
 
 struct IntroItem
 {
-    QString item;      // intro<i>
-    QString repeat;    // repeat<i>; empty when not given
+    QString item;           // intro<i>
+    QString repeat;         // repeat<i>; empty when not given
     int maxFrames = 999999; // intro<i>maxframes
 };
 

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <optional>
 
@@ -54,7 +53,16 @@ TestDefinition ReadTestDefinition(const IniFile &tests, int testNumber);
 // part<i> of the test section in upper case; empty when missing or i < 1.
 QString ReadPartName(const IniFile &tests, const QString &testSection, int part);
 
-enum class PartKind { End, Ordinary, Intro2, Intro3, BallonGame, Outtro2, Outtro3 };
+enum class PartKind
+{
+    End,
+    Ordinary,
+    Intro2,
+    Intro3,
+    BallonGame,
+    Outtro2,
+    Outtro3
+};
 // Kind of a part name (compared in upper case); the empty name ends the test.
 PartKind ClassifyPart(const QString &name);
 // Entry of an ordinary part's file in the configuration content: the name in upper case + ".ini".
@@ -64,9 +72,9 @@ struct ScoreGroup
 {
     int k = 0;
     int part = 0;
-    int itemCount = 0;            // score<k>anz
+    int itemCount = 0;               // score<k>anz
     bool cascadeIntroErrors = false; // score<k>cascadeintroerrors = 1
-    QString name;                 // score<k>name
+    QString name;                    // score<k>name
 };
 // The first group k = 1..10 whose score<k> names the part; none when no group does.
 std::optional<ScoreGroup> ScoreGroupOfPart(const IniFile &tests, const QString &testSection, int part);

@@ -27,13 +27,22 @@ private:
     QString m_outer;
 };
 
-TestRun::TestRun(const EngineServices &services, RunView &view)
-    : m_services(services), m_view(view), m_eventLog(*services.dmod), m_database(*services.dmod, *services.clock)
+namespace {
+
+const EngineServices &complete(const EngineServices &services)
 {
     if (!services.dmod || !services.config || !services.media || !services.clock || !services.pointer ||
         !services.keyboardLock)
         throw AppException(QStringLiteral("TestRun: a service is missing"));
+    return services;
+}
 
+} // namespace
+
+TestRun::TestRun(const EngineServices &services, RunView &view)
+    : m_services(complete(services)), m_view(view), m_eventLog(*services.dmod),
+      m_database(*services.dmod, *services.clock)
+{
     m_eventLog.setSuppressed([this] { return m_view.treeVisible(); });
     m_timer1 = clock().createTimer(25);
     m_timer2 = clock().createTimer(25);

@@ -1,12 +1,12 @@
-#include "TestSupport.h"
 #include "engine/EventLog.h"
+
+#include "TestSupport.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -82,7 +82,8 @@ TEST_F(EventLogTest, TimestampsAreUtcWithMilliseconds)
     const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
     const QString ts = f.dmod().QueryStrTe(QStringLiteral("select ts from log"));
     f.dmod().DBTe.disconnect();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")).match(ts).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$")).match(ts).hasMatch())
         << ts.toStdString();
     QDateTime stored = QDateTime::fromString(ts, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     stored.setTimeSpec(Qt::UTC);

@@ -1,7 +1,8 @@
+#include "engine/RunDatabase.h"
+
 #include "TestSupport.h"
 #include "VirtualClock.h"
 #include "engine/EventLog.h"
-#include "engine/RunDatabase.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 
@@ -73,7 +74,8 @@ TEST_F(RunDatabaseTest, ClearingBehindAPartKeepsOtherSlotsAndEventsNotOfThisRun)
               (QStringList{QStringLiteral("1/1/1"), QStringLiteral("1/1/3"), QStringLiteral("1/1/4"),
                            QStringLiteral("1/2/1"), QStringLiteral("1/2/3")}));
     EXPECT_EQ(list(QStringLiteral("select count(*) from ergebnis where slot=2")), QStringList{QStringLiteral("9")});
-    EXPECT_EQ(list(QStringLiteral("select count(*) from ergebnis where studentid=999")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(list(QStringLiteral("select count(*) from ergebnis where studentid=999")),
+              QStringList{QStringLiteral("1")});
     EXPECT_EQ(list(QStringLiteral("select ts||' '||subtest||'/'||step from log order by rowid")),
               (QStringList{QStringLiteral("old 1/5"), QStringLiteral("old 2/5"), QStringLiteral("old 3/5"),
                            QStringLiteral("new 0/0"), QStringLiteral("new -1/1"), QStringLiteral("new 1/3"),

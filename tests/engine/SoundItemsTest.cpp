@@ -1,5 +1,6 @@
-#include "TestSupport.h"
 #include "engine/SoundItems.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 

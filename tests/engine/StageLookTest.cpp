@@ -1,6 +1,7 @@
+#include "engine/StageLook.h"
+
 #include "TestSupport.h"
 #include "engine/EngineMath.h"
-#include "engine/StageLook.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ TEST(StageLook, RoundingAsTheStageWasComputed)
 {
     const QList<std::tuple<int, int, int, int>> mulDiv = {
         {100, 1920, 1400, 137}, {100, 1080, 1050, 103}, {100, 1024, 1400, 73}, {100, 768, 1050, 73},
-        {3, 1, 2, 2},           {-3, 1, 2, -2},         {5, 1, 10, 1},          {1, 1, 0, -1},
+        {3, 1, 2, 2},           {-3, 1, 2, -2},         {5, 1, 10, 1},         {1, 1, 0, -1},
     };
     for (const auto &[a, b, c, r] : mulDiv)
         EXPECT_EQ(MulDiv(a, b, c), r) << a << "*" << b << "/" << c;
@@ -34,9 +35,9 @@ TEST(StageLook, SettingsOfCounterAndWarningBar)
     EXPECT_EQ(CounterColour(QStringLiteral("0000ff")), QColor(0xFF, 0, 0));
     EXPECT_EQ(CounterColour(QStringLiteral("ff0000")), QColor(0, 0, 0xFF));
     EXPECT_EQ(CounterColour(QStringLiteral("xyz")), QColor(0xE0, 0xE0, 0xE0));
-    EXPECT_EQ(CounterColour(QString()), QColor(0, 0, 0)); // "$00" alone is the number 0
+    EXPECT_EQ(CounterColour(QString()), QColor(0, 0, 0));                            // "$00" alone is the number 0
     EXPECT_EQ(CounterColour(QStringLiteral("123456789")), QColor(0xE0, 0xE0, 0xE0)); // too long for a colour
-    EXPECT_EQ(WarnBarColour(QStringLiteral("??")), QColor(0xFF, 0xFF, 0)); // yellow
+    EXPECT_EQ(WarnBarColour(QStringLiteral("??")), QColor(0xFF, 0xFF, 0));           // yellow
     EXPECT_EQ(WarnBarColour(QStringLiteral("00ff00")), QColor(0, 0xFF, 0));
 
     EXPECT_EQ(CounterFontSize(QStringLiteral("72")), 72);

@@ -1,6 +1,7 @@
+#include "engine/TestDefinition.h"
+
 #include "TestSupport.h"
 #include "engine/StepDefinition.h"
-#include "engine/TestDefinition.h"
 
 #include <gtest/gtest.h>
 

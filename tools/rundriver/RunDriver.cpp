@@ -4,11 +4,11 @@
 #include "engine/ContentSource.h"
 #include "engine/TestDefinition.h"
 #include "engine/ui/TtestEngine3.h"
+#include "foundation/Messages.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/StrUtils.h"
-#include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/MessageBoxSink.h"
@@ -18,7 +18,6 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
-
 #include <cstdio>
 
 namespace {
@@ -32,7 +31,8 @@ void startSlot(Tdmod &d, const QString &id, int test, int slot, bool continueRun
     c.resumeStep = 0;
     const QString status = d.QueryStr(QStringLiteral("select status%1 from student where id=?").arg(slot), {id});
     if (status == QLatin1String("1"))
-        throw AppException(QStringLiteral("Für diese Sprache existieren bei diesem Kind bereits komplette Ergebnisse."));
+        throw AppException(
+            QStringLiteral("Für diese Sprache existieren bei diesem Kind bereits komplette Ergebnisse."));
     if (continueRun && status == QLatin1String("0")) {
         const QString part =
             d.QueryStrTe(QStringLiteral("select max(subtest) from ergebnis where studentid=? and slot=?"), {id, slot});
@@ -128,7 +128,8 @@ int main(int argc, char *argv[])
     parser.addPositionalArgument(QStringLiteral("datadir"), QStringLiteral("data folder holding data.db"));
     parser.addPositionalArgument(QStringLiteral("test"), QStringLiteral("number n of [TEST<n>] in tests.ini"));
     parser.addPositionalArgument(QStringLiteral("studentid"), QStringLiteral("id of the child in data.db"));
-    const QCommandLineOption navigation(QStringLiteral("navigation"), QStringLiteral("arrow keys move; never completes"));
+    const QCommandLineOption navigation(QStringLiteral("navigation"),
+                                        QStringLiteral("arrow keys move; never completes"));
     const QCommandLineOption waitCtrlZ(QStringLiteral("wait-ctrlz"), QStringLiteral("keep the end panel until Ctrl+Z"));
     const QCommandLineOption counter(QStringLiteral("counter"), QStringLiteral("show the countdown"));
     const QCommandLineOption continueRun(QStringLiteral("continue"), QStringLiteral("continue an interrupted run"));

@@ -3,9 +3,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-GrabKeyboardLock::GrabKeyboardLock(QWidget *window) : m_window(window)
-{
-}
+GrabKeyboardLock::GrabKeyboardLock(QWidget *window) : m_window(window) {}
 
 GrabKeyboardLock::~GrabKeyboardLock()
 {

@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QMouseEvent>
-
 #include <functional>
 
 namespace {
@@ -40,9 +39,7 @@ private:
 
 } // namespace
 
-StandInPictureRow::StandInPictureRow(QWidget *window, TestRun &run) : m_window(window), m_run(run)
-{
-}
+StandInPictureRow::StandInPictureRow(QWidget *window, TestRun &run) : m_window(window), m_run(run) {}
 
 StandInPictureRow::~StandInPictureRow()
 {

@@ -4,7 +4,6 @@
 #include "engine/RunView.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 

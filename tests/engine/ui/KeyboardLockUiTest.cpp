@@ -4,7 +4,6 @@
 
 #include <QKeyEvent>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -17,8 +17,8 @@ void setUpNavigationTest(EngineHarness &h)
     h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=Demo\nlanguage=1\n"
                               "part1=TEIL1\npart2=TEIL2\npart3=TEIL3\npart4=OUTTRO3\npart5=TEIL5\n"));
     const QString question = QStringLiteral("correct=0\npic0=a\n");
-    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\n%1[STEP2]\njumpifcorrect=3\n%1[STEP3]\n%1[STEP4]\n%1")
-                                           .arg(question));
+    h.setPart(QStringLiteral("TEIL1"),
+              QStringLiteral("[STEP1]\n%1[STEP2]\njumpifcorrect=3\n%1[STEP3]\n%1[STEP4]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL2"), QStringLiteral("[STEP1]\n%1[STEP2]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL3"), QStringLiteral("[STEP1]\n%1[STEP2]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL5"), QStringLiteral("[STEP1]\n%1").arg(question));
@@ -129,12 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {{1, 1}, {2, 1}, {3, 1}, {3, 1}}},
         // At the end Up and Left lead back to the last part, not two parts back.
         NavigationCase{"UpAtTheEndLandsOnTheLastPart",
-                       {{1, 1, Qt::Key_Down}, {2, 1, Qt::Key_Down}, {3, 1, Qt::Key_Right},
-                        {3, 2, Qt::Key_Right}, {5, 1, Qt::Key_Down}, {6, -1, Qt::Key_Up}},
+                       {{1, 1, Qt::Key_Down},
+                        {2, 1, Qt::Key_Down},
+                        {3, 1, Qt::Key_Right},
+                        {3, 2, Qt::Key_Right},
+                        {5, 1, Qt::Key_Down},
+                        {6, -1, Qt::Key_Up}},
                        {{1, 1}, {2, 1}, {3, 1}, {3, 2}, {5, 1}, {5, 1}}},
         NavigationCase{"LeftAtTheEndLandsOnTheLastPart",
-                       {{1, 1, Qt::Key_Down}, {2, 1, Qt::Key_Down}, {3, 1, Qt::Key_Right}, {3, 2, Qt::Key_Right},
-                        {5, 1, Qt::Key_Right}, {6, -1, Qt::Key_Right}, {6, -1, Qt::Key_Left}},
+                       {{1, 1, Qt::Key_Down},
+                        {2, 1, Qt::Key_Down},
+                        {3, 1, Qt::Key_Right},
+                        {3, 2, Qt::Key_Right},
+                        {5, 1, Qt::Key_Right},
+                        {6, -1, Qt::Key_Right},
+                        {6, -1, Qt::Key_Left}},
                        {{1, 1}, {2, 1}, {3, 1}, {3, 2}, {5, 1}, {5, 1}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -148,10 +157,9 @@ TEST(RunTest, APartThatStartsAgainClearsTheRunsOwnEventsBehindIt)
     h.script.key(1, 1, Qt::Key_Down).key(2, 1, Qt::Key_Up).key(1, 1, Qt::Key_F5);
     ASSERT_TRUE(h.runTest(true));
     EXPECT_EQ(h.events().first(), (Event{2, 1, evQuestionAsked, 0}));
-    EXPECT_EQ(h.events(before), (QList<Event>{{0, 0, evTestStart, 0},
-                                              {1, 1, evQuestionAsked, 0},
-                                              {1, 1, evTestPause, 0},
-                                              {1, 1, evTestEnd, 0}}));
+    EXPECT_EQ(h.events(before),
+              (QList<Event>{
+                  {0, 0, evTestStart, 0}, {1, 1, evQuestionAsked, 0}, {1, 1, evTestPause, 0}, {1, 1, evTestEnd, 0}}));
 }
 
 TEST(RunTest, AContinuedRunInNavigationModeStartsAtItsStoredPart)
@@ -185,8 +193,11 @@ TEST(RunTest, KeysDuringIntroductionsAndTheClosingSequence)
         // Down during the mouse training goes on with the next part from its start; the key is used up.
         {"part1=INTRO3\npart2=TEIL2\n", "INTRO3", NavKey::Down, {}, {{2, 1}}},
         // Up during the closing sequence goes back to the part before it.
-        {"part1=TEIL2\npart2=OUTTRO3\npart3=TEIL3\n", "OUTTRO3", NavKey::Up,
-         {{1, 1, Qt::Key_Right}, {1, 2, Qt::Key_Right}}, {{1, 1}, {1, 2}, {1, 1}}},
+        {"part1=TEIL2\npart2=OUTTRO3\npart3=TEIL3\n",
+         "OUTTRO3",
+         NavKey::Up,
+         {{1, 1, Qt::Key_Right}, {1, 2, Qt::Key_Right}},
+         {{1, 1}, {1, 2}, {1, 1}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.parts);

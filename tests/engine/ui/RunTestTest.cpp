@@ -46,7 +46,8 @@ TEST(RunTest, FreshRunStoresEveryAnswerLogsEveryEventAndCompletesTheSlot)
     h.run().setSpecialParts(std::move(spy));
     bool lockedDuringRun = false;
     h.script.click(2, 2, 2)
-        .at(TestRun::AnswerWait, 2, 3, [&] { lockedDuringRun = h.keyboardLock.isEngaged(); }, QStringLiteral("look"))
+        .at(
+            TestRun::AnswerWait, 2, 3, [&] { lockedDuringRun = h.keyboardLock.isEngaged(); }, QStringLiteral("look"))
         .click(2, 3, 2)
         .click(3, 1, 2);
 
@@ -83,8 +84,9 @@ void setUpLongTest(EngineHarness &h)
     h.setTests(QStringLiteral("[general]\nslot1=de\nslot2=tr\n[TEST1]\ntitle=Lang\nlanguage=1\n"
                               "part1=TEIL1\npart2=TEIL2\npart3=TEIL3\n"));
     h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\n[STEP2]\n[STEP3]\n"));
-    h.setPart(QStringLiteral("TEIL2"),
-              QStringLiteral("[STEP1]\n[STEP2]\n[STEP3]\n[STEP4]\n[STEP5]\n[STEP6]\n[STEP7]\n[STEP8]\ncorrect=0\npic0=a\n"));
+    h.setPart(
+        QStringLiteral("TEIL2"),
+        QStringLiteral("[STEP1]\n[STEP2]\n[STEP3]\n[STEP4]\n[STEP5]\n[STEP6]\n[STEP7]\n[STEP8]\ncorrect=0\npic0=a\n"));
     h.setPart(QStringLiteral("TEIL3"), QStringLiteral("[STEP1]\ncorrect=0\npic0=a\n[STEP2]\ncorrect=0\npic0=a\n"));
 }
 
@@ -120,7 +122,8 @@ TEST(RunTest, AContinuedRunGoesOnBehindTheLastStoredAnswer)
     const QList<Event> run = h.events(before);
     ASSERT_FALSE(run.isEmpty());
     EXPECT_EQ(run.first(), (Event{0, 0, evTestResume, 0}));
-    EXPECT_EQ(asked(run), (QList<Event>{{2, 8, evQuestionAsked, 0}, {3, 1, evQuestionAsked, 0}, {3, 2, evQuestionAsked, 0}}));
+    EXPECT_EQ(asked(run),
+              (QList<Event>{{2, 8, evQuestionAsked, 0}, {3, 1, evQuestionAsked, 0}, {3, 2, evQuestionAsked, 0}}));
     EXPECT_EQ(h.slotStatus(1), QStringLiteral("1"));
 }
 
@@ -192,7 +195,8 @@ TEST(RunTest, TheCompletionPanelWaitsForCtrlZAndIgnoresEveryOtherKey)
     bool panelShown = false;
     h.script.click(2, 8, 1).click(3, 1, 1).click(3, 2, 1);
     h.script
-        .at(TestRun::CompletionPanelWait, 4, -1,
+        .at(
+            TestRun::CompletionPanelWait, 4, -1,
             [&] {
                 panelShown = h.window().completionPanelVisible();
                 h.script.pressKey(Qt::Key_F5);
@@ -200,7 +204,8 @@ TEST(RunTest, TheCompletionPanelWaitsForCtrlZAndIgnoresEveryOtherKey)
                 h.script.pressKey(Qt::Key_Z);
             },
             QStringLiteral("other keys"))
-        .at(TestRun::CompletionPanelWait, 4, -1, [&] { h.script.pressKey(Qt::Key_Z, Qt::ControlModifier); },
+        .at(
+            TestRun::CompletionPanelWait, 4, -1, [&] { h.script.pressKey(Qt::Key_Z, Qt::ControlModifier); },
             QStringLiteral("Ctrl+Z"));
     ASSERT_TRUE(h.runTest(false, true));
     EXPECT_TRUE(panelShown);
@@ -253,12 +258,13 @@ TEST(RunTest, AnErrorDuringTheRunReleasesTheKeyboardAndEndsTheRun)
     setUpLongTest(h);
     h.prepareFresh(1, 1);
     // The next part's file turns out damaged while the run is on.
-    h.script.at(TestRun::AnswerWait, 2, 8,
-                [&] {
-                    h.config.failOn(QStringLiteral("TEIL3.ini"));
-                    h.script.clickPicture(1);
-                },
-                QStringLiteral("damage"));
+    h.script.at(
+        TestRun::AnswerWait, 2, 8,
+        [&] {
+            h.config.failOn(QStringLiteral("TEIL3.ini"));
+            h.script.clickPicture(1);
+        },
+        QStringLiteral("damage"));
     EXPECT_THROW(h.window().RunTest(false, false, false, false), FileError);
     EXPECT_FALSE(h.keyboardLock.isEngaged());
     EXPECT_FALSE(ctx().testRunning);
@@ -272,14 +278,17 @@ TEST(RunTest, TheWarningBarIsHiddenAtTheStartOfEveryPart)
     EngineHarness h;
     setUpLongTest(h);
     h.prepareFresh(1, 1);
-    h.script.at(TestRun::AnswerWait, 2, 8,
-                [&] {
-                    h.run().SetWarnBar(true);
-                    h.run().SetWarnBar(true); // shown already: nothing more is logged
-                    h.script.clickPicture(1);
-                },
-                QStringLiteral("warning bar"))
-        .at(TestRun::AnswerWait, 3, 1,
+    h.script
+        .at(
+            TestRun::AnswerWait, 2, 8,
+            [&] {
+                h.run().SetWarnBar(true);
+                h.run().SetWarnBar(true); // shown already: nothing more is logged
+                h.script.clickPicture(1);
+            },
+            QStringLiteral("warning bar"))
+        .at(
+            TestRun::AnswerWait, 3, 1,
             [&] {
                 EXPECT_FALSE(h.window().warnBarVisible());
                 h.script.clickPicture(1);

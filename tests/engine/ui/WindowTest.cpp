@@ -7,7 +7,6 @@
 
 #include <QLabel>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,33 +33,34 @@ TEST(TestWindow, ARunFillsTheScreenWithItsCounterWarningBarAndPauseButton)
     c.warnPanelColor = QStringLiteral("00ff00");
     c.warnPanelHeight = QStringLiteral("21");
     TtestEngine3 &w = h.window();
-    h.script.at(TestRun::AnswerWait, 1, 1,
-                [&] {
-                    EXPECT_TRUE(w.isFullScreen());
-                    EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
-                    EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-                    EXPECT_TRUE(h.keyboardLock.isEngaged());
-                    EXPECT_EQ(h.run().layoutScale(), LayoutScale(w.clientSize(), 0));
-                    const auto *counter = w.findChild<QLabel *>(QStringLiteral("pnlCount"));
-                    ASSERT_TRUE(counter);
-                    EXPECT_TRUE(counter->isVisible());
-                    EXPECT_EQ(counter->text(), QStringLiteral("9")); // 20 + 1 - 12
-                    EXPECT_EQ(counter->geometry().right() + 1, w.width() - 30);
-                    EXPECT_EQ(counter->geometry().bottom() + 1, w.height() - 30);
-                    EXPECT_EQ(counter->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
-                    EXPECT_EQ(counter->font().pointSize(), 40);
-                    const auto *bar = w.findChild<QWidget *>(QStringLiteral("pnlWarn"));
-                    ASSERT_TRUE(bar);
-                    EXPECT_FALSE(bar->isVisible());
-                    EXPECT_EQ(bar->height(), 21);
-                    EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(0, 0xFF, 0));
-                    const auto *pause = w.findChild<QWidget *>(QStringLiteral("imgPause"));
-                    ASSERT_TRUE(pause);
-                    EXPECT_TRUE(pause->isVisible());
-                    EXPECT_EQ(pause->geometry().topRight(), QPoint(w.width() - 1, 0));
-                    h.script.clickPicture(1);
-                },
-                QStringLiteral("look"));
+    h.script.at(
+        TestRun::AnswerWait, 1, 1,
+        [&] {
+            EXPECT_TRUE(w.isFullScreen());
+            EXPECT_TRUE(w.windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_TRUE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_TRUE(h.keyboardLock.isEngaged());
+            EXPECT_EQ(h.run().layoutScale(), LayoutScale(w.clientSize(), 0));
+            const auto *counter = w.findChild<QLabel *>(QStringLiteral("pnlCount"));
+            ASSERT_TRUE(counter);
+            EXPECT_TRUE(counter->isVisible());
+            EXPECT_EQ(counter->text(), QStringLiteral("9")); // 20 + 1 - 12
+            EXPECT_EQ(counter->geometry().right() + 1, w.width() - 30);
+            EXPECT_EQ(counter->geometry().bottom() + 1, w.height() - 30);
+            EXPECT_EQ(counter->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+            EXPECT_EQ(counter->font().pointSize(), 40);
+            const auto *bar = w.findChild<QWidget *>(QStringLiteral("pnlWarn"));
+            ASSERT_TRUE(bar);
+            EXPECT_FALSE(bar->isVisible());
+            EXPECT_EQ(bar->height(), 21);
+            EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(0, 0xFF, 0));
+            const auto *pause = w.findChild<QWidget *>(QStringLiteral("imgPause"));
+            ASSERT_TRUE(pause);
+            EXPECT_TRUE(pause->isVisible());
+            EXPECT_EQ(pause->geometry().topRight(), QPoint(w.width() - 1, 0));
+            h.script.clickPicture(1);
+        },
+        QStringLiteral("look"));
     ASSERT_TRUE(h.runTest(false, false, true));
     // A test without ver counts as version 2: the player starts at 85.
     EXPECT_EQ(h.player->volumes(), (QList<QPair<int, int>>{{50, 50}, {85, 85}}));
@@ -81,18 +81,19 @@ TEST(TestWindow, NavigationKeysStopTheSoundAndBringTheMouseBackOnlyInNavigationM
         SCOPED_TRACE(navigation);
         EngineHarness h;
         setUpOneQuestion(h, QString());
-        h.script.at(TestRun::AnswerWait, 1, 1,
-                    [&] {
-                        h.run().mouse().HideMouse(true);
-                        h.player->startPlaying(5000);
-                        h.script.pressKey(Qt::Key_Down);
-                        EXPECT_EQ(h.run().state().pendingNavKey, navigation ? NavKey::Down : NavKey::None);
-                        EXPECT_EQ(h.player->isPlaying(), !navigation);
-                        EXPECT_EQ(h.pointer.isHidden(), !navigation);
-                        if (!navigation)
-                            h.script.clickPicture(1);
-                    },
-                    QStringLiteral("Down"));
+        h.script.at(
+            TestRun::AnswerWait, 1, 1,
+            [&] {
+                h.run().mouse().HideMouse(true);
+                h.player->startPlaying(5000);
+                h.script.pressKey(Qt::Key_Down);
+                EXPECT_EQ(h.run().state().pendingNavKey, navigation ? NavKey::Down : NavKey::None);
+                EXPECT_EQ(h.player->isPlaying(), !navigation);
+                EXPECT_EQ(h.pointer.isHidden(), !navigation);
+                if (!navigation)
+                    h.script.clickPicture(1);
+            },
+            QStringLiteral("Down"));
         if (navigation) // Down left the only part; the operator ends the run at the end of the test
             h.script.keyAtEnd(2, Qt::Key_F5);
         ASSERT_TRUE(h.runTest(navigation));
@@ -104,13 +105,14 @@ TEST(TestWindow, ThePauseButtonAndASystemCloseDuringTheRun)
     EngineHarness h;
     setUpOneQuestion(h, QString());
     TtestEngine3 &w = h.window();
-    h.script.at(TestRun::AnswerWait, 1, 1,
-                [&] {
-                    w.close(); // refused while the run goes on
-                    EXPECT_TRUE(w.isVisible());
-                    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("imgPause")), Qt::LeftButton);
-                },
-                QStringLiteral("close, then pause"));
+    h.script.at(
+        TestRun::AnswerWait, 1, 1,
+        [&] {
+            w.close(); // refused while the run goes on
+            EXPECT_TRUE(w.isVisible());
+            QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("imgPause")), Qt::LeftButton);
+        },
+        QStringLiteral("close, then pause"));
     ASSERT_TRUE(h.runTest());
     EXPECT_EQ(h.events().mid(2), (QList<EngineHarness::Event>{{1, 1, evTestPause, 0}, {1, 1, evTestEnd, 0}}));
     EXPECT_FALSE(w.isVisible());
@@ -236,12 +238,10 @@ TEST(TestWindow, BackgroundClicksMeasureTheirDistanceFromTheBalloon)
     TestRun &run = h.run();
     const QRect balloon(100, 100, 20, 20); // centre 110, 110
     const QList<std::tuple<QPoint, int, int>> cases = {
-        {QPoint(130, 100), 100, 22}, // sqrt(500) = 22.36
-        {QPoint(130, 100), 50, 45},
-        {QPoint(113, 114), 100, 5},
-        {QPoint(112, 110), 80, 2},   // 2.5 rounds to even
-        {QPoint(110, 110), 100, 0},  // the centre itself
-        {QPoint(130, 100), 0, 0},    // no scale: no distance
+        {QPoint(130, 100), 100, 22},                                                        // sqrt(500) = 22.36
+        {QPoint(130, 100), 50, 45},  {QPoint(113, 114), 100, 5}, {QPoint(112, 110), 80, 2}, // 2.5 rounds to even
+        {QPoint(110, 110), 100, 0},                                                         // the centre itself
+        {QPoint(130, 100), 0, 0},                                                           // no scale: no distance
     };
     for (const auto &[pos, scale, distance] : cases) {
         run.setLayoutScale(scale);

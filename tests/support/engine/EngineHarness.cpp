@@ -7,7 +7,6 @@
 #include "foundation/Tdmod.h"
 
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 ScriptedOperator &ScriptedOperator::at(const char *wait, int part, int step, std::function<void()> action,
@@ -19,20 +18,23 @@ ScriptedOperator &ScriptedOperator::at(const char *wait, int part, int step, std
 
 ScriptedOperator &ScriptedOperator::click(int part, int step, int picture)
 {
-    return at(TestRun::AnswerWait, part, step, [this, picture] { clickPicture(picture); },
-              QStringLiteral("click picture %1").arg(picture));
+    return at(
+        TestRun::AnswerWait, part, step, [this, picture] { clickPicture(picture); },
+        QStringLiteral("click picture %1").arg(picture));
 }
 
 ScriptedOperator &ScriptedOperator::key(int part, int step, int qtKey, Qt::KeyboardModifiers modifiers)
 {
-    return at(TestRun::AnswerWait, part, step, [this, qtKey, modifiers] { pressKey(qtKey, modifiers); },
-              QStringLiteral("key %1").arg(qtKey));
+    return at(
+        TestRun::AnswerWait, part, step, [this, qtKey, modifiers] { pressKey(qtKey, modifiers); },
+        QStringLiteral("key %1").arg(qtKey));
 }
 
 ScriptedOperator &ScriptedOperator::keyAtEnd(int emptyPart, int qtKey)
 {
-    return at(TestRun::EndOfTestWait, emptyPart, -1, [this, qtKey] { pressKey(qtKey); },
-              QStringLiteral("key %1 at the end").arg(qtKey));
+    return at(
+        TestRun::EndOfTestWait, emptyPart, -1, [this, qtKey] { pressKey(qtKey); },
+        QStringLiteral("key %1 at the end").arg(qtKey));
 }
 
 bool ScriptedOperator::act(TestRun &run)
@@ -172,7 +174,8 @@ bool EngineHarness::runTest(bool navigationMode, bool waitForCtrlZ, bool showCou
         return false;
     }
     if (!script.remaining().isEmpty()) {
-        ADD_FAILURE() << "the run ended before the script: " << script.remaining().join(QStringLiteral("; ")).toStdString();
+        ADD_FAILURE() << "the run ended before the script: "
+                      << script.remaining().join(QStringLiteral("; ")).toStdString();
         return false;
     }
     return true;
@@ -241,7 +244,8 @@ void EngineHarness::storeResult(int slot, int part, int step, int answer, int co
 {
     Tdmod &d = data.dmod();
     d.DBTe.connect();
-    d.ExecSQLTe(QStringLiteral("insert into ergebnis values(?,?,?,?,?,?)"), {studentId, slot, part, step, answer, correct});
+    d.ExecSQLTe(QStringLiteral("insert into ergebnis values(?,?,?,?,?,?)"),
+                {studentId, slot, part, step, answer, correct});
     d.DBTe.disconnect();
 }
 

@@ -1,7 +1,6 @@
 #include "VirtualClock.h"
 
 #include <QCoreApplication>
-
 #include <limits>
 
 StalledRun::StalledRun(const QString &where)
@@ -130,7 +129,7 @@ void VirtualClock::checkStall()
 
 void VirtualClock::stall(const QString &reason)
 {
-    m_stalled = (m_probe ? m_probe() : QStringLiteral("unknown place")) + QStringLiteral(" (") + reason +
-                QLatin1Char(')');
+    m_stalled =
+        (m_probe ? m_probe() : QStringLiteral("unknown place")) + QStringLiteral(" (") + reason + QLatin1Char(')');
     throw StalledRun(m_stalled);
 }
