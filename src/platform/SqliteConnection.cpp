@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <sqlite3.h>
 
 SqliteConnection::SqliteConnection(QString name) : m_name(std::move(name)) {}

@@ -1,11 +1,10 @@
-#include "TestSupport.h"
-#include "platform/AppException.h"
 #include "platform/IniFile.h"
 
+#include "TestSupport.h"
+#include "platform/AppException.h"
+
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -71,7 +70,8 @@ TEST(IniFile, WritingKeepsEveryOtherByte)
                                 "[config]\r\n"
                                 "DataDir=C:\\Daten\r\n"
                                 "GlobVol=50 \r\n"
-                                "name=Gr\xF6\xDF" "e\r\n"
+                                "name=Gr\xF6\xDF"
+                                "e\r\n"
                                 "\r\n"
                                 "[spawn]\r\n"
                                 "runexe=zunderfeld.exe\r\n";
@@ -87,7 +87,8 @@ TEST(IniFile, WritingKeepsEveryOtherByte)
                                         "[config]\r\n"
                                         "DataDir=C:\\Daten\r\n"
                                         "GlobVol=75\r\n"
-                                        "name=Gr\xF6\xDF" "e\r\n"
+                                        "name=Gr\xF6\xDF"
+                                        "e\r\n"
                                         "newkey=\xE4\r\n"
                                         "\r\n"
                                         "[spawn]\r\n"
