@@ -1,12 +1,15 @@
 #include "AppException.h"
 
 #include <QStringList>
-#include <cstdlib>
+
 #include <cxxabi.h>
 #include <execinfo.h>
+
+#include <cstdlib>
 #include <memory>
 
-AppException::AppException(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8())
+AppException::AppException(QString message)
+    : m_message(std::move(message)), m_what(m_message.toUtf8())
 {
     void *frames[64];
     const int n = ::backtrace(frames, 64);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+
 #include <memory>
 
 // A player of one in-memory OGG sound at a time. The test window keeps one, the sample sound its own;

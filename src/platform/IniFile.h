@@ -50,8 +50,8 @@ private:
     struct Section
     {
         QString name;
-        qsizetype header = -1;          // line index of "[name]"; -1 for none
-        qsizetype end = 0;              // one past the last line belonging to it
+        qsizetype header = -1; // line index of "[name]"; -1 for none
+        qsizetype end = 0;     // one past the last line belonging to it
         QHash<QString, qsizetype> keys; // lower-case key -> line of its first occurrence
     };
 

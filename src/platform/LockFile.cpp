@@ -1,6 +1,7 @@
 #include "LockFile.h"
 
 #include <QFile>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+
 #include <sqlite3.h>
 
 SqliteConnection::SqliteConnection(QString name) : m_name(std::move(name)) {}

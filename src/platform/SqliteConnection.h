@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QString>
+
 #include <functional>
 
 struct sqlite3;

@@ -128,8 +128,8 @@ void SqliteStatement::open()
     close();
     ensureConnection();
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_connection->handle(), m_sqlBytes.constData(), static_cast<int>(m_sqlBytes.size()), &m_stmt,
-                           &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_connection->handle(), m_sqlBytes.constData(), static_cast<int>(m_sqlBytes.size()),
+                           &m_stmt, &tail) != SQLITE_OK) {
         m_stmt = nullptr;
         m_connection->throwError();
     }

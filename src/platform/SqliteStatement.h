@@ -52,12 +52,7 @@ public:
 
 private:
     friend class SqliteConnection;
-    void forgetConnection()
-    {
-        m_connection = nullptr;
-        m_stmt = nullptr;
-        m_eof = true;
-    }
+    void forgetConnection() { m_connection = nullptr; m_stmt = nullptr; m_eof = true; }
     void ensureConnection();
     void bindValues();
     void step();

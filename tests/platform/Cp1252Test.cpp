@@ -1,14 +1,12 @@
-#include "platform/Cp1252.h"
-
 #include "TestSupport.h"
+#include "platform/Cp1252.h"
 
 #include <gtest/gtest.h>
 
 TEST(Cp1252, EncodesGermanTextAsSingleBytes)
 {
     EXPECT_EQ(Cp1252::encode(QStringLiteral("Müller")), QByteArray("\x4D\xFC\x6C\x6C\x65\x72"));
-    EXPECT_EQ(Cp1252::encode(QStringLiteral("Größe €")), QByteArray("Gr\xF6\xDF"
-                                                                    "e \x80"));
+    EXPECT_EQ(Cp1252::encode(QStringLiteral("Größe €")), QByteArray("Gr\xF6\xDF" "e \x80"));
     // Outside the code page: one '?' per character, also for a surrogate pair.
     EXPECT_EQ(Cp1252::encode(QStringLiteral("a\u4E2Db\U0001F600c")), QByteArray("a?b?c"));
 }

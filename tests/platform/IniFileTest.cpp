@@ -1,10 +1,11 @@
-#include "platform/IniFile.h"
-
 #include "TestSupport.h"
 #include "platform/AppException.h"
+#include "platform/IniFile.h"
 
 #include <QFile>
+
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -70,8 +71,7 @@ TEST(IniFile, WritingKeepsEveryOtherByte)
                                 "[config]\r\n"
                                 "DataDir=C:\\Daten\r\n"
                                 "GlobVol=50 \r\n"
-                                "name=Gr\xF6\xDF"
-                                "e\r\n"
+                                "name=Gr\xF6\xDF" "e\r\n"
                                 "\r\n"
                                 "[spawn]\r\n"
                                 "runexe=zunderfeld.exe\r\n";
@@ -87,8 +87,7 @@ TEST(IniFile, WritingKeepsEveryOtherByte)
                                         "[config]\r\n"
                                         "DataDir=C:\\Daten\r\n"
                                         "GlobVol=75\r\n"
-                                        "name=Gr\xF6\xDF"
-                                        "e\r\n"
+                                        "name=Gr\xF6\xDF" "e\r\n"
                                         "newkey=\xE4\r\n"
                                         "\r\n"
                                         "[spawn]\r\n"

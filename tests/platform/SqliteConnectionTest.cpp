@@ -1,13 +1,14 @@
-#include "platform/SqliteConnection.h"
-
 #include "TestSupport.h"
 #include "platform/AppException.h"
+#include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
 TEST(SqliteConnection, MustExistRefusesAMissingFileAndCreatesNothing)
@@ -64,8 +65,7 @@ TEST(SqliteConnection, QueryConnectsAndDisconnectClosesStatements)
     db.disconnect(); // a closed connection ignores it
     EXPECT_EQ(before, 0);
 
-    q1.setSql(
-        QStringLiteral("create table t(a integer, b text); insert into t values(1,'x'); insert into t values(2,?)"));
+    q1.setSql(QStringLiteral("create table t(a integer, b text); insert into t values(1,'x'); insert into t values(2,?)"));
     q1.bind(1, QStringLiteral("Müller"));
     q1.exec();
     EXPECT_TRUE(db.connected());
