@@ -1,6 +1,6 @@
 #include "foundation/FileVersion.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -8,8 +8,7 @@ ZF_EMBED_FILE_VERSION();
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Ruvo-Zunderfeld 3"));
+    QCoreApplication app(argc, argv);
     std::fputs("The program has no window yet.\n", stdout);
     return 0;
 }
