@@ -76,6 +76,15 @@ DecodedSound decodeOgg(const QByteArray &ogg, int outputRate)
     const long rate = info->rate;
 
     std::vector<float> &out = result.samples;
+    // The last page's granule position gives the length: room for all of it at once.
+    const qsizetype last = ogg.lastIndexOf("OggS");
+    if (last >= 0 && last + 14 <= ogg.size()) {
+        qint64 granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = (granule << 8) | uchar(ogg[last + 6 + i]);
+        if (granule > 0 && granule < qint64(rate) * 3600)
+            out.reserve(size_t(granule) * 2);
+    }
 
     int section = 0;
     int firstSection = -1;

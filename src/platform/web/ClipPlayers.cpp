@@ -2,6 +2,7 @@
 
 #include "platform/ui/HeaderTimedFlashPlayer.h"
 #include "platform/web/RuffleFlashPlayer.h"
+#include "platform/web/RuffleView.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -56,5 +57,8 @@ ClipPlayerFactory makeClipPlayerFactory()
         qWarning("Clip player: %s; clips run without being shown.", qPrintable(missing));
         return headerTimedClipPlayers();
     }
+    // The web engine and the page take seconds to come up the first time: start them now, so the first
+    // clip of a test finds them ready.
+    RuffleView::release(RuffleView::acquire(dir));
     return [dir](QWidget *parent) -> TShockwaveFlashEx * { return new RuffleFlashPlayer(dir, parent); };
 }

@@ -27,6 +27,8 @@ public:
     int TotalFrames() const override { return m_info.frameCount; }
     int CurrentFrame() const override;
     bool IsPlaying() const override;
+    // The first frame of the clip is on screen (or the page failed and the clip runs unseen).
+    bool hasShownFirstFrame() const { return m_timing.hasFirstFrame(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

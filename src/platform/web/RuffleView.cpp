@@ -30,31 +30,39 @@ new QWebChannel(qt.webChannelTransport, (channel) => {
     bridge = channel.objects.bridge;
     bridge.pageReady();
 });
-function zfUnload() {
-    if (player) {
-        player.remove();
-        player = null;
-    }
-}
-function zfLoad(url, salign) {
-    zfUnload();
-    try {
+// One player for every clip of the page: loading into it again is much quicker than a new one.
+let clip = 0;
+function zfPlayer() {
+    if (!player) {
         player = window.RufflePlayer.newest().createPlayer();
         document.body.appendChild(player);
         const style = document.createElement("style");
         style.textContent = "#play-button,#unmute-overlay,#splash-screen{display:none!important}";
         if (player.shadowRoot)
             player.shadowRoot.appendChild(style);
-        const api = player.ruffle();
-        const current = player;
-        api.addFSCommandHandler((command, args) => {
-            if (current === player && command === "frame" && /^[0-9]+$/.test(String(args)))
+        player.ruffle().addFSCommandHandler((command, args) => {
+            if (clip > 0 && command === "frame" && /^[0-9]+$/.test(String(args)))
                 bridge.frame(parseInt(args, 10));
         });
-        player.addEventListener("loadedmetadata", () => { if (current === player) bridge.firstFrame(); });
-        api.load({url: url, salign: salign, autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
-                  preferredRenderer: "canvas", contextMenu: "rightClickOnly", allowScriptAccess: true,
-                  letterbox: "on", logLevel: "error"})
+        player.addEventListener("loadedmetadata", () => { if (clip > 0) bridge.firstFrame(); });
+    }
+    return player;
+}
+function zfUnload() {
+    clip = 0;
+    if (player) {
+        player.ruffle().suspend();
+        player.style.visibility = "hidden";
+    }
+}
+function zfLoad(url, salign) {
+    try {
+        const p = zfPlayer();
+        clip += 1;
+        p.style.visibility = "visible";
+        p.ruffle().load({url: url, salign: salign, autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
+                         preferredRenderer: "canvas", contextMenu: "rightClickOnly", allowScriptAccess: true,
+                         letterbox: "on", logLevel: "error"})
             .catch((e) => bridge.failed(String(e)));
     } catch (e) {
         bridge.failed(String(e));
