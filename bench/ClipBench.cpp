@@ -117,7 +117,10 @@ void CpuWhileAClipPlays(benchmark::State &state)
 {
     for (auto _ : state) {
         auto clip = panel().start();
-        QTest::qWaitFor([&clip] { return clip->CurrentFrame() >= 2; }, 30000);
+        if (!QTest::qWaitFor([&clip] { return clip->CurrentFrame() >= 2; }, 30000)) {
+            state.SkipWithError("the clip does not play");
+            break;
+        }
         const double cpu0 = treeCpuSeconds();
         QElapsedTimer t;
         t.start();

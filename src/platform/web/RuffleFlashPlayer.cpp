@@ -3,13 +3,12 @@
 #include "platform/SwfHostMovie.h"
 #include "platform/web/RuffleView.h"
 
-#include <QChildEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryFile>
 
 RuffleFlashPlayer::RuffleFlashPlayer(const QString &ruffleDir, QWidget *parent, const MsClock &clock)
-    : TShockwaveFlashEx(parent), m_ruffleDir(ruffleDir), m_timing(clock)
+    : TShockwaveFlashEx(parent), m_timing(clock)
 {
     m_view = RuffleView::acquire(ruffleDir);
     m_view->setParent(this);

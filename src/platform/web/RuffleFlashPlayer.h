@@ -38,7 +38,6 @@ private:
     void watchSurface();
     void fallBack(const QString &why);
 
-    QString m_ruffleDir;
     QPointer<RuffleView> m_view;
     SwfInfo m_info;
     std::unique_ptr<QTemporaryFile> m_host;
