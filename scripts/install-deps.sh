@@ -11,6 +11,7 @@ packages=(
     zlib1g-dev liblzma-dev
     libsdl2-dev libvorbis-dev libasound2-dev vorbis-tools
     libgtest-dev libgmock-dev libbenchmark-dev
+    libssl-dev
 )
 
 missing=()
