@@ -1,6 +1,7 @@
 #include "SampleSound.h"
 
 #include "foundation/RunContext.h"
+#include "foundation/TozmZipFileSys.h"
 #include "platform/MasterMixer.h"
 #include "platform/OggAudioPlayer.h"
 
@@ -16,7 +17,10 @@ std::unique_ptr<MasterMixer> g_mixer;
 
 SampleSoundServices &sampleSoundServices()
 {
-    static SampleSoundServices services{createAudioPlayer, [](const QString &) { return QByteArray(); }};
+    static SampleSoundServices services{createAudioPlayer, [](const QString &entry) {
+                                            TozmZipFileSys *config = ctx().configFS;
+                                            return config ? config->GetStream(entry) : QByteArray();
+                                        }};
     return services;
 }
 

@@ -8,8 +8,8 @@
 class AudioPlayer;
 class MasterMixer;
 
-// Where sample sounds come from and what plays them. The defaults make the real player and read
-// nothing; the program points the reader at the configuration archive once it is open.
+// Where sample sounds come from and what plays them. The defaults make the real player and read the
+// configuration archive (ctx().configFS; nothing while it is not open); tests put in their own.
 struct SampleSoundServices
 {
     std::function<std::unique_ptr<AudioPlayer>()> makePlayer;
