@@ -5,12 +5,12 @@
 #include "StandInPictureRow.h"
 #include "engine/Clock.h"
 #include "engine/EngineState.h"
-#include "engine/SilentAudioPlayer.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
 #include "foundation/Messages.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
+#include "platform/OggAudioPlayer.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -162,7 +162,7 @@ EngineServices TtestEngine3::withDefaults(EngineServices services)
         services.keyboardLock = m_ownLock.get();
     }
     if (!services.makePlayer)
-        services.makePlayer = [] { return std::make_unique<SilentAudioPlayer>(); };
+        services.makePlayer = [] { return createAudioPlayer(); };
     return services;
 }
 

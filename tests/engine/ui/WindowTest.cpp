@@ -62,8 +62,9 @@ TEST(TestWindow, ARunFillsTheScreenWithItsCounterWarningBarAndPauseButton)
         },
         QStringLiteral("look"));
     ASSERT_TRUE(h.runTest(false, false, true));
-    // A test without ver counts as version 2: the player starts at 85.
-    EXPECT_EQ(h.player->volumes(), (QList<QPair<int, int>>{{50, 50}, {85, 85}}));
+    // A test without ver counts as version 2: the player plays at 85.
+    EXPECT_EQ(h.player->volumeLeft, 85);
+    EXPECT_EQ(h.player->volumeRight, 85);
 }
 
 TEST(TestWindow, OtherVersionsPlayAtTheConfiguredVolume)
@@ -72,7 +73,8 @@ TEST(TestWindow, OtherVersionsPlayAtTheConfiguredVolume)
     setUpOneQuestion(h, QStringLiteral("ver=1\n"));
     h.script.click(1, 1, 1);
     ASSERT_TRUE(h.runTest());
-    EXPECT_EQ(h.player->volumes(), (QList<QPair<int, int>>{{50, 50}}));
+    EXPECT_EQ(h.player->volumeLeft, 50);
+    EXPECT_EQ(h.player->volumeRight, 50);
 }
 
 TEST(TestWindow, NavigationKeysStopTheSoundAndBringTheMouseBackOnlyInNavigationMode)
@@ -85,7 +87,9 @@ TEST(TestWindow, NavigationKeysStopTheSoundAndBringTheMouseBackOnlyInNavigationM
             TestRun::AnswerWait, 1, 1,
             [&] {
                 h.run().mouse().HideMouse(true);
-                h.player->startPlaying(5000);
+                h.player->scriptedLengthMs = 5000;
+                h.player->openStream("sound");
+                h.player->play();
                 h.script.pressKey(Qt::Key_Down);
                 EXPECT_EQ(h.run().state().pendingNavKey, navigation ? NavKey::Down : NavKey::None);
                 EXPECT_EQ(h.player->isPlaying(), !navigation);
@@ -254,4 +258,18 @@ TEST(TestWindow, BackgroundClicksMeasureTheirDistanceFromTheBalloon)
     run.state().missDistance = 7;
     run.FormMouseDown(QPoint(1, 1), QRect()); // no balloon on screen
     EXPECT_EQ(run.state().missDistance, 7);
+}
+
+TEST(TestWindow, ASoundPlaysForItsLengthOfVirtualTime)
+{
+    EngineHarness h;
+    TestRun &run = h.run();
+    h.player->scriptedLengthMs = 300;
+    h.player->openStream("sound");
+    h.player->play();
+    run.WaitMs(200);
+    EXPECT_TRUE(h.player->isPlaying());
+    run.WaitMs(200);
+    EXPECT_FALSE(h.player->isPlaying());
+    EXPECT_EQ(h.clock.nowMs(), 400);
 }

@@ -1,78 +1,7 @@
 #include "EngineFakes.h"
 
-#include "engine/Clock.h"
 #include "engine/TestRun.h"
 #include "platform/AppException.h"
-
-bool FakeAudioPlayer::setPlayerVolume(int left, int right)
-{
-    m_volumes << qMakePair(left, right);
-    return true;
-}
-
-bool FakeAudioPlayer::openStream(const QByteArray &ogg)
-{
-    m_opened << ogg;
-    m_playing = false;
-    m_paused = false;
-    m_length = 0;
-    if (ogg.startsWith("ogg ")) {
-        bool ok = false;
-        const int length = ogg.mid(4).trimmed().toInt(&ok);
-        m_length = ok && length > 0 ? length : 0;
-    }
-    return true;
-}
-
-bool FakeAudioPlayer::play()
-{
-    m_start = m_clock.nowMs();
-    m_paused = false;
-    m_playing = m_length > 0;
-    return true;
-}
-
-bool FakeAudioPlayer::isPlaying() const
-{
-    return m_playing && !m_paused && m_clock.nowMs() < m_start + m_length;
-}
-
-bool FakeAudioPlayer::stop()
-{
-    ++m_stops;
-    m_playing = false;
-    m_paused = false;
-    return true;
-}
-
-bool FakeAudioPlayer::pause()
-{
-    if (isPlaying()) {
-        m_paused = true;
-        m_pausedAt = m_clock.nowMs();
-    }
-    return true;
-}
-
-bool FakeAudioPlayer::resume()
-{
-    if (m_paused) {
-        m_start += m_clock.nowMs() - m_pausedAt;
-        m_paused = false;
-    }
-    return true;
-}
-
-void FakeAudioPlayer::vuData(int *left, int *right) const
-{
-    *left = *right = isPlaying() ? 50 : 0;
-}
-
-void FakeAudioPlayer::startPlaying(int lengthMs)
-{
-    openStream("ogg " + QByteArray::number(lengthMs));
-    play();
-}
 
 QString MemoryContentSource::key(const QString &name)
 {

@@ -5,51 +5,13 @@
 #include "engine/EngineState.h"
 #include "engine/KeyboardLock.h"
 #include "engine/Pointer.h"
-#include "platform/AudioPlayer.h"
 
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QSet>
 #include <QStringList>
 
-class Clock;
 class TestRun;
-
-// A player on the engine's clock. A stream "ogg <ms>" has that length; any other bytes are broken data
-// of length 0 that never plays. Records what was opened and every volume set.
-class FakeAudioPlayer final : public AudioPlayer
-{
-public:
-    explicit FakeAudioPlayer(Clock &clock) : m_clock(clock) {}
-
-    bool setPlayerVolume(int left, int right) override;
-    bool openStream(const QByteArray &ogg) override;
-    bool play() override;
-    bool isPlaying() const override;
-    bool stop() override;
-    bool pause() override;
-    bool resume() override;
-    int lengthMs() const override { return m_length; }
-    void vuData(int *left, int *right) const override;
-
-    QList<QPair<int, int>> volumes() const { return m_volumes; }
-    QList<QByteArray> opened() const { return m_opened; }
-    int stopCount() const { return m_stops; }
-    // Starts a sound of that length at once (tests of keys that stop a playing sound).
-    void startPlaying(int lengthMs);
-
-private:
-    Clock &m_clock;
-    QList<QPair<int, int>> m_volumes;
-    QList<QByteArray> m_opened;
-    int m_length = 0;
-    bool m_playing = false;
-    bool m_paused = false;
-    qint64 m_start = 0;
-    qint64 m_pausedAt = 0;
-    int m_stops = 0;
-};
 
 class FakePointer final : public Pointer
 {

@@ -148,10 +148,14 @@ TtestEngine3 &EngineHarness::window()
         s.pointer = &pointer;
         s.keyboardLock = &keyboardLock;
         s.makePlayer = [this] {
-            auto p = std::make_unique<FakeAudioPlayer>(clock);
+            auto p = std::make_unique<FakeAudioPlayer>();
             player = p.get();
             return p;
         };
+        clock.setAdvanceHook([this](int ms) {
+            if (player)
+                player->advance(ms);
+        });
         m_window = std::make_unique<TtestEngine3>(s);
         script.bind(m_window.get());
         clock.setPumpHook([this] { return script.act(m_window->run()); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineFakes.h"
+#include "FakeAudioPlayer.h"
 #include "TestSupport.h"
 #include "VirtualClock.h"
 #include "foundation/Messages.h"
@@ -49,7 +50,8 @@ private:
 };
 
 // One child with a result database, a test definition held in memory and a test window on the virtual
-// clock with fake player, pointer and keyboard lock, set up as the administration hands a run over.
+// clock with fake player (its time follows the clock), pointer and keyboard lock, set up as the
+// administration hands a run over.
 class EngineHarness
 {
 public:

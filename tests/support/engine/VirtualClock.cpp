@@ -94,10 +94,8 @@ void VirtualClock::pump(qint64 deadlineMs)
         target = qMin(target, deadlineMs);
     if (target == std::numeric_limits<qint64>::max())
         stall(QStringLiteral("nothing is scheduled"));
-    if (target > m_now) {
-        m_now = target;
-        m_pumpsAtThisTime = 0;
-    }
+    if (target > m_now)
+        moveTo(target);
     if (next && next->due() <= m_now)
         fire(next);
     checkStall();
@@ -106,12 +104,19 @@ void VirtualClock::pump(qint64 deadlineMs)
 void VirtualClock::sleepMs(int ms)
 {
     m_sleeps << ms;
-    if (ms > 0) {
-        m_now += ms;
-        m_pumpsAtThisTime = 0;
-    }
+    if (ms > 0)
+        moveTo(m_now + ms);
     if (m_sleepHook)
         m_sleepHook(ms);
+}
+
+void VirtualClock::moveTo(qint64 time)
+{
+    const qint64 delta = time - m_now;
+    m_now = time;
+    m_pumpsAtThisTime = 0;
+    if (m_advanceHook)
+        m_advanceHook(static_cast<int>(qMin<qint64>(delta, std::numeric_limits<int>::max())));
 }
 
 void VirtualClock::checkStall()

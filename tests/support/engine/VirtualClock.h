@@ -39,6 +39,8 @@ public:
     // Describes where the run is; the stall limit counts while the text stays the same.
     void setStallProbe(std::function<QString()> probe) { m_probe = std::move(probe); }
     void setStallLimitMs(qint64 ms) { m_stallLimit = ms; }
+    // Called whenever time moves forward, with the milliseconds it moved (players that keep time follow).
+    void setAdvanceHook(std::function<void(int)> hook) { m_advanceHook = std::move(hook); }
     // Called for every plain sleep with its length (after time has moved).
     void setSleepHook(std::function<void(int)> hook) { m_sleepHook = std::move(hook); }
     QList<int> sleeps() const { return m_sleeps; }
@@ -51,6 +53,7 @@ private:
     void fire(Timer *timer);
     void checkStall();
     [[noreturn]] void stall(const QString &reason);
+    void moveTo(qint64 time);
 
     qint64 m_now = 0;
     qint64 m_pumps = 0;
@@ -59,6 +62,7 @@ private:
     std::function<bool()> m_hook;
     std::function<QString()> m_probe;
     std::function<void(int)> m_sleepHook;
+    std::function<void(int)> m_advanceHook;
     qint64 m_stallLimit = 15 * 60 * 1000;
     QString m_where;
     qint64 m_whereSince = 0;
