@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ContentSource.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Tdmod;
+
+// The steps of the program start that need no window: run-context defaults, folders, the program
+// settings file, the content archives, the write tests, the main database and the slot names. The main
+// window runs them in their order, interleaved with its own steps.
+class StartupSequence
+{
+public:
+    StartupSequence(Tdmod &dmod, ContentOpener opener);
+    ~StartupSequence();
+
+    // Run flags, display scale, program folder, the run's private temp folder, developer mode, the main
+    // database's randomised busy time-out and the cleared child, language and lock.
+    void prepare(const QString &progDir, int dpiScale);
+    // [config] of zunderfeld.ini into the run context.
+    void readProgramConfig();
+    // The media and configuration archives of the program folder; raises when one cannot be opened.
+    void openArchives();
+    // Every test variant offered without a birth-date limit until the options are loaded.
+    void resetTestVariants();
+    // The messages of the temp-folder and data-folder write tests that failed (empty: both passed).
+    QStringList writeTests() const;
+    // Connects data.db of the data folder; raises when it is missing or cannot be opened.
+    void openMainDatabase();
+    // [general] slot1..slot5 of the configuration archive's tests.ini.
+    void readSlotNames();
+
+    ContentSource *mediaFS() const { return m_mediaFS.get(); }
+    ContentSource *configFS() const { return m_configFS.get(); }
+
+    // True when a file with a private, unique name can be created, written and closed in the folder.
+    static bool folderWritable(const QString &folder);
+    // Developer mode: the plain content folders stand beside the program and neither archive does.
+    static bool detectDevMode(const QString &progDir);
+
+private:
+    Tdmod &m_dmod;
+    ContentOpener m_opener;
+    std::unique_ptr<ContentSource> m_mediaFS;
+    std::unique_ptr<ContentSource> m_configFS;
+};
+
+// The names of the two content archives in the program folder.
+inline const QString kMediaArchive = QStringLiteral("mediademob.lib");
+inline const QString kConfigArchive = QStringLiteral("configdemob.lib");
