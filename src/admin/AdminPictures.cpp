@@ -43,7 +43,8 @@ void person(QPainter &p, const QRectF &r, const QColor &body, const QColor &skin
     p.drawPath(shoulders);
     p.setPen(QPen(skin.darker(150), w * 0.05));
     p.setBrush(skin);
-    p.drawEllipse(QRectF(r.left() + w * 0.27, r.top(), w * 0.46, h * 0.5));
+    const qreal head = qMin(w * 0.5, h * 0.42);
+    p.drawEllipse(QRectF(r.center().x() - head / 2, r.top() + h * 0.52 - head, head, head));
 }
 
 void arrow(QPainter &p, QPointF from, QPointF to, const QColor &c, qreal width)

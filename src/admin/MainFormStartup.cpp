@@ -43,6 +43,8 @@ TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
 {
     try {
         m_startup.prepare(progDir.isEmpty() ? QApplication::applicationDirPath() : progDir, screenDpiScale(this));
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
         show();
         processEvents(10);
         m_startup.readProgramConfig();

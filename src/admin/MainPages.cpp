@@ -42,7 +42,7 @@ void addGroup(QVBoxLayout *page, const QString &header, const QList<QWidget *> &
     column->addStretch();
     row->addLayout(column);
     if (side)
-        row->addWidget(side, 1, Qt::AlignTop);
+        row->addWidget(side, 1, Qt::AlignTop | Qt::AlignLeft);
     page->addLayout(row);
 }
 
