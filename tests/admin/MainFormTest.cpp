@@ -4,6 +4,7 @@
 #include "admin/OutlookBar.h"
 #include "admin/OptionsPage.h"
 #include "admin/StudentListModel.h"
+#include "admin/Tlogview.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/LockFile.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -283,6 +285,43 @@ TEST_F(MainForm, SystemLockHeldElsewhereEndsTheStart)
     EXPECT_TRUE(events().isEmpty());
 }
 
+TEST_F(MainForm, OlderDataSetIsUpgradedAtStart)
+{
+    const QString db = folder.dataDir() + QStringLiteral("data.db");
+    QFile::remove(db);
+    folder.sql(QStringLiteral("create table student(id integer primary key, nach varchar(50), vor varchar(50), "
+                              "geb date, date1 date, status1 varchar(1), date2 date, status2 varchar(1), date3 date, "
+                              "status3 varchar(1), date4 date, status4 varchar(1), date5 date, status5 varchar(1));"
+                              "create table ini(akey varchar(50), aval varchar(255));"
+                              "create table ergebnis(studentid integer,slot integer,subtest integer,step integer,"
+                              "answer integer,correct integer);"
+                              "insert into student(id,nach,vor,geb,date1,status1) values(7,'Alt','Ute','2018-1-2',"
+                              "'2023-5-6','1');"
+                              "insert into ergebnis values(7,1,1,1,2,1),(7,1,1,2,NULL,0);"));
+    EXPECT_EQ(start(), TmainForm::StartupResult::Started);
+    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_EQ(column(0), QStringList{QStringLiteral("Alt")});
+    EXPECT_EQ(window->lv()->model()->cellImage(0, 3), 5);
+    EXPECT_EQ(events(), QStringList{QStringLiteral("Start")});
+    EXPECT_EQ(folder.strings(QStringLiteral("select aval from ini where akey='ERGEBEXT'")), QStringList{QStringLiteral("YEA!")});
+    EXPECT_TRUE(QFileInfo::exists(folder.dataDir() + QStringLiteral("result7.db")));
+    EXPECT_FALSE(window->pnlConvert()->isVisible());
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(MainForm, GarbageSettingsFileStillStarts)
+{
+    const char raw[] = "\xff\xfe[config\r\nglobvol=\x01\x02\r\n[config]\r\nglobvol=viel\r\ntestfrom1=32.13.2020\r\n"
+                       "countercolor=\r\n\0\0\0";
+    folder.writeFile(QStringLiteral("zunderfeld.ini"), QByteArray(raw, sizeof raw - 1));
+    const QByteArray before = folder.readFile(QStringLiteral("zunderfeld.ini"));
+    EXPECT_EQ(start(), TmainForm::StartupResult::Started);
+    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_EQ(ctx().soundVolume, 25);
+    EXPECT_EQ(ctx().testFrom[1], 0.0);
+    EXPECT_EQ(folder.readFile(QStringLiteral("zunderfeld.ini")), before); // reading changes nothing
+}
+
 TEST_F(MainForm, CancelledPasswordPromptEndsTheStart)
 {
     int asked = 0;
@@ -300,13 +339,20 @@ TEST_F(MainForm, CancelledPasswordPromptEndsTheStart)
 TEST_F(MainForm, ActionLogViewerOpensOverTheLog)
 {
     ASSERT_EQ(start(), TmainForm::StartupResult::Started);
-    QTimer::singleShot(0, window.get(), [] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->windowTitle() == QStringLiteral("Aktionsprotokoll") && w->isVisible())
-                qobject_cast<QDialog *>(w)->accept();
-        }
+    QStringList shown;
+    int eventWidth = 0;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto *dialog = window->findChild<Tlogview *>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Aktionsprotokoll"));
+        for (int r = 0; r < dialog->grid()->rowCount(); ++r)
+            shown << dialog->grid()->item(r, 2)->text();
+        eventWidth = dialog->grid()->columnWidth(2);
+        dialog->accept();
     });
     window->btnProtoClick();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Start")});
+    EXPECT_EQ(eventWidth, 400);
     EXPECT_TRUE(folder.messages.isEmpty());
 }
 
