@@ -13,6 +13,7 @@
 #include "platform/AppException.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -41,6 +42,8 @@ int screenDpiScale(const QWidget *window)
 
 TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
 {
+    m_starting = true;
+    const auto finished = qScopeGuard([this] { m_starting = false; });
     try {
         m_startup.prepare(progDir.isEmpty() ? QApplication::applicationDirPath() : progDir, screenDpiScale(this));
         if (const QScreen *screen = QGuiApplication::primaryScreen())

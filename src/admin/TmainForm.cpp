@@ -308,6 +308,11 @@ void TmainForm::btnProtoClick()
 
 void TmainForm::closeEvent(QCloseEvent *event)
 {
+    // The start-up lets the message loop run; the window cannot be closed until it has finished.
+    if (m_starting) {
+        event->ignore();
+        return;
+    }
     if (m_started)
         FormClose();
     m_started = false;

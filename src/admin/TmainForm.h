@@ -95,6 +95,7 @@ private:
     Hooks m_hooks;
     StartupSequence m_startup;
     bool m_started = false;
+    bool m_starting = false;
 
     QList<QAction *> m_actions;
     QMenu *m_pmStart = nullptr;

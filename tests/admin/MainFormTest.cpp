@@ -122,6 +122,22 @@ TEST_F(MainForm, StartUpFillsTheWindow)
     EXPECT_FALSE(window->windowTitle().contains(QLatin1Char('.')));
 }
 
+TEST(ChildrenListColumns, WidthsFollowTheDisplayScale)
+{
+    resetRunContext();
+    ctx().dpiScale = 125; // 120 pixels per inch
+    ctx().slotNames[2] = QStringLiteral("Zwei");
+    Tdmod dmod;
+    QMenu menu;
+    ChildrenList list(dmod, &menu);
+    list.setupColumns();
+    QList<int> widths;
+    for (int c = 0; c < list.model()->columnCount(); ++c)
+        widths << list.view()->columnWidth(c);
+    EXPECT_EQ(widths, QList<int>({175, 175, 106, 129}));
+    resetRunContext();
+}
+
 TEST_F(MainForm, HeaderClicksSortAndMoveTheArrow)
 {
     ASSERT_EQ(start(), TmainForm::StartupResult::Started);
