@@ -9,41 +9,37 @@
 
 namespace {
 
-struct StartupKeyCase
+TEST(ProgramConfig, StartupKeysIntoTheRunContext)
 {
-    const char *ini;
-    const char *dataDirSuffix; // expected dataDir relative to the program folder, or absolute when starting with '/'
-    const char *counterColor;
-    const char *counterSize;
-};
-
-class StartupKeys : public ::testing::TestWithParam<StartupKeyCase>
-{
-};
-
-TEST_P(StartupKeys, ReadIntoTheRunContext)
-{
+    struct Case
+    {
+        const char *ini;
+        const char *dataDir; // relative to the program folder, or absolute when starting with '/'
+        const char *counterColor;
+        const char *counterSize;
+    };
+    const Case cases[] = {
+        {"", "data/", "e0e0e0", "50"},
+        {"[config]\r\ndatadir=/srv/zf/daten\r\n", "/srv/zf/daten/", "e0e0e0", "50"},
+        {"[config]\r\ndatadir=/srv/zf/daten/\r\n", "/srv/zf/daten/", "e0e0e0", "50"},
+        // An empty value is the root, as on the original system.
+        {"[config]\r\ndatadir=\r\n", "/", "e0e0e0", "50"},
+        {"[CONFIG]\r\nDataDir=daten\r\n", "daten/", "e0e0e0", "50"},
+        // Garbage is kept as text; the test window decides what it means.
+        {"[config]\r\ncountercolor=zz\x01\r\ncountersize=-x\r\n", "data/", "zz\x01", "-x"},
+    };
     ProgramFolder folder;
-    ctx().progDir = folder.progDir();
-    folder.writeFile(QStringLiteral("zunderfeld.ini"), GetParam().ini);
-    ProgramConfig::readStartupKeys(ProgramConfig::open());
-    const QString suffix = QString::fromUtf8(GetParam().dataDirSuffix);
-    EXPECT_EQ(ctx().dataDir, suffix.startsWith(QLatin1Char('/')) ? suffix : folder.progDir() + suffix);
-    EXPECT_EQ(ctx().counterColor, QString::fromUtf8(GetParam().counterColor));
-    EXPECT_EQ(ctx().counterSize, QString::fromUtf8(GetParam().counterSize));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ini);
+        ctx().progDir = folder.progDir();
+        folder.writeFile(QStringLiteral("zunderfeld.ini"), c.ini);
+        ProgramConfig::readStartupKeys(ProgramConfig::open());
+        const QString dataDir = QString::fromUtf8(c.dataDir);
+        EXPECT_EQ(ctx().dataDir, dataDir.startsWith(QLatin1Char('/')) ? dataDir : folder.progDir() + dataDir);
+        EXPECT_EQ(ctx().counterColor, QString::fromUtf8(c.counterColor));
+        EXPECT_EQ(ctx().counterSize, QString::fromUtf8(c.counterSize));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StartupKeys,
-    ::testing::Values(StartupKeyCase{"", "data/", "e0e0e0", "50"},
-                      StartupKeyCase{"[config]\r\ndatadir=/srv/zf/daten\r\n", "/srv/zf/daten/", "e0e0e0", "50"},
-                      StartupKeyCase{"[config]\r\ndatadir=/srv/zf/daten/\r\n", "/srv/zf/daten/", "e0e0e0", "50"},
-                      // An empty value is the root, as on the original system.
-                      StartupKeyCase{"[config]\r\ndatadir=\r\n", "/", "e0e0e0", "50"},
-                      StartupKeyCase{"[CONFIG]\r\nDataDir=daten\r\n", "daten/", "e0e0e0", "50"},
-                      // Garbage is kept as text; the test window decides what it means.
-                      StartupKeyCase{"[config]\r\ncountercolor=zz\x01\r\ncountersize=-x\r\n", "data/", "zz\x01", "-x"}),
-    [](const ::testing::TestParamInfo<StartupKeyCase> &info) { return std::to_string(info.index); });
 
 TEST(ProgramConfig, TestVariantsCarryTitleHintsAndChecks)
 {
