@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
+    libssl-dev
     xvfb xauth fonts-urw-base35
 )
 

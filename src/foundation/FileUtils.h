@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Temp folder and file copies. None of these raises.
+
+// Receives the progress of CopyFileWithProgress in bytes (a progress bar adapter lives in
+// foundation/ui/ProgressBarAdapter.h).
+class CopyProgress
+{
+public:
+    virtual ~CopyProgress();
+    virtual void setMaximum(qint64 bytes) = 0;
+    virtual void setPosition(qint64 bytes) = 0;
+};
+
+// A writable temporary folder with a trailing separator: the system's temp folder, else /tmp, each
+// used only when a test file can be created, written and deleted there; empty when neither can.
+QString GetTempDir();
+
+// Copies source to target in blocks, reporting the bytes copied to progress (when given) and letting
+// the application process pending events after every block; the target gets the source's
+// modification time and permissions. An existing target is replaced only once the copy is complete;
+// on failure nothing is left behind. False when source and target are the same file (under any
+// spelling), the source cannot be read, or the target cannot be created or written.
+bool CopyFileWithProgress(const QString &source, const QString &target, CopyProgress *progress = nullptr);
+// The plain form: content only, no events processed. Same failure rules.
+bool CopyFileStream(const QString &source, const QString &target);

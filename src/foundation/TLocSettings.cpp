@@ -1,0 +1,5 @@
+#include "TLocSettings.h"
+
+TLocSettings::TLocSettings(QObject *parent) : TSettings(parent) {}
+
+TLocSettings::~TLocSettings() = default;
