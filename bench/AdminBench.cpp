@@ -1,7 +1,6 @@
 // The main window with a data set of 10,000 children: the whole start-up to the filled list, and a
 // reload of the list.
 #include "admin/ChildrenList.h"
-#include "admin/MessageBridge.h"
 #include "admin/TmainForm.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
@@ -111,7 +110,6 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    MessageBridge::setHandler([](MessageBridge::Kind, const QString &text) { qWarning("%s", qPrintable(text)); });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,12 +3,14 @@
 
 #include "ChildrenList.h"
 #include "MainPages.h"
-#include "MessageBridge.h"
+#include "foundation/Messages.h"
 #include "OptionsPage.h"
 #include "RtfPlainText.h"
 #include "SchemaUpgrade.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
+#include "foundation/TLocSettings.h"
+#include "foundation/ui/StyleNavHeaders.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 
@@ -50,21 +52,23 @@ TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
             move(screen->availableGeometry().center() - rect().center());
         show();
         processEvents(10);
+        StyleNavHeaders(this);
         m_startup.readProgramConfig();
         m_startup.openArchives();
         options()->setConfigFS(m_startup.configFS());
         m_startup.resetTestVariants();
         for (const QString &message : m_startup.writeTests())
-            MessageBridge::showError(message);
+            ShowError(message);
         m_startup.openMainDatabase();
-        if (m_hooks.loadSettings)
-            m_hooks.loadSettings();
+        m_locSettings = std::make_unique<TLocSettings>();
+        LoadSettings(*m_locSettings);
+        ctx().locSettings = m_locSettings.get();
 
         SchemaUpgrade::run(m_dmod);
         const SchemaUpgrade::MigrationHooks migration{[this](bool on) { showStartupProgress(on); },
                                                       [] { QApplication::processEvents(); }};
         if (SchemaUpgrade::ResultsMigration(m_dmod, migration) == SchemaUpgrade::MigrationResult::LockedElsewhere) {
-            MessageBridge::showInfo(QStringLiteral("Eine andere Station führt aktuell einen Datenbankupdate durch, "
+            ShowInfo(QStringLiteral("Eine andere Station führt aktuell einen Datenbankupdate durch, "
                                                    "bitte starten Sie das Programm in ein paar Minuten erneut."));
             return StartupResult::Terminated;
         }
@@ -87,10 +91,10 @@ TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
         loadLicense();
         m_dmod.DB.disconnect();
     } catch (const AppException &e) {
-        MessageBridge::showError(kStartupFailed + e.message());
+        ShowError(kStartupFailed + e.message());
         return StartupResult::Failed;
     } catch (const std::exception &e) {
-        MessageBridge::showError(kStartupFailed + QString::fromUtf8(e.what()));
+        ShowError(kStartupFailed + QString::fromUtf8(e.what()));
         return StartupResult::Failed;
     }
     m_started = true;

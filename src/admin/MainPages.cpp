@@ -2,6 +2,7 @@
 
 #include "AdminPictures.h"
 #include "OptionsPage.h"
+#include "foundation/ui/NavPanelHeader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,8 +42,11 @@ void addGroup(QVBoxLayout *page, const QString &header, const QList<QWidget *> &
         column->addWidget(b);
     column->addStretch();
     row->addLayout(column);
-    if (side)
-        row->addWidget(side, 1, Qt::AlignTop | Qt::AlignLeft);
+    if (side) {
+        // A text takes the rest of the row; a control of fixed width stands right of the buttons.
+        const bool fixedWidth = side->maximumWidth() < QWIDGETSIZE_MAX;
+        row->addWidget(side, 1, fixedWidth ? Qt::AlignTop | Qt::AlignLeft : Qt::AlignTop);
+    }
     page->addLayout(row);
 }
 
@@ -58,16 +62,8 @@ QVBoxLayout *pageLayout(QWidget *page)
 
 QWidget *makeNavHeader(const QString &caption, QWidget *parent)
 {
-    auto *header = new QLabel(caption, parent);
-    header->setObjectName(QStringLiteral("navHeader"));
+    auto *header = new NavPanelHeader(caption, parent);
     header->setFixedHeight(24);
-    header->setContentsMargins(8, 0, 8, 0);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    f.setBold(true);
-    header->setFont(f);
-    header->setStyleSheet(QStringLiteral("QLabel#navHeader { color: white; background: qlineargradient(x1:0, y1:0, "
-                                         "x2:1, y2:0, stop:0 #0a246a, stop:1 #a6caf0); }"));
     return header;
 }
 

@@ -10,7 +10,7 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
-// A header bar over a group of a page (white bold text on a blue gradient).
+// A navigation header over a group of a page; StyleNavHeaders gives it its look.
 QWidget *makeNavHeader(const QString &text, QWidget *parent);
 
 // The import and export page: backup, master data, lists, results export. Its buttons belong to the

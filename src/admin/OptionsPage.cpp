@@ -2,7 +2,7 @@
 
 #include "AdminPictures.h"
 #include "ContentSource.h"
-#include "MessageBridge.h"
+#include "foundation/Messages.h"
 #include "ProgramConfig.h"
 #include "foundation/RunContext.h"
 #include "platform/AudioPlayer.h"
@@ -102,7 +102,7 @@ OptionsPage::OptionsPage(QWidget *parent)
             if (m_playSample)
                 m_playSample();
         } catch (const std::exception &e) {
-            MessageBridge::showError(QString::fromUtf8(e.what()));
+            ShowError(QString::fromUtf8(e.what()));
         }
     });
     connect(m_cbShowCounter, &QCheckBox::clicked, this, &OptionsPage::cbShowCounterClick);
@@ -164,7 +164,7 @@ void OptionsPage::lstTestsClickCheck(QListWidgetItem *item)
     m_fillingList = true;
     item->setCheckState(stored ? Qt::Checked : Qt::Unchecked);
     m_fillingList = false;
-    MessageBridge::showError(QStringLiteral(
+    ShowError(QStringLiteral(
         "Der Status konnte nicht gesetzt werden. Wahrscheinlich haben Sie keinen Schreibzugriff auf ZUNDERFELD.INI."));
 }
 

@@ -3,7 +3,7 @@
 #include "AdminPictures.h"
 #include "ChildrenList.h"
 #include "MainPages.h"
-#include "MessageBridge.h"
+#include "foundation/Messages.h"
 #include "OptionsPage.h"
 #include "OutlookBar.h"
 #include "StudentList.h"
@@ -11,6 +11,7 @@
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
+#include "foundation/TLocSettings.h"
 #include "foundation/Tdmod.h"
 
 #include <QAction>
@@ -56,7 +57,11 @@ TmainForm::TmainForm(Tdmod &dmod, Hooks hooks, QWidget *parent)
     connect(m_idle, &QTimer::timeout, this, &TmainForm::appEventsIdle);
 }
 
-TmainForm::~TmainForm() = default;
+TmainForm::~TmainForm()
+{
+    if (ctx().locSettings == m_locSettings.get())
+        ctx().locSettings = nullptr;
+}
 
 void TmainForm::createActions()
 {
@@ -206,9 +211,9 @@ void TmainForm::runGuarded(const std::function<void()> &work)
     try {
         work();
     } catch (const std::exception &e) {
-        MessageBridge::showError(QString::fromUtf8(e.what()));
+        ShowError(QString::fromUtf8(e.what()));
     } catch (...) {
-        MessageBridge::showError(QStringLiteral("Unbekannter Fehler"));
+        ShowError(QStringLiteral("Unbekannter Fehler"));
     }
 }
 
@@ -252,7 +257,7 @@ bool TmainForm::CheckStudentExists(const QString &id)
     }
     m_dmod.DB.disconnect();
     if (!exists)
-        MessageBridge::showInfo(
+        ShowInfo(
             QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
     return exists;
 }

@@ -17,13 +17,13 @@ class QMenu;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
+class TLocSettings;
 class Tdmod;
 
 // The seams of the main window that other parts of the program fill in.
 struct MainFormHooks
 {
     ContentOpener openContent = &::openContent;
-    std::function<void()> loadSettings;   // the per-user settings
     std::function<bool()> passwordPrompt; // false: the prompt was cancelled
     std::function<void()> playSample;     // the sample button
     std::function<void()> updateWizard;   // the button "Aktualisierung"
@@ -94,6 +94,7 @@ private:
     Tdmod &m_dmod;
     Hooks m_hooks;
     StartupSequence m_startup;
+    std::unique_ptr<TLocSettings> m_locSettings;
     bool m_started = false;
     bool m_starting = false;
 

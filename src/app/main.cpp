@@ -3,6 +3,7 @@
 #include "admin/TmainForm.h"
 #include "foundation/FileVersion.h"
 #include "foundation/Tdmod.h"
+#include "foundation/ui/MessageBoxSink.h"
 
 #include <QApplication>
 
@@ -17,17 +18,22 @@ int main(int argc, char *argv[])
     if (!guard.start(QApplication::arguments()))
         return 0;
 
+    MessageBoxSink messages;
+    setMessageSink(&messages);
     Tdmod dmod;
     TmainForm mainForm(dmod);
+    messages.setMainWindow(&mainForm);
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainForm, [&mainForm] {
         mainForm.showNormal();
         mainForm.raise();
         mainForm.activateWindow();
     });
     const TmainForm::StartupResult started = mainForm.FormCreate();
-    if (started != TmainForm::StartupResult::Started) {
+    int code = started == TmainForm::StartupResult::Failed ? 1 : 0;
+    if (started == TmainForm::StartupResult::Started)
+        code = QApplication::exec();
+    else
         mainForm.discard();
-        return started == TmainForm::StartupResult::Failed ? 1 : 0;
-    }
-    return QApplication::exec();
+    setMessageSink(nullptr);
+    return code;
 }

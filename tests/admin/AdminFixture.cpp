@@ -21,12 +21,10 @@ ProgramFolder::ProgramFolder()
     writeFile(QStringLiteral("zunderfeld.ini"), "[config]\r\n");
     CreateMainDatabase(dataDir() + QStringLiteral("data.db"));
     m_dmod = std::make_unique<Tdmod>();
-    MessageBridge::setHandler([this](MessageBridge::Kind kind, const QString &text) { messages << qMakePair(kind, text); });
 }
 
 ProgramFolder::~ProgramFolder()
 {
-    MessageBridge::setHandler({});
     m_dmod.reset();
     resetRunContext();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
-#include "admin/MessageBridge.h"
+#include "MessageRecorder.h"
 #include "admin/TmainForm.h"
 
 #include <QList>
@@ -10,7 +10,7 @@
 #include <memory>
 
 // A program folder as the main window expects it: zunderfeld.ini, the plain content folders with
-// tests.ini and lizenz.rtf, and a data folder with a fresh data.db. Messages are recorded, not shown.
+// tests.ini and lizenz.rtf, and a data folder with a fresh data.db. Message boxes are recorded, not shown.
 class ProgramFolder
 {
 public:
@@ -36,9 +36,10 @@ public:
     std::unique_ptr<TmainForm> makeWindow(MainFormHooks hooks = MainFormHooks());
     TmainForm::StartupResult start(TmainForm &window) { return window.FormCreate(progDir()); }
 
-    QList<QPair<MessageBridge::Kind, QString>> messages;
+    const QList<MessageRecorder::Message> &messages() const { return m_recorder.messages(); }
 
 private:
+    MessageRecorder m_recorder;
     ScratchDir m_dir;
     std::unique_ptr<Tdmod> m_dmod;
 };

@@ -71,7 +71,7 @@ protected:
 TEST_F(MainForm, StartUpFillsTheWindow)
 {
     ASSERT_EQ(start(), TmainForm::StartupResult::Started);
-    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_TRUE(folder.messages().isEmpty());
     const RunContext &c = ctx();
     EXPECT_EQ(c.progDir, folder.progDir());
     EXPECT_EQ(c.dataDir, folder.dataDir());
@@ -229,9 +229,9 @@ TEST_F(MainForm, VanishedChildIsReported)
     ASSERT_EQ(start(), TmainForm::StartupResult::Started);
     EXPECT_TRUE(window->CheckStudentExists(QStringLiteral("1")));
     EXPECT_FALSE(window->CheckStudentExists(QStringLiteral("42")));
-    ASSERT_EQ(folder.messages.size(), 1);
-    EXPECT_EQ(folder.messages[0].first, MessageBridge::Kind::Info);
-    EXPECT_EQ(folder.messages[0].second,
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages()[0].kind, MessageKind::Info);
+    EXPECT_EQ(folder.messages()[0].text,
               QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
     EXPECT_FALSE(folder.dmod().DB.connected());
 }
@@ -241,10 +241,10 @@ TEST_F(MainForm, MissingDataDbFailsTheStart)
 {
     QFile::remove(folder.dataDir() + QStringLiteral("data.db"));
     EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
-    ASSERT_EQ(folder.messages.size(), 1);
-    EXPECT_EQ(folder.messages[0].first, MessageBridge::Kind::Error);
-    EXPECT_TRUE(folder.messages[0].second.startsWith(QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: ")));
-    EXPECT_TRUE(folder.messages[0].second.contains(QStringLiteral("data.db")));
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(folder.messages()[0].text.startsWith(QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: ")));
+    EXPECT_TRUE(folder.messages()[0].text.contains(QStringLiteral("data.db")));
     EXPECT_FALSE(QFileInfo::exists(folder.dataDir() + QStringLiteral("data.db")));
     const QString temp = ctx().tempDir;
     window->discard();
@@ -256,12 +256,12 @@ TEST_F(MainForm, DataFolderThatIsAFile)
 {
     folder.writeFile(QStringLiteral("zunderfeld.ini"), "[config]\r\ndatadir=zunderfeld.ini\r\n");
     EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
-    ASSERT_EQ(folder.messages.size(), 2);
-    EXPECT_EQ(folder.messages[0].second,
+    ASSERT_EQ(folder.messages().size(), 2);
+    EXPECT_EQ(folder.messages()[0].text,
               QStringLiteral("Es besteht offenbar kein Schreibrecht auf das Datenverzeichnis ") + folder.progDir() +
                   QStringLiteral("zunderfeld.ini/.\r\n\nBitte stellen Sie sicher, dass der angemeldete Benutzer die "
                                  "ausreichenden Rechte besitzt."));
-    EXPECT_EQ(folder.messages[1].first, MessageBridge::Kind::Error);
+    EXPECT_EQ(folder.messages()[1].kind, MessageKind::Error);
 }
 
 TEST_F(MainForm, UnreadableArchiveFailsTheStart)
@@ -270,8 +270,8 @@ TEST_F(MainForm, UnreadableArchiveFailsTheStart)
     QDir(folder.file(QStringLiteral("mediademob"))).removeRecursively();
     window = std::make_unique<TmainForm>(folder.dmod());
     EXPECT_EQ(folder.start(*window), TmainForm::StartupResult::Failed);
-    ASSERT_EQ(folder.messages.size(), 1);
-    EXPECT_TRUE(folder.messages[0].second.contains(QStringLiteral("mediademob.lib")));
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_TRUE(folder.messages()[0].text.contains(QStringLiteral("mediademob.lib")));
     EXPECT_TRUE(events().isEmpty());
 }
 
@@ -292,9 +292,9 @@ TEST_F(MainForm, SystemLockHeldElsewhereEndsTheStart)
     ASSERT_GE(held, 0);
     EXPECT_EQ(start(), TmainForm::StartupResult::Terminated);
     LockFile::release(held, lock);
-    ASSERT_EQ(folder.messages.size(), 1);
-    EXPECT_EQ(folder.messages[0].first, MessageBridge::Kind::Info);
-    EXPECT_EQ(folder.messages[0].second,
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages()[0].kind, MessageKind::Info);
+    EXPECT_EQ(folder.messages()[0].text,
               QStringLiteral("Eine andere Station führt aktuell einen Datenbankupdate durch, bitte starten Sie das "
                              "Programm in ein paar Minuten erneut."));
     EXPECT_FALSE(window->pnlConvert()->isVisible());
@@ -315,7 +315,7 @@ TEST_F(MainForm, OlderDataSetIsUpgradedAtStart)
                               "'2023-5-6','1');"
                               "insert into ergebnis values(7,1,1,1,2,1),(7,1,1,2,NULL,0);"));
     EXPECT_EQ(start(), TmainForm::StartupResult::Started);
-    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_TRUE(folder.messages().isEmpty());
     EXPECT_EQ(column(0), QStringList{QStringLiteral("Alt")});
     EXPECT_EQ(window->lv()->model()->cellImage(0, 3), 5);
     EXPECT_EQ(events(), QStringList{QStringLiteral("Start")});
@@ -332,7 +332,7 @@ TEST_F(MainForm, GarbageSettingsFileStillStarts)
     folder.writeFile(QStringLiteral("zunderfeld.ini"), QByteArray(raw, sizeof raw - 1));
     const QByteArray before = folder.readFile(QStringLiteral("zunderfeld.ini"));
     EXPECT_EQ(start(), TmainForm::StartupResult::Started);
-    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_TRUE(folder.messages().isEmpty());
     EXPECT_EQ(ctx().soundVolume, 25);
     EXPECT_EQ(ctx().testFrom[1], 0.0);
     EXPECT_EQ(folder.readFile(QStringLiteral("zunderfeld.ini")), before); // reading changes nothing
@@ -369,7 +369,7 @@ TEST_F(MainForm, ActionLogViewerOpensOverTheLog)
     window->btnProtoClick();
     EXPECT_EQ(shown, QStringList{QStringLiteral("Start")});
     EXPECT_EQ(eventWidth, 400);
-    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_TRUE(folder.messages().isEmpty());
 }
 
 } // namespace

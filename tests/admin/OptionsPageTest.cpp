@@ -88,7 +88,7 @@ TEST_F(Options, TickingAVariantWritesItsKey)
 {
     page.lstTests()->item(1)->setCheckState(Qt::Checked);
     EXPECT_TRUE(folder.readFile(QStringLiteral("zunderfeld.ini")).contains("test3=1\r\n"));
-    EXPECT_TRUE(folder.messages.isEmpty());
+    EXPECT_TRUE(folder.messages().isEmpty());
 }
 
 TEST_F(Options, ATickThatCannotBeStoredComesBack)
@@ -96,8 +96,8 @@ TEST_F(Options, ATickThatCannotBeStoredComesBack)
     makeIniUnwritable();
     page.lstTests()->item(0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(page.lstTests()->item(0)->checkState(), Qt::Checked);
-    ASSERT_EQ(folder.messages.size(), 1);
-    EXPECT_EQ(folder.messages[0].second, QStringLiteral("Der Status konnte nicht gesetzt werden. Wahrscheinlich haben "
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages()[0].text, QStringLiteral("Der Status konnte nicht gesetzt werden. Wahrscheinlich haben "
                                                         "Sie keinen Schreibzugriff auf ZUNDERFELD.INI."));
 }
 
