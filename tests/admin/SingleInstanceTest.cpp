@@ -1,6 +1,11 @@
+#include "AdminFixture.h"
 #include "admin/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QUuid>
@@ -43,6 +48,50 @@ TEST(SingleInstance, AStaleSocketFromADeadProgramIsTakenOver)
 TEST(SingleInstance, TheNameBelongsToTheUser)
 {
     EXPECT_TRUE(SingleInstance::defaultKey().endsWith(QString::number(::getuid())));
+}
+
+} // namespace
+
+namespace {
+
+// The program itself: a second start on the same computer ends at once with exit code 0, and the
+// first one keeps running.
+TEST(SingleInstance, SecondStartOfTheProgramEndsAtOnce)
+{
+    ProgramFolder folder;
+    const QString program = folder.file(QStringLiteral("zunderfeld"));
+    ASSERT_TRUE(QFile::copy(testBinaryDir() + QStringLiteral("/src/app/zunderfeld"), program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The temp folder of a program that is ended by a signal stays; here it stays in the scratch folder.
+    env.insert(QStringLiteral("TMPDIR"), folder.progDir());
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // Running once its socket answers.
+    QLocalSocket probe;
+    for (int i = 0; i < 200 && probe.state() != QLocalSocket::ConnectedState; ++i) {
+        probe.connectToServer(SingleInstance::defaultKey());
+        if (!probe.waitForConnected(50))
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(probe.state(), QLocalSocket::ConnectedState);
+    probe.disconnectFromServer();
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(5000);
+    // Only the first start wrote a log row.
+    EXPECT_EQ(folder.strings(QStringLiteral("select count(*) from log where event='Start'")),
+              QStringList{QStringLiteral("1")});
 }
 
 } // namespace
