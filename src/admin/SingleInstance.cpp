@@ -3,8 +3,7 @@
 #include <QDataStream>
 #include <QLocalServer>
 #include <QLocalSocket>
-
-#include <unistd.h>
+#include <QStandardPaths>
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
 
@@ -12,7 +11,8 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultKey()
 {
-    return QStringLiteral("zunderfeld-%1").arg(::getuid());
+    // The user's private runtime folder (mode 0700): no other user can take or answer the name.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/zunderfeld-instance");
 }
 
 bool SingleInstance::sendToRunning(const QStringList &arguments)

@@ -6,8 +6,8 @@
 
 class QLocalServer;
 
-// One running program per user: the first start listens on a local socket named after the user; a
-// later start hands it its command line and ends.
+// One running program per user: the first start listens on a local socket in the user's private
+// runtime folder; a later start hands it its command line and ends.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
@@ -15,7 +15,7 @@ public:
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket name for this user.
+    // The socket of this user.
     static QString defaultKey();
 
     // True when this process is the first instance and now listens. False when another instance runs;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
@@ -45,9 +46,12 @@ TEST(SingleInstance, AStaleSocketFromADeadProgramIsTakenOver)
     EXPECT_FALSE(second.start({}));
 }
 
-TEST(SingleInstance, TheNameBelongsToTheUser)
+TEST(SingleInstance, TheSocketLiesInTheUsersPrivateFolder)
 {
-    EXPECT_TRUE(SingleInstance::defaultKey().endsWith(QString::number(::getuid())));
+    const QFileInfo folder(QFileInfo(SingleInstance::defaultKey()).path());
+    EXPECT_EQ(folder.ownerId(), ::getuid());
+    EXPECT_EQ(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 } // namespace
@@ -63,7 +67,10 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsAtOnce)
     ASSERT_TRUE(QFile::copy(testBinaryDir() + QStringLiteral("/src/app/zunderfeld"), program));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The temp folder of a program that is ended by a signal stays; here it stays in the scratch folder.
+    // A private runtime folder for this test's two starts; the temp folder of the program that is ended
+    // by a signal stays behind, here in the scratch folder.
+    ScratchDir runtime;
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("TMPDIR"), folder.progDir());
 
     QProcess first;
@@ -73,7 +80,7 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsAtOnce)
     // Running once its socket answers.
     QLocalSocket probe;
     for (int i = 0; i < 200 && probe.state() != QLocalSocket::ConnectedState; ++i) {
-        probe.connectToServer(SingleInstance::defaultKey());
+        probe.connectToServer(runtime.file(QStringLiteral("zunderfeld-instance")));
         if (!probe.waitForConnected(50))
             QThread::msleep(50);
     }
