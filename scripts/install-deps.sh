@@ -9,6 +9,8 @@ packages=(
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev
+    libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
+    libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35
 )
 

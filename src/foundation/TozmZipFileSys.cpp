@@ -1,0 +1,199 @@
+#include "TozmZipFileSys.h"
+
+#include "Secrets.h"
+#include "StrUtils.h"
+#include "platform/Cp1252.h"
+#include "platform/JpegDecoder.h"
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Longest name part that ListFiles hands out in archive mode.
+constexpr qsizetype kMaxListedName = 999;
+
+[[noreturn]] void refuse(const QString &name)
+{
+    throw ArchiveError(QStringLiteral("Entry name \"%1\" is refused: it leaves the content folder.").arg(name));
+}
+
+// The parts of an entry name; a ".." part is refused, as it would leave the content folder.
+QStringList nameParts(const QString &name)
+{
+    const QStringList parts = TozmZipFileSys::NormName(name).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.contains(QLatin1String("..")))
+        refuse(name);
+    return parts;
+}
+
+// The name of dir's child that matches part: itself when it exists, else the first one (by name) that
+// differs only in case, as on the Windows stations where the content was made. Empty when none.
+QString childName(const QString &dir, const QString &part)
+{
+    if (QFileInfo::exists(dir + part))
+        return part;
+    const QStringList children =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString &child : children) {
+        if (child.compare(part, Qt::CaseInsensitive) == 0)
+            return child;
+    }
+    return {};
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
+    return bytes;
+}
+
+// Lines as a text list loads them: CR LF, LF or CR end a line; a final line end adds no empty line.
+QStringList splitLines(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QString text = Cp1252::decodeLenient(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+// Extension of the last part of a name, with its dot; empty when it has none.
+QStringView extensionOf(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > name.lastIndexOf(QLatin1Char('/')) ? name.sliced(dot) : QStringView();
+}
+
+} // namespace
+
+TozmZipFileSys::TozmZipFileSys(const QString &archivePath, bool folderMode) : m_archivePath(archivePath)
+{
+    if (!folderMode)
+        m_zip = std::make_unique<ZipArchive>(archivePath, Cp1252::encode(Secrets::archivePassword()));
+}
+
+TozmZipFileSys::~TozmZipFileSys() = default;
+
+QString TozmZipFileSys::NormName(const QString &name)
+{
+    QString result = name;
+    return result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString TozmZipFileSys::FolderPath() const
+{
+    const qsizetype dot = m_archivePath.lastIndexOf(QLatin1Char('.'));
+    const qsizetype sep =
+        std::max(m_archivePath.lastIndexOf(QLatin1Char('/')), m_archivePath.lastIndexOf(QLatin1Char('\\')));
+    return AddBackslash(dot > sep ? m_archivePath.left(dot) : m_archivePath);
+}
+
+QString TozmZipFileSys::filePath(const QString &name) const
+{
+    const QString root = FolderPath();
+    QString path = root;
+    const QStringList parts = nameParts(name);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString child = childName(path, parts[i]);
+        if (child.isEmpty())
+            return {};
+        path += child;
+        if (i + 1 < parts.size())
+            path += QLatin1Char('/');
+    }
+    // A link inside the folder must not lead out of it.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString rootTarget = QFileInfo(root).canonicalFilePath();
+    if (target.isEmpty() || rootTarget.isEmpty())
+        return {};
+    if (target != rootTarget && !target.startsWith(rootTarget + QLatin1Char('/')))
+        refuse(name);
+    return path;
+}
+
+QByteArray TozmZipFileSys::readEntry(const QString &name, bool *found) const
+{
+    if (m_zip) {
+        nameParts(name);
+        const qsizetype index = m_zip->find(NormName(name));
+        *found = index >= 0;
+        return *found ? m_zip->read(index) : QByteArray();
+    }
+    const QString path = filePath(name);
+    *found = !path.isEmpty();
+    return *found ? readFile(path) : QByteArray();
+}
+
+QImage TozmZipFileSys::LoadJpeg(const QString &name) const
+{
+    bool found = false;
+    const QByteArray bytes = readEntry(name, &found);
+    return found ? decodeJpeg(bytes) : QImage();
+}
+
+QByteArray TozmZipFileSys::GetStream(const QString &name) const
+{
+    bool found = false;
+    QByteArray bytes = readEntry(name, &found);
+    if (!found && !m_zip)
+        throw FileError(
+            QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(FolderPath() + NormName(name)));
+    return bytes;
+}
+
+QStringList TozmZipFileSys::GetStringList(const QString &name) const
+{
+    try {
+        bool found = false;
+        return splitLines(readEntry(name, &found));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QStringList TozmZipFileSys::ListFiles(const QString &folder, const QString &ext) const
+{
+    const bool anyExt = ext == QLatin1String("*");
+    const QString wantedExt = ZipArchive::lookupKey(QString(QLatin1Char('.') + ext));
+    QStringList result;
+    if (m_zip) {
+        nameParts(folder);
+        const QString prefix = ZipArchive::lookupKey(AddBackslash(folder));
+        for (qsizetype i = 0; i < m_zip->entryCount(); ++i) {
+            const QString name = m_zip->entryName(i);
+            const QString key = ZipArchive::lookupKey(name);
+            if (key.size() <= prefix.size() || !key.startsWith(prefix))
+                continue;
+            if (!anyExt && extensionOf(key) != wantedExt)
+                continue;
+            result << name.mid(prefix.size(), kMaxListedName);
+        }
+        return result;
+    }
+    const QString dir = filePath(folder);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        return result;
+    const QStringList children = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &child : children) {
+        if (anyExt || child.endsWith(QLatin1Char('.') + ext, Qt::CaseInsensitive))
+            result << child;
+    }
+    return result;
+}
+
+IniFile TozmZipFileSys::GetIni(const QString &name) const
+{
+    return IniFile::fromBytes(GetStream(name));
+}

@@ -1,0 +1,170 @@
+#include "ZipArchive.h"
+
+#include "Cp1252.h"
+#include "ZipMethods.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <memory>
+
+namespace {
+
+// No content entry comes near this; a larger size is a damaged or hostile directory.
+constexpr quint64 kMaxEntrySize = quint64(1) << 30;
+
+QString zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+// A name that would point outside the archive's own tree when extracted or looked up in a folder.
+bool leavesTree(const QString &key)
+{
+    if (key.startsWith(QLatin1Char('/')) || (key.size() >= 2 && key[1] == QLatin1Char(':')))
+        return true;
+    for (const QStringView part : QStringView(key).split(QLatin1Char('/'))) {
+        if (part == QLatin1String(".."))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ZipArchive::ZipArchive(const QString &path, const QByteArray &password) : m_path(path), m_password(password)
+{
+    if (!QFileInfo(path).isFile())
+        throw ArchiveError(QStringLiteral("Archive \"%1\" not found.").arg(path));
+    int code = 0;
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!m_zip)
+        throw ArchiveError(QStringLiteral("Cannot open archive \"%1\": %2.").arg(path, zipErrorText(code)));
+
+    try {
+        const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+        m_entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
+        m_index.reserve(qsizetype(count));
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            const char *raw = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+            if (!raw || zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0)
+                throw ArchiveError(QStringLiteral("Cannot open archive \"%1\": %2.")
+                                       .arg(path, QString::fromLocal8Bit(zip_strerror(m_zip))));
+            Entry entry;
+            entry.name = Cp1252::decodeLenient(raw);
+            entry.zipIndex = zip_uint64_t(i);
+            entry.method = st.comp_method;
+            entry.crc = st.crc;
+            entry.size = st.size;
+            entry.compressedSize = st.comp_size;
+            checkEntry(entry, st.encryption_method);
+            // The first of several names that differ only in case wins.
+            const QString key = lookupKey(entry.name);
+            if (!m_index.contains(key))
+                m_index.insert(key, qsizetype(m_entries.size()));
+            m_entries.push_back(std::move(entry));
+        }
+    } catch (...) {
+        zip_discard(m_zip);
+        throw;
+    }
+}
+
+ZipArchive::~ZipArchive()
+{
+    m_password.fill('\0');
+    zip_discard(m_zip);
+}
+
+QString ZipArchive::lookupKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar &c : key) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            c = QLatin1Char('/');
+        else if (u >= u'A' && u <= u'Z')
+            c = QChar(char16_t(u + (u'a' - u'A')));
+    }
+    return key;
+}
+
+qsizetype ZipArchive::find(QStringView name) const
+{
+    return m_index.value(lookupKey(name), -1);
+}
+
+void ZipArchive::fail(const Entry &entry, const QString &reason) const
+{
+    throw ArchiveError(QStringLiteral("Entry \"%1\" of archive \"%2\": %3.").arg(entry.name, m_path, reason));
+}
+
+void ZipArchive::checkEntry(const Entry &entry, quint16 encryption) const
+{
+    if (leavesTree(lookupKey(entry.name)))
+        fail(entry, QStringLiteral("the name leaves the archive's folder"));
+    if (encryption != ZIP_EM_NONE && encryption != ZIP_EM_TRAD_PKWARE)
+        fail(entry, QStringLiteral("encryption method %1 cannot be read").arg(encryption));
+    if (!ZipMethods::isReadable(entry.method))
+        fail(entry, QStringLiteral("compressed with %1, which cannot be read").arg(ZipMethods::describe(entry.method)));
+    if (entry.size > kMaxEntrySize || entry.compressedSize > kMaxEntrySize)
+        fail(entry, QStringLiteral("too large"));
+}
+
+QByteArray ZipArchive::read(qsizetype index) const
+{
+    const Entry &entry = m_entries[size_t(index)];
+    // libzip decrypts every entry and decompresses its own methods (checking the CRC); the other two
+    // come out still compressed and are decoded and checked here.
+    const bool ownDecoder = entry.method == ZipMethods::Lzma || entry.method == ZipMethods::WavPack;
+    QByteArray data = readPayload(entry, ownDecoder, ownDecoder ? entry.compressedSize : entry.size);
+    if (!ownDecoder)
+        return data;
+    try {
+        data = entry.method == ZipMethods::Lzma ? ZipMethods::decodeLzma(data, entry.size)
+                                                : ZipMethods::decodeWavPack(data, entry.size);
+    } catch (const ArchiveError &e) {
+        fail(entry, e.message() + QStringLiteral(" (wrong password or damaged data)"));
+    }
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
+    if (crc != entry.crc)
+        fail(entry, QStringLiteral("CRC error (wrong password or damaged data)"));
+    return data;
+}
+
+QByteArray ZipArchive::readPayload(const Entry &entry, bool compressed, quint64 expected) const
+{
+    using FileHandle = std::unique_ptr<zip_file_t, decltype(&zip_fclose)>;
+    FileHandle file(
+        zip_fopen_index_encrypted(m_zip, entry.zipIndex, compressed ? ZIP_FL_COMPRESSED : 0, m_password.constData()),
+        &zip_fclose);
+    if (!file)
+        fail(entry, QString::fromLocal8Bit(zip_strerror(m_zip)));
+    // One byte more than expected, so the last read reaches the end, where libzip checks the CRC.
+    QByteArray data(qsizetype(expected) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (used == data.size()) {
+            if (quint64(used) > kMaxEntrySize)
+                fail(entry, QStringLiteral("more data than the directory says"));
+            data.resize(used * 2);
+        }
+        const zip_int64_t n = zip_fread(file.get(), data.data() + used, zip_uint64_t(data.size() - used));
+        if (n < 0)
+            fail(entry, QString::fromLocal8Bit(zip_file_strerror(file.get())) +
+                            QStringLiteral(" (wrong password or damaged data)"));
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    data.truncate(used);
+    return data;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/AppException.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+// An archive that cannot be opened, or an entry that cannot be read from it.
+ZF_DECLARE_EXCEPTION(ArchiveError)
+
+struct zip;
+
+// A zip archive opened read-only once and kept open until destruction. Entries are found through an
+// index built at open that ignores ASCII case and reads "\" as "/". Reads the methods stored, deflate
+// and bzip2 (libzip), LZMA and WavPack, with traditional PKWARE encryption under the password given at
+// open. Every entry is checked at open, so an entry that could never be read (another method, another
+// encryption, a name that leaves the archive) fails the open rather than a later read.
+class ZipArchive
+{
+public:
+    // Throws ArchiveError naming the archive (and the entry, where one is at fault).
+    ZipArchive(const QString &path, const QByteArray &password);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    QString path() const { return m_path; }
+    qsizetype entryCount() const { return qsizetype(m_entries.size()); }
+    // The name as stored (code page 1252, or UTF-8 where the bytes are valid UTF-8), in archive order.
+    QString entryName(qsizetype index) const { return m_entries[size_t(index)].name; }
+    // Index of the entry of that name, -1 when there is none. The first of names equal but for case wins.
+    qsizetype find(QStringView name) const;
+    // The entry's bytes, checked against its CRC. Throws ArchiveError for a wrong password or damaged data.
+    QByteArray read(qsizetype index) const;
+
+    // The form names are compared in: "\" turned into "/", ASCII letters in lower case.
+    static QString lookupKey(QStringView name);
+
+private:
+    struct Entry
+    {
+        QString name;
+        quint64 zipIndex = 0;
+        quint16 method = 0;
+        quint32 crc = 0;
+        quint64 size = 0;
+        quint64 compressedSize = 0;
+    };
+
+    [[noreturn]] void fail(const Entry &entry, const QString &reason) const;
+    void checkEntry(const Entry &entry, quint16 encryption) const;
+    QByteArray readPayload(const Entry &entry, bool compressed, quint64 expected) const;
+
+    QString m_path;
+    QByteArray m_password;
+    zip *m_zip = nullptr;
+    std::vector<Entry> m_entries;
+    QHash<QString, qsizetype> m_index;
+};

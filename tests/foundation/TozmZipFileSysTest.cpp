@@ -1,0 +1,221 @@
+#include "ArchivePacker.h"
+#include "ContentFiles.h"
+#include "JpegWriter.h"
+#include "TestSupport.h"
+#include "foundation/Secrets.h"
+#include "foundation/TozmZipFileSys.h"
+#include "platform/Cp1252.h"
+#include "platform/JpegDecoder.h"
+#include "platform/ZipArchive.h"
+
+#include <QFile>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+QByteArray archivePassword()
+{
+    return Cp1252::encode(Secrets::archivePassword());
+}
+
+QByteArray jpegOfSize(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return encodeJpeg(image);
+}
+
+// A small content folder "content" (as made on Windows: mixed case, code page 1252, CR LF) with its
+// archive "content.lib" beside it, and a file outside both that no entry name may reach.
+class ContentFixture
+{
+public:
+    ContentFixture()
+    {
+        write(QStringLiteral("tests.ini"),
+              Cp1252::encode(QString::fromUtf8("[general]\r\nslot1=de\r\nslot2=Türkisch\r\n")));
+        write(QStringLiteral("notes.txt"), "eins\r\nzwei\ndrei\rvier\r\n");
+        write(QStringLiteral("IMG/Ball.jpg"), jpegOfSize(40, 30));
+        write(QStringLiteral("img2/kaputt.jpg"), "kein JPEG");
+        write(QStringLiteral("p01/frame1.jpg"), jpegOfSize(8, 8));
+        write(QStringLiteral("p01/frame1.cfg"), "1\r\n");
+        write(QStringLiteral("p01/sub/x.jpg"), jpegOfSize(4, 4));
+        ContentFiles::write(dir.file(QStringLiteral("secret.txt")), "outside");
+        ArchivePacker::packFolder(dir.file(QStringLiteral("content")), archive(), archivePassword());
+    }
+
+    QString archive() const { return dir.file(QStringLiteral("content.lib")); }
+    QString file(const QString &name) const { return dir.file(QStringLiteral("content/") + name); }
+    QString outside(const QString &name) const { return dir.file(name); }
+
+private:
+    void write(const QString &name, const QByteArray &bytes) { ContentFiles::write(file(name), bytes); }
+
+    ScratchDir dir;
+};
+
+QString errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const AppException &e) {
+        return e.className() + QStringLiteral(": ") + e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// Runs each test in archive mode (false) and in folder mode (true) on the same content.
+class ContentModeTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    bool folderMode() const { return GetParam(); }
+    ContentFixture content;
+    TozmZipFileSys fs{content.archive(), folderMode()};
+};
+
+} // namespace
+
+TEST_P(ContentModeTest, ReadsEntriesByNamesThatDifferInCaseAndSeparators)
+{
+    QFile ball(content.file(QStringLiteral("IMG/Ball.jpg")));
+    ASSERT_TRUE(ball.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fs.GetStream(QStringLiteral("img\\BALL.JPG")), ball.readAll());
+    EXPECT_EQ(fs.LoadJpeg(QStringLiteral("Img\\ball.jpg")).size(), QSize(40, 30));
+    EXPECT_EQ(fs.GetIni(QStringLiteral("TESTS.INI")).readString(QStringLiteral("general"), QStringLiteral("slot2")),
+              QString::fromUtf8("Türkisch"));
+    EXPECT_EQ(
+        fs.GetStringList(QStringLiteral("Notes.TXT")),
+        QStringList({QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei"), QStringLiteral("vier")}));
+}
+
+TEST_P(ContentModeTest, MissingEntriesAsEachModeGivesThem)
+{
+    const QString missing = QStringLiteral("img\\fehlt.jpg");
+    EXPECT_TRUE(fs.LoadJpeg(missing).isNull());
+    EXPECT_TRUE(fs.GetStringList(missing).isEmpty());
+    if (folderMode()) {
+        // Developer mode: a missing file is an error, so broken content shows at once.
+        EXPECT_THAT(errorOf([&] { fs.GetStream(missing); }).toStdString(), HasSubstr("FileError: Cannot open file"));
+        EXPECT_THAT(errorOf([&] { fs.GetIni(missing); }).toStdString(), HasSubstr("FileError: Cannot open file"));
+    } else {
+        EXPECT_TRUE(fs.GetStream(missing).isEmpty());
+        EXPECT_TRUE(fs.GetIni(missing).readSections().isEmpty());
+    }
+}
+
+TEST_P(ContentModeTest, RefusesNamesThatLeaveTheFolder)
+{
+    const QString names[] = {QStringLiteral("..\\secret.txt"), QStringLiteral("img\\..\\..\\secret.txt"),
+                             QStringLiteral("../content/../secret.txt")};
+    for (const QString &name : names) {
+        for (const auto &action : std::initializer_list<std::function<void()>>{
+                 [&] { fs.GetStream(name); }, [&] { fs.LoadJpeg(name); }, [&] { fs.GetIni(name); },
+                 [&] { fs.ListFiles(name, QStringLiteral("*")); }})
+            EXPECT_THAT(errorOf(action).toStdString(), HasSubstr("ArchiveError: Entry name")) << name.toStdString();
+        EXPECT_TRUE(fs.GetStringList(name).isEmpty());
+    }
+}
+
+TEST_P(ContentModeTest, EntryThatIsNoJpegRaises)
+{
+    EXPECT_THAT(errorOf([&] { fs.LoadJpeg(QStringLiteral("img2\\kaputt.jpg")); }).toStdString(),
+                HasSubstr("ImageError: JPEG: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ContentModeTest, ::testing::Bool(),
+                         [](const auto &info) { return std::string(info.param ? "Folder" : "Archive"); });
+
+TEST(TozmZipFileSys, ListFilesByMode)
+{
+    ContentFixture content;
+    const TozmZipFileSys archive(content.archive(), false);
+    const TozmZipFileSys folder(content.archive(), true);
+    const struct
+    {
+        const TozmZipFileSys *fs;
+        const char *folder;
+        const char *ext;
+        QStringList expected;
+    } cases[] = {
+        // Archive mode lists every entry below the folder, deeper ones with their inner path.
+        {&archive, "p01", "jpg", {QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
+        {&archive, "P01\\", "JPG", {QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
+        {&archive,
+         "p01",
+         "*",
+         {QStringLiteral("frame1.cfg"), QStringLiteral("frame1.jpg"), QStringLiteral("sub/x.jpg")}},
+        {&archive, "p01", "cfg", {QStringLiteral("frame1.cfg")}},
+        {&archive, "p0", "*", {}},
+        {&archive, "fehlt", "*", {}},
+        // Folder mode lists the folder's own files and subfolders.
+        {&folder, "p01", "jpg", {QStringLiteral("frame1.jpg")}},
+        {&folder, "P01\\", "JPG", {QStringLiteral("frame1.jpg")}},
+        {&folder, "p01", "*", {QStringLiteral("frame1.cfg"), QStringLiteral("frame1.jpg"), QStringLiteral("sub")}},
+        {&folder, "fehlt", "*", {}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.fs->ListFiles(QString::fromLatin1(c.folder), QString::fromLatin1(c.ext)), c.expected)
+            << (c.fs == &archive ? "archive " : "folder ") << c.folder << " " << c.ext;
+    }
+}
+
+TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("content/tests.ini")), "[general]\r\nslot1=de\r\n");
+    ContentFiles::write(dir.file(QStringLiteral("content/img/a.jpg")), jpegOfSize(4, 4));
+    const QByteArray otherPassword = "not_the_archive_pw";
+    ArchivePacker::packFolder(dir.file(QStringLiteral("content")), dir.file(QStringLiteral("content.lib")),
+                              otherPassword);
+
+    const TozmZipFileSys fs(dir.file(QStringLiteral("content.lib")), false);
+    for (const auto &action : std::initializer_list<std::function<void()>>{
+             [&] { fs.GetStream(QStringLiteral("tests.ini")); }, [&] { fs.GetIni(QStringLiteral("tests.ini")); },
+             [&] { fs.LoadJpeg(QStringLiteral("img\\a.jpg")); }}) {
+        const std::string error = errorOf(action).toStdString();
+        EXPECT_THAT(error, HasSubstr("ArchiveError: Entry \""));
+        EXPECT_THAT(error, Not(HasSubstr(archivePassword().toStdString())));
+        EXPECT_THAT(error, Not(HasSubstr(otherPassword.toStdString())));
+    }
+    EXPECT_TRUE(fs.GetStringList(QStringLiteral("tests.ini")).isEmpty());
+}
+
+TEST(TozmZipFileSys, CreateOpensTheArchiveOnlyInArchiveMode)
+{
+    ScratchDir dir;
+    const QString missing = dir.file(QStringLiteral("mediademob.lib"));
+    EXPECT_THAT(errorOf([&] { TozmZipFileSys fs(missing, false); }).toStdString(), HasSubstr("ArchiveError: Archive"));
+    const TozmZipFileSys folder(missing, true);
+    EXPECT_TRUE(folder.folderMode());
+    EXPECT_EQ(folder.FolderPath(), dir.file(QStringLiteral("mediademob/")));
+}
+
+TEST(TozmZipFileSys, FolderPathAndNormName)
+{
+    EXPECT_EQ(TozmZipFileSys(QStringLiteral("/prog/configdemob.lib"), true).FolderPath(),
+              QStringLiteral("/prog/configdemob/"));
+    EXPECT_EQ(TozmZipFileSys(QStringLiteral("/prog.d/archiv"), true).FolderPath(), QStringLiteral("/prog.d/archiv/"));
+    EXPECT_EQ(TozmZipFileSys::NormName(QStringLiteral("snd2de\\a\\b.ogg")), QStringLiteral("snd2de/a/b.ogg"));
+}
+
+TEST(TozmZipFileSys, FolderModeRefusesLinksThatLeaveTheFolder)
+{
+    ContentFixture content;
+    ContentFiles::write(content.outside(QStringLiteral("outside.jpg")), jpegOfSize(4, 4));
+    ASSERT_TRUE(
+        QFile::link(content.outside(QStringLiteral("outside.jpg")), content.file(QStringLiteral("IMG/link.jpg"))));
+    ASSERT_TRUE(
+        QFile::link(content.file(QStringLiteral("IMG/Ball.jpg")), content.file(QStringLiteral("IMG/inside.jpg"))));
+
+    const TozmZipFileSys fs(content.archive(), true);
+    EXPECT_THAT(errorOf([&] { fs.LoadJpeg(QStringLiteral("img\\link.jpg")); }).toStdString(),
+                HasSubstr("ArchiveError: Entry name"));
+    EXPECT_EQ(fs.LoadJpeg(QStringLiteral("img\\inside.jpg")).size(), QSize(40, 30));
+}

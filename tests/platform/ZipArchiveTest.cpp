@@ -1,0 +1,297 @@
+#include "ContentFiles.h"
+#include "TestSupport.h"
+#include "ZipFixtures.h"
+#include "ZipWriter.h"
+#include "platform/ZipArchive.h"
+
+#include <QFile>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <functional>
+#include <tuple>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+const QByteArray kPassword = "pw_of_the_tests";
+const QByteArray kOtherPassword = "not_the_right_1";
+
+QString messageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const ArchiveError &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no ArchiveError>");
+}
+
+// Every way an entry can be stored that the reader must read.
+enum class Kind
+{
+    LibzipStored,
+    LibzipDeflate,
+    LibzipBzip2,
+    WriterDeflate,
+    Lzma,
+    WavPack8Mono,
+    WavPack16Stereo
+};
+const Kind kKinds[] = {Kind::LibzipStored, Kind::LibzipDeflate, Kind::LibzipBzip2,    Kind::WriterDeflate,
+                       Kind::Lzma,         Kind::WavPack8Mono,  Kind::WavPack16Stereo};
+
+const char *label(Kind kind)
+{
+    static const char *const names[] = {"LibzipStored", "LibzipDeflate", "LibzipBzip2",    "WriterDeflate",
+                                        "Lzma",         "WavPack8Mono",  "WavPack16Stereo"};
+    return names[int(kind)];
+}
+
+// Writes an archive whose first entry is "dir/Data.bin" stored that way, followed by a small second
+// entry; returns the first entry's content.
+QByteArray writeArchive(const QString &path, Kind kind, const QByteArray &password)
+{
+    const QByteArray text = ZipFixtures::sampleBytes(20000);
+    const QString name = QStringLiteral("dir/Data.bin");
+    const QByteArray second = "second entry";
+    const auto viaLibzip = [&](int method) {
+        ZipFixtures::writeWithLibzip(path, {{name, text}, {QStringLiteral("second.txt"), second}}, method, password);
+        return text;
+    };
+    const auto viaWriter = [&](quint16 method, const QByteArray &content, const QByteArray &payload) {
+        ZipWriter writer(password);
+        writer.addRaw(name, method, payload, zipCrc32(content), quint64(content.size()));
+        writer.addFile(QStringLiteral("second.txt"), second);
+        writer.save(path);
+        return content;
+    };
+    switch (kind) {
+    case Kind::LibzipStored:
+        return viaLibzip(ZIP_CM_STORE);
+    case Kind::LibzipDeflate:
+        return viaLibzip(ZIP_CM_DEFLATE);
+    case Kind::LibzipBzip2:
+        return viaLibzip(ZIP_CM_BZIP2);
+    case Kind::WriterDeflate: {
+        ZipWriter writer(password);
+        writer.addFile(name, text);
+        writer.addFile(QStringLiteral("second.txt"), second);
+        writer.save(path);
+        return text;
+    }
+    case Kind::Lzma:
+        return viaWriter(14, text, ZipFixtures::lzmaPayload(text));
+    case Kind::WavPack8Mono: {
+        const ZipFixtures::Wave wave = ZipFixtures::makeWave(1, 1, 3000, false);
+        return viaWriter(97, wave.file, wave.wavPack);
+    }
+    case Kind::WavPack16Stereo: {
+        const ZipFixtures::Wave wave = ZipFixtures::makeWave(2, 2, 5000, true);
+        return viaWriter(97, wave.file, wave.wavPack);
+    }
+    }
+    return {};
+}
+
+class ZipMethodTest : public ::testing::TestWithParam<std::tuple<Kind, bool>>
+{
+protected:
+    Kind kind() const { return std::get<0>(GetParam()); }
+    QByteArray password() const { return std::get<1>(GetParam()) ? kPassword : QByteArray(); }
+    ScratchDir dir;
+    QString path = dir.file(QStringLiteral("a.zip"));
+};
+
+} // namespace
+
+TEST_P(ZipMethodTest, ReadsEntry)
+{
+    const QByteArray expected = writeArchive(path, kind(), password());
+    ZipArchive zip(path, kPassword);
+    ASSERT_EQ(zip.entryCount(), 2);
+    const qsizetype index = zip.find(u"DIR\\data.BIN");
+    ASSERT_EQ(index, 0);
+    EXPECT_EQ(zip.read(index), expected);
+    EXPECT_EQ(zip.read(zip.find(u"second.txt")), QByteArray("second entry"));
+}
+
+TEST_P(ZipMethodTest, DamagedDataRaisesOnRead)
+{
+    writeArchive(path, kind(), password());
+    QByteArray bytes = ContentFiles::read(path);
+    const qsizetype start = ZipFixtures::firstPayloadOffset(bytes);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const quint32 payloadSize = p[18] | p[19] << 8 | p[20] << 16 | quint32(p[21]) << 24;
+    bytes[start + payloadSize / 2] = char(bytes[start + payloadSize / 2] ^ 0x5A);
+    ContentFiles::write(path, bytes);
+
+    ZipArchive zip(path, kPassword);
+    const QString message = messageOf([&] { zip.read(0); });
+    EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
+    EXPECT_THAT(message.toStdString(), HasSubstr("damaged data"));
+    // The undamaged entry stays readable.
+    EXPECT_EQ(zip.read(1), QByteArray("second entry"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMethods, ZipMethodTest, ::testing::Combine(::testing::ValuesIn(kKinds), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(label(std::get<0>(info.param))) +
+                                    (std::get<1>(info.param) ? "Encrypted" : "Plain");
+                         });
+
+class ZipPasswordTest : public ::testing::TestWithParam<Kind>
+{
+};
+
+TEST_P(ZipPasswordTest, WrongPasswordRaisesOnReadAndIsNeverShown)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("a.zip"));
+    writeArchive(path, GetParam(), kPassword);
+    ZipArchive zip(path, kOtherPassword);
+    const QString message = messageOf([&] { zip.read(0); });
+    EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
+    EXPECT_THAT(message.toStdString(), Not(HasSubstr(kPassword.toStdString())));
+    EXPECT_THAT(message.toStdString(), Not(HasSubstr(kOtherPassword.toStdString())));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllMethods, ZipPasswordTest, ::testing::ValuesIn(kKinds),
+                         [](const auto &info) { return std::string(label(info.param)); });
+
+namespace {
+
+struct OpenCase
+{
+    const char *label;
+    std::function<void(const QString &path)> make;
+    std::vector<std::string> fragments; // expected in the message besides the archive's path
+};
+
+void writeEntries(const QString &path, const std::function<void(ZipWriter &)> &fill)
+{
+    ZipWriter writer(kPassword);
+    fill(writer);
+    writer.save(path);
+}
+
+const OpenCase kOpenCases[] = {
+    {"Missing", [](const QString &) {}, {"not found"}},
+    {"EmptyFile", [](const QString &path) { ContentFiles::write(path, {}); }, {"Cannot open archive"}},
+    {"NotAZip",
+     [](const QString &path) { ContentFiles::write(path, "Dies ist kein Archiv, nur Text.\r\n"); },
+     {"Not a zip archive"}},
+    {"Truncated",
+     [](const QString &path) {
+         writeEntries(path, [](ZipWriter &w) {
+             w.addFile(QStringLiteral("a.txt"), ZipFixtures::sampleBytes(3000, 1));
+             w.addFile(QStringLiteral("b.txt"), ZipFixtures::sampleBytes(3000, 2));
+         });
+         const QByteArray whole = ContentFiles::read(path);
+         ContentFiles::write(path, whole.left(whole.size() * 6 / 10));
+     },
+     {"Cannot open archive"}},
+    {"Ppmd",
+     [](const QString &path) {
+         writeEntries(path, [](ZipWriter &w) {
+             w.addFile(QStringLiteral("ok.txt"), "fine");
+             w.addRaw(QStringLiteral("p01/text.txt"), 98, "junk", 1234, 100);
+         });
+     },
+     {"\"p01/text.txt\" of archive", "PPMd (method 98), which cannot be read"}},
+    {"UnknownMethod",
+     [](const QString &path) {
+         writeEntries(path, [](ZipWriter &w) { w.addRaw(QStringLiteral("odd.bin"), 77, "junk", 1, 4); });
+     },
+     {"\"odd.bin\"", "compressed with method 77, which cannot be read"}},
+    {"NameWithDotDot",
+     [](const QString &path) {
+         writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("img/../../evil.txt"), "x"); });
+     },
+     {"\"img/../../evil.txt\" of archive", "leaves the archive's folder"}},
+    {"NameWithBackslashDotDot",
+     [](const QString &path) {
+         writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("..\\evil.txt"), "x"); });
+     },
+     {"leaves the archive's folder"}},
+    {"AbsoluteName",
+     [](const QString &path) { writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("/etc/x"), "x"); }); },
+     {"leaves the archive's folder"}},
+    {"HugeSizeClaimed",
+     [](const QString &path) {
+         writeEntries(path, [](ZipWriter &w) { w.addRaw(QStringLiteral("big.bin"), 8, "\x03", 0, 0xFFFFFFF0u); });
+     },
+     {"\"big.bin\" of archive", "too large"}},
+};
+
+class ZipOpenErrorTest : public ::testing::TestWithParam<OpenCase>
+{
+};
+
+} // namespace
+
+TEST_P(ZipOpenErrorTest, RaisesClearErrorAtOpen)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("content.lib"));
+    GetParam().make(path);
+    const QString message = messageOf([&] { ZipArchive zip(path, kPassword); });
+    for (const std::string &fragment : GetParam().fragments)
+        EXPECT_THAT(message.toStdString(), HasSubstr(fragment));
+    EXPECT_THAT(message.toStdString(), HasSubstr(path.toStdString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadArchives, ZipOpenErrorTest, ::testing::ValuesIn(kOpenCases),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+TEST(ZipArchive, FindsNamesIgnoringAsciiCaseAndBackslashes)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("content.lib"));
+    writeEntries(path, [](ZipWriter &w) {
+        w.addFile(QStringLiteral("img/Ball.JPG"), "ball");
+        w.addFile(QString::fromUtf8("Äpfel.txt"), "apfel");
+        w.addFile(QStringLiteral("a.txt"), "first");
+        w.addFile(QStringLiteral("A.TXT"), "second");
+        w.addFile(QStringLiteral("snd2de/tv_a..b.ogg"), "dots");
+    });
+    ZipArchive zip(path, kPassword);
+    EXPECT_EQ(zip.entryName(1), QString::fromUtf8("Äpfel.txt"));
+
+    const struct
+    {
+        const char *name;
+        const char *content; // nullptr: not found
+    } cases[] = {
+        {"img/Ball.JPG", "ball"},
+        {"IMG\\BALL.jpg", "ball"},
+        {"img\\ball.jpg", "ball"},
+        {"img/ball", nullptr},
+        {"ball.jpg", nullptr},
+        {"Äpfel.TXT", "apfel"},
+        {"äpfel.txt", nullptr},          // only ASCII letters fold
+        {"A.txt", "first"},              // the first of names equal but for case
+        {"snd2de\\TV_A..B.ogg", "dots"}, // two dots inside a name are no way out
+    };
+    for (const auto &c : cases) {
+        const qsizetype index = zip.find(QString::fromUtf8(c.name));
+        EXPECT_EQ(index >= 0 ? zip.read(index) : QByteArray("<none>"), QByteArray(c.content ? c.content : "<none>"))
+            << c.name;
+    }
+}
+
+TEST(ZipArchive, KeepsTheArchiveOpen)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("content.lib"));
+    writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("a.txt"), ZipFixtures::sampleBytes(5000)); });
+    ZipArchive zip(path, kPassword);
+    // Once open, reads need the file no longer under its name.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(zip.read(0), ZipFixtures::sampleBytes(5000));
+    EXPECT_EQ(zip.read(0), ZipFixtures::sampleBytes(5000));
+}

@@ -1,0 +1,209 @@
+#include "ContentFiles.h"
+#include "DemoContent.h"
+#include "TestSupport.h"
+#include "foundation/Secrets.h"
+#include "foundation/TozmZipFileSys.h"
+#include "platform/Cp1252.h"
+#include "platform/IniFile.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteStatement.h"
+#include "platform/ZipArchive.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstring>
+
+namespace {
+
+// Builds the demo folder once per test into a scratch folder, with the program's archive password.
+class DemoFolder
+{
+public:
+    DemoFolder() { DemoContent::build(path(), Cp1252::encode(Secrets::archivePassword())); }
+    QString path() const { return m_dir.file(QStringLiteral("demo/")); }
+    QString file(const QString &name) const { return path() + name; }
+
+private:
+    ScratchDir m_dir;
+};
+
+struct MemoryFile
+{
+    const QByteArray *bytes;
+    qsizetype pos;
+};
+
+size_t readMemory(void *dst, size_t size, size_t count, void *source)
+{
+    auto *m = static_cast<MemoryFile *>(source);
+    const size_t n = std::min(size * count, size_t(m->bytes->size() - m->pos));
+    std::memcpy(dst, m->bytes->constData() + m->pos, n);
+    m->pos += qsizetype(n);
+    return size ? n / size : 0;
+}
+
+int seekMemory(void *source, ogg_int64_t offset, int whence)
+{
+    auto *m = static_cast<MemoryFile *>(source);
+    const qsizetype base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : m->bytes->size();
+    if (base + offset < 0 || base + offset > m->bytes->size())
+        return -1;
+    m->pos = qsizetype(base + offset);
+    return 0;
+}
+
+long tellMemory(void *source)
+{
+    return long(static_cast<MemoryFile *>(source)->pos);
+}
+
+// Playing time of an Ogg Vorbis stream in seconds; -1 when libvorbisfile cannot read it.
+double oggSeconds(const QByteArray &ogg)
+{
+    MemoryFile file{&ogg, 0};
+    OggVorbis_File vf;
+    const ov_callbacks callbacks{readMemory, seekMemory, nullptr, tellMemory};
+    if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0)
+        return -1;
+    const double seconds = ov_time_total(&vf, -1);
+    ov_clear(&vf);
+    return seconds;
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+// Reads the test definitions as the engine does and checks that every file, picture and sound they
+// name is there and readable.
+void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &mediaFS)
+{
+    const IniFile tests = configFS.GetIni(QStringLiteral("tests.ini"));
+    QStringList slotNames;
+    for (int n = 1; n <= 5; ++n)
+        slotNames << tests.readString(QStringLiteral("general"), QStringLiteral("slot%1").arg(n));
+    EXPECT_EQ(slotNames, QStringList({QStringLiteral("de"), QStringLiteral("tr"), {}, {}, {}}));
+
+    int testCount = 0;
+    for (int n = 1; n <= 50; ++n) {
+        const QString section = QStringLiteral("TEST%1").arg(n);
+        if (tests.readString(section, QStringLiteral("title")).isEmpty())
+            continue;
+        ++testCount;
+        const int slot = tests.readInteger(section, QStringLiteral("language"), 0);
+        ASSERT_TRUE(slot >= 1 && slot <= 5 && !slotNames[slot - 1].isEmpty()) << section.toStdString();
+        const QString soundFolder = QStringLiteral("snd") +
+                                    tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")) +
+                                    slotNames[slot - 1] + QLatin1Char('\\');
+        int partCount = 0;
+        for (int i = 1;; ++i) {
+            const QString part = tests.readString(section, QStringLiteral("part%1").arg(i));
+            if (part.isEmpty())
+                break;
+            ++partCount;
+            const IniFile steps = configFS.GetIni(part.toUpper() + QStringLiteral(".ini"));
+            ASSERT_TRUE(steps.sectionExists(QStringLiteral("STEP1"))) << part.toStdString();
+            for (int s = 1; steps.sectionExists(QStringLiteral("STEP%1").arg(s)); ++s) {
+                const QString step = QStringLiteral("STEP%1").arg(s);
+                int pictures = 0;
+                for (int p = 0; p < 12; ++p) {
+                    const QString pic = steps.readString(step, QStringLiteral("pic%1").arg(p));
+                    if (pic.isEmpty())
+                        continue;
+                    ++pictures;
+                    EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("img\\") + pic + QStringLiteral(".jpg")).isNull())
+                        << pic.toStdString();
+                }
+                const QString correct = steps.readString(step, QStringLiteral("correct"));
+                if (!correct.isEmpty()) {
+                    EXPECT_LT(correct.toInt(), pictures) << part.toStdString() << " " << step.toStdString();
+                }
+                for (int i = 0;; ++i) {
+                    const QString item = steps.readString(step, QStringLiteral("intro%1").arg(i));
+                    if (item.isEmpty())
+                        break;
+                    EXPECT_GT(oggSeconds(mediaFS.GetStream(soundFolder + item + QStringLiteral(".ogg"))), 0.5)
+                        << item.toStdString();
+                }
+            }
+        }
+        EXPECT_GT(partCount, 0);
+    }
+    EXPECT_EQ(testCount, 1);
+}
+
+} // namespace
+
+TEST(DemoContent, WritesProgramSettingsAndData)
+{
+    const DemoFolder demo;
+    const IniFile ini(demo.file(QStringLiteral("zunderfeld.ini")));
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("config"), QStringLiteral("datadir"))) << "the default data folder";
+    EXPECT_EQ(ini.readString(QStringLiteral("config"), QStringLiteral("test1")), QStringLiteral("1"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("ballons"), QStringLiteral("maximum"), 0), 7);
+    for (const QString &key : {QStringLiteral("config"), QStringLiteral("media")})
+        EXPECT_TRUE(QFile::exists(demo.file(ini.readString(QStringLiteral("spawn"), key)))) << key.toStdString();
+
+    SqliteConnection db;
+    db.setDatabase(demo.file(QStringLiteral("data/data.db")));
+    db.setMustExist(true);
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("select count(*), sum(demok='J'), count(distinct guid) from student"));
+    q.open();
+    EXPECT_EQ(q.integer(0), 5);
+    EXPECT_EQ(q.integer(1), 1);
+    EXPECT_EQ(q.integer(2), 5);
+    q.setSql(QStringLiteral("select nach from student where vor='Jonas'"));
+    q.open();
+    EXPECT_EQ(q.text(0), QString::fromUtf8("Müller"));
+}
+
+TEST(DemoContent, ContentIsCompleteInArchiveAndFolderMode)
+{
+    const DemoFolder demo;
+    for (const bool folderMode : {false, true}) {
+        SCOPED_TRACE(folderMode ? "folder mode" : "archive mode");
+        const TozmZipFileSys configFS(demo.file(QLatin1String(DemoContent::kConfigArchive)), folderMode);
+        const TozmZipFileSys mediaFS(demo.file(QLatin1String(DemoContent::kMediaArchive)), folderMode);
+        expectCompleteTests(configFS, mediaFS);
+        EXPECT_TRUE(configFS.GetStream(QStringLiteral("lizenz.rtf")).startsWith("{\\rtf1"));
+        for (const QString &sample : {QStringLiteral("test.ogg"), QStringLiteral("test1.ogg")})
+            EXPECT_GT(oggSeconds(configFS.GetStream(sample)), 1.0) << sample.toStdString();
+    }
+
+    // Both modes read the same bytes: the archives hold exactly the plain folders.
+    for (const char *archive : {DemoContent::kConfigArchive, DemoContent::kMediaArchive}) {
+        const ZipArchive zip(demo.file(QLatin1String(archive)), Cp1252::encode(Secrets::archivePassword()));
+        const QString folder = TozmZipFileSys(zip.path(), true).FolderPath();
+        QStringList entries;
+        for (qsizetype i = 0; i < zip.entryCount(); ++i) {
+            entries << zip.entryName(i);
+            EXPECT_EQ(zip.read(i), ContentFiles::read(folder + zip.entryName(i))) << zip.entryName(i).toStdString();
+        }
+        EXPECT_EQ(entries, filesBelow(folder)) << archive;
+    }
+}
+
+TEST(DemoContent, IsDeterministicAndNeverOverwrites)
+{
+    const DemoFolder first;
+    const DemoFolder second;
+    const QStringList files = filesBelow(first.path());
+    EXPECT_EQ(files, filesBelow(second.path()));
+    EXPECT_GT(files.size(), 20);
+    for (const QString &name : files)
+        EXPECT_EQ(ContentFiles::read(first.file(name)), ContentFiles::read(second.file(name))) << name.toStdString();
+
+    EXPECT_THROW(DemoContent::build(first.path(), "pw"), FileError);
+    EXPECT_TRUE(QFile::exists(first.file(QStringLiteral("zunderfeld.ini"))));
+}

@@ -1,0 +1,91 @@
+#include "DemoContent.h"
+
+#include "ArchivePacker.h"
+#include "ContentFiles.h"
+#include "DemoData.h"
+#include "DemoPictures.h"
+#include "DemoSpeech.h"
+#include "DemoTests.h"
+#include "JpegWriter.h"
+#include "platform/AppException.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QString withoutExtension(const char *archive)
+{
+    return QFileInfo(QString::fromLatin1(archive)).completeBaseName();
+}
+
+// zunderfeld.ini: the options with their usual values, the balloon thresholds and the installed
+// archives. The data folder is left to its default, the folder "data" beside the program.
+void writeProgramSettings(const QString &root)
+{
+    ContentFiles::writeIni(root + QStringLiteral("zunderfeld.ini"),
+                           {
+                               QStringLiteral("[config]"),
+                               QStringLiteral("countercolor=e0e0e0"),
+                               QStringLiteral("countersize=50"),
+                               QStringLiteral("warnpanelheight=20"),
+                               QStringLiteral("warnpanelcolor=80FFFF"),
+                               QStringLiteral("waitaftertest=0"),
+                               QStringLiteral("globvol=50"),
+                               QStringLiteral("showintro=1"),
+                               QStringLiteral("showouttro=1"),
+                               QStringLiteral("framerate=1"),
+                               QStringLiteral("test1=1"),
+                               QString(),
+                               QStringLiteral("[ballons]"),
+                               QStringLiteral("minimum=4"),
+                               QStringLiteral("maximum=7"),
+                               QStringLiteral("serie=3"),
+                               QString(),
+                               QStringLiteral("[spawn]"),
+                               QStringLiteral("config=%1").arg(QLatin1String(DemoContent::kConfigArchive)),
+                               QStringLiteral("media=%1").arg(QLatin1String(DemoContent::kMediaArchive)),
+                           });
+}
+
+void writePictures(const QString &mediaDir)
+{
+    for (const QString &name : DemoPictures::names())
+        ContentFiles::write(mediaDir + QStringLiteral("img/%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
+}
+
+} // namespace
+
+namespace DemoContent {
+
+void build(const QString &folder, const QByteArray &password)
+{
+    const QFileInfo target(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    if (target.exists())
+        throw FileError(QStringLiteral("\"%1\" exists already.").arg(folder));
+    QDir().mkpath(target.absolutePath());
+    // Everything is made in a private folder beside the target and moved into place at the end, so an
+    // interrupted run leaves no half-built demo folder behind.
+    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.demo-XXXXXX"));
+    if (!staging.isValid())
+        throw FileError(QStringLiteral("Cannot create a folder beside \"%1\".").arg(folder));
+    const QString root = staging.path() + QLatin1Char('/');
+    const QString configDir = root + withoutExtension(kConfigArchive) + QLatin1Char('/');
+    const QString mediaDir = root + withoutExtension(kMediaArchive) + QLatin1Char('/');
+
+    writeProgramSettings(root);
+    QDir().mkpath(root + QStringLiteral("data"));
+    DemoData::writeDataFolder(root + QStringLiteral("data/"));
+    DemoTests::writeDefinitions(configDir);
+    writePictures(mediaDir);
+    DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir));
+    ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigArchive), password);
+    ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaArchive), password);
+
+    if (!QDir().rename(staging.path(), target.absoluteFilePath()))
+        throw FileError(QStringLiteral("Cannot move the demo folder to \"%1\".").arg(folder));
+    staging.setAutoRemove(false);
+}
+
+} // namespace DemoContent

@@ -1,0 +1,135 @@
+#include "DemoPictures.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+using Drawing = std::function<void(QPainter &)>;
+
+void ball(QPainter &p)
+{
+    p.setBrush(QColor(220, 40, 40));
+    p.drawEllipse(QPointF(200, 150), 110, 110);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(200, 150), 110, 28);
+    p.setBrush(QColor(255, 210, 40));
+    p.drawEllipse(QPointF(200, 150), 28, 110);
+}
+
+void house(QPainter &p)
+{
+    p.setBrush(QColor(240, 200, 120));
+    p.drawRect(110, 130, 180, 140);
+    p.setBrush(QColor(180, 50, 40));
+    p.drawPolygon(QPolygonF({QPointF(90, 135), QPointF(200, 35), QPointF(310, 135)}));
+    p.setBrush(QColor(120, 80, 40));
+    p.drawRect(180, 190, 40, 80);
+    p.setBrush(QColor(150, 200, 240));
+    p.drawRect(130, 160, 35, 35);
+    p.drawRect(235, 160, 35, 35);
+}
+
+void tree(QPainter &p)
+{
+    p.setBrush(QColor(120, 80, 40));
+    p.drawRect(180, 170, 40, 110);
+    p.setBrush(QColor(50, 150, 60));
+    p.drawEllipse(QPointF(200, 120), 100, 90);
+    p.drawEllipse(QPointF(140, 160), 55, 45);
+    p.drawEllipse(QPointF(260, 160), 55, 45);
+}
+
+void sun(QPainter &p)
+{
+    p.setBrush(QColor(255, 200, 0));
+    p.setPen(QPen(QColor(255, 170, 0), 10, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 12; ++i) {
+        p.save();
+        p.translate(200, 150);
+        p.rotate(i * 30);
+        p.drawLine(QPointF(85, 0), QPointF(130, 0));
+        p.restore();
+    }
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(200, 150), 70, 70);
+}
+
+void car(QPainter &p)
+{
+    p.setBrush(QColor(40, 90, 200));
+    QPainterPath body;
+    body.moveTo(40, 200);
+    body.lineTo(40, 150);
+    body.lineTo(110, 145);
+    body.lineTo(150, 90);
+    body.lineTo(270, 90);
+    body.lineTo(310, 145);
+    body.lineTo(360, 155);
+    body.lineTo(360, 200);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.setBrush(QColor(180, 220, 250));
+    p.drawPolygon(QPolygonF({QPointF(160, 100), QPointF(205, 100), QPointF(205, 140), QPointF(130, 140)}));
+    p.drawPolygon(QPolygonF({QPointF(215, 100), QPointF(262, 100), QPointF(292, 140), QPointF(215, 140)}));
+    p.setBrush(QColor(40, 40, 40));
+    p.drawEllipse(QPointF(110, 205), 35, 35);
+    p.drawEllipse(QPointF(290, 205), 35, 35);
+}
+
+void flower(QPainter &p)
+{
+    p.setPen(QPen(QColor(50, 140, 50), 10));
+    p.drawLine(QPointF(200, 150), QPointF(200, 285));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(230, 90, 160));
+    for (int i = 0; i < 6; ++i) {
+        p.save();
+        p.translate(200, 120);
+        p.rotate(i * 60);
+        p.drawEllipse(QPointF(0, -50), 28, 45);
+        p.restore();
+    }
+    p.setBrush(QColor(255, 210, 40));
+    p.drawEllipse(QPointF(200, 120), 32, 32);
+}
+
+const std::map<QString, Drawing> &drawings()
+{
+    static const std::map<QString, Drawing> all = {
+        {QStringLiteral("auto"), car},     {QStringLiteral("ball"), ball},  {QStringLiteral("baum"), tree},
+        {QStringLiteral("blume"), flower}, {QStringLiteral("haus"), house}, {QStringLiteral("sonne"), sun},
+    };
+    return all;
+}
+
+} // namespace
+
+namespace DemoPictures {
+
+QStringList names()
+{
+    QStringList result;
+    for (const auto &[name, drawing] : drawings())
+        result << name;
+    return result;
+}
+
+QImage draw(const QString &name)
+{
+    const auto it = drawings().find(name);
+    if (it == drawings().end())
+        return {};
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    it->second(painter);
+    return image;
+}
+
+} // namespace DemoPictures

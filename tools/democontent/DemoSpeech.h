@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Spoken German sounds for the demo content: espeak-ng speaks each text, libvorbisenc encodes it.
+namespace DemoSpeech {
+
+struct Utterance
+{
+    QString file; // OGG file to write
+    QString text; // German text
+};
+
+// Speaks every text (in parallel) and writes each as an Ogg Vorbis file. The serial number of each
+// stream follows from its file name, so the files do not change between runs. Throws FileError when
+// espeak-ng is missing or fails.
+void speak(const QList<Utterance> &utterances);
+
+} // namespace DemoSpeech

@@ -1,0 +1,169 @@
+#include "DemoTests.h"
+
+#include "ContentFiles.h"
+
+#include <QStringList>
+
+namespace {
+
+// Sound items of the test: entry name in the folder "snd2de" (version 2, slot language "de") and text.
+struct SpokenItem
+{
+    const char *item;
+    const char *text;
+};
+
+constexpr SpokenItem kSpokenItems[] = {
+    {"ws_001", "Hallo! Ich zeige dir gleich ein paar Bilder. Hör gut zu und klicke auf das richtige Bild."},
+    {"ws_002", "Wo ist der Ball?"},
+    {"ws_003", "Zeig mir die Sonne."},
+    {"ws_004", "Wo ist das Haus?"},
+    {"vs_001", "Jetzt kommen noch zwei Fragen."},
+    {"vs_002", "Womit kann man fahren?"},
+    {"vs_003", "Was wächst im Garten und duftet?"},
+    {"vs_004", "Prima! Du hast alles geschafft. Tschüss!"},
+};
+
+QStringList testsIni()
+{
+    return {
+        QStringLiteral("; Demo content: two result slots and one short test in slot 1."),
+        QStringLiteral("[general]"),
+        QStringLiteral("slot1=de"),
+        QStringLiteral("name1=Deutsch"),
+        QStringLiteral("slot2=tr"),
+        QStringLiteral("name2=Türkisch"),
+        QString(),
+        QStringLiteral("[TEST1]"),
+        QStringLiteral("title=Kurztest Wortschatz (Demo)"),
+        QStringLiteral("order=001"),
+        QStringLiteral("language=1"),
+        QStringLiteral("ver=2"),
+        QStringLiteral("usebw=1"),
+        QStringLiteral("animated=1"),
+        QStringLiteral("repeats=2"),
+        QStringLiteral("waittime=10"),
+        QStringLiteral("part1=wortschatz"),
+        QStringLiteral("part2=verstehen"),
+        QStringLiteral("score1=1"),
+        QStringLiteral("score1anz=3"),
+        QStringLiteral("score1name=Wortschatz"),
+        QStringLiteral("score2=2"),
+        QStringLiteral("score2anz=2"),
+        QStringLiteral("score2name=Verstehen"),
+    };
+}
+
+// Part 1: an instruction, then three questions.
+QStringList vocabularyPart()
+{
+    return {
+        QStringLiteral("[STEP1]"),
+        QStringLiteral("ident=e1"),
+        QStringLiteral("desc=Begrüßung"),
+        QStringLiteral("intro0=ws_001"),
+        QString(),
+        QStringLiteral("[STEP2]"),
+        QStringLiteral("ident=i1"),
+        QStringLiteral("desc=Ball"),
+        QStringLiteral("pic0=ball"),
+        QStringLiteral("pic1=haus"),
+        QStringLiteral("pic2=baum"),
+        QStringLiteral("correct=0"),
+        QStringLiteral("intro0=ws_002"),
+        QString(),
+        QStringLiteral("[STEP3]"),
+        QStringLiteral("ident=i2"),
+        QStringLiteral("desc=Sonne"),
+        QStringLiteral("pic0=auto"),
+        QStringLiteral("pic1=blume"),
+        QStringLiteral("pic2=sonne"),
+        QStringLiteral("correct=2"),
+        QStringLiteral("intro0=ws_003"),
+        QString(),
+        QStringLiteral("[STEP4]"),
+        QStringLiteral("ident=i3"),
+        QStringLiteral("desc=Haus"),
+        QStringLiteral("pic0=baum"),
+        QStringLiteral("pic1=haus"),
+        QStringLiteral("correct=1"),
+        QStringLiteral("intro0=ws_004"),
+    };
+}
+
+// Part 2: an instruction, two questions and the closing step.
+QStringList comprehensionPart()
+{
+    return {
+        QStringLiteral("[STEP1]"),
+        QStringLiteral("ident=e2"),
+        QStringLiteral("desc=Überleitung"),
+        QStringLiteral("intro0=vs_001"),
+        QString(),
+        QStringLiteral("[STEP2]"),
+        QStringLiteral("ident=i1"),
+        QStringLiteral("desc=Fahren"),
+        QStringLiteral("pic0=blume"),
+        QStringLiteral("pic1=auto"),
+        QStringLiteral("pic2=ball"),
+        QStringLiteral("correct=1"),
+        QStringLiteral("intro0=vs_002"),
+        QString(),
+        QStringLiteral("[STEP3]"),
+        QStringLiteral("ident=i2"),
+        QStringLiteral("desc=Garten"),
+        QStringLiteral("pic0=blume"),
+        QStringLiteral("pic1=auto"),
+        QStringLiteral("correct=0"),
+        QStringLiteral("intro0=vs_003"),
+        QString(),
+        QStringLiteral("[STEP4]"),
+        QStringLiteral("ident=e3"),
+        QStringLiteral("desc=Verabschiedung"),
+        QStringLiteral("end=1"),
+        QStringLiteral("intro0=vs_004"),
+    };
+}
+
+// The information page shows this rich text.
+QByteArray licenseRtf()
+{
+    return QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+                             "{\\b Demo-Inhalt}\\par "
+                             "Dieser Inhalt dient nur zum Ausprobieren des Programms. Er enth\\'e4lt einen "
+                             "kurzen Test mit wenigen Bildern und gesprochenen S\\'e4tzen.\\par }\r\n");
+}
+
+} // namespace
+
+namespace DemoTests {
+
+void writeDefinitions(const QString &configDir)
+{
+    ContentFiles::writeIni(configDir + QStringLiteral("tests.ini"), testsIni());
+    // The engine reads a part's file as the part name in upper case + ".ini".
+    ContentFiles::writeIni(configDir + QStringLiteral("WORTSCHATZ.ini"), vocabularyPart());
+    ContentFiles::writeIni(configDir + QStringLiteral("VERSTEHEN.ini"), comprehensionPart());
+    ContentFiles::write(configDir + QStringLiteral("lizenz.rtf"), licenseRtf());
+}
+
+QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir)
+{
+    // "test.ogg" plays on the options page, "test" + test number in the pause dialog.
+    return {
+        {configDir + QStringLiteral("test.ogg"),
+         QStringLiteral("Das ist ein Beispielton. So laut hört das Kind die Sprache im Test.")},
+        {configDir + QStringLiteral("test1.ogg"), QStringLiteral("Beispielton für den Kurztest.")},
+    };
+}
+
+QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir)
+{
+    QList<DemoSpeech::Utterance> result;
+    for (const SpokenItem &s : kSpokenItems)
+        result.append(
+            {mediaDir + QStringLiteral("snd2de/%1.ogg").arg(QLatin1String(s.item)), QString::fromUtf8(s.text)});
+    return result;
+}
+
+} // namespace DemoTests

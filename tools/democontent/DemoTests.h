@@ -1,0 +1,18 @@
+#pragma once
+
+#include "DemoSpeech.h"
+
+#include <QString>
+
+// The test definitions of the demo content: one short test in slot 1 of two slots, with its part files
+// and the spoken sounds and pictures they name.
+namespace DemoTests {
+
+// Writes tests.ini, the part files and the terms-of-use text into the configuration folder.
+void writeDefinitions(const QString &configDir);
+// The sample sounds of the configuration folder.
+QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir);
+// The spoken sounds the part files name, in the media folder.
+QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir);
+
+} // namespace DemoTests
