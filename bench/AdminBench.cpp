@@ -62,22 +62,13 @@ struct ProgramFolder
     QString progDir() const { return dir.path() + QLatin1Char('/'); }
 };
 
-MainFormHooks folderHooks()
-{
-    MainFormHooks hooks;
-    hooks.openContent = [](const QString &path, bool) -> std::unique_ptr<ContentSource> {
-        return std::make_unique<FolderContent>(path);
-    };
-    return hooks;
-}
-
 void BM_StartupToFilledList(benchmark::State &state)
 {
     ProgramFolder folder;
     for (auto _ : state) {
         resetRunContext();
         Tdmod dmod;
-        TmainForm window(dmod, folderHooks());
+        TmainForm window(dmod);
         if (window.FormCreate(folder.progDir()) != TmainForm::StartupResult::Started)
             state.SkipWithError("start-up failed");
         benchmark::DoNotOptimize(window.lv()->model()->rowCount());
@@ -93,7 +84,7 @@ void BM_ReloadList(benchmark::State &state)
     ProgramFolder folder;
     resetRunContext();
     Tdmod dmod;
-    TmainForm window(dmod, folderHooks());
+    TmainForm window(dmod);
     if (window.FormCreate(folder.progDir()) != TmainForm::StartupResult::Started)
         state.SkipWithError("start-up failed");
     for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/TLocSettings.h"
+#include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/StyleNavHeaders.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"

@@ -1,10 +1,10 @@
 #include "OptionsPage.h"
 
 #include "AdminPictures.h"
-#include "ContentSource.h"
 #include "foundation/Messages.h"
 #include "ProgramConfig.h"
 #include "foundation/RunContext.h"
+#include "foundation/TozmZipFileSys.h"
 #include "platform/AudioPlayer.h"
 
 #include <QCheckBox>

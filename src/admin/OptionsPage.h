@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class ContentSource;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -12,6 +11,7 @@ class QListWidgetItem;
 class QSlider;
 class QTimer;
 class QToolButton;
+class TozmZipFileSys;
 
 // The options of the administration page: offered test variants, playback volume with the sample
 // sound, waiting for Ctrl+Z after a test, countdown and warning bar.
@@ -23,7 +23,7 @@ public:
     ~OptionsPage() override;
 
     // The configuration archive whose tests.ini names the variants.
-    void setConfigFS(ContentSource *configFS) { m_configFS = configFS; }
+    void setConfigFS(TozmZipFileSys *configFS) { m_configFS = configFS; }
     // Plays the sample sound (the sample button).
     void setSamplePlayer(std::function<void()> play) { m_playSample = std::move(play); }
 
@@ -56,7 +56,7 @@ private:
     void lblSoundSetClick();
     void cbShowCounterClick();
 
-    ContentSource *m_configFS = nullptr;
+    TozmZipFileSys *m_configFS = nullptr;
     std::function<void()> m_playSample;
     QListWidget *m_lstTests;
     QSlider *m_trkVol;

@@ -4,15 +4,23 @@
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
+#include "foundation/TozmZipFileSys.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryFile>
 
-StartupSequence::StartupSequence(Tdmod &dmod, ContentOpener opener) : m_dmod(dmod), m_opener(std::move(opener)) {}
+StartupSequence::StartupSequence(Tdmod &dmod) : m_dmod(dmod) {}
 
-StartupSequence::~StartupSequence() = default;
+StartupSequence::~StartupSequence()
+{
+    RunContext &c = ctx();
+    if (c.mediaFS == m_mediaFS.get())
+        c.mediaFS = nullptr;
+    if (c.configFS == m_configFS.get())
+        c.configFS = nullptr;
+}
 
 bool StartupSequence::detectDevMode(const QString &progDir)
 {
@@ -47,8 +55,10 @@ void StartupSequence::readProgramConfig()
 void StartupSequence::openArchives()
 {
     RunContext &c = ctx();
-    m_mediaFS = m_opener(c.progDir + kMediaArchive, c.devMode);
-    m_configFS = m_opener(c.progDir + kConfigArchive, c.devMode);
+    m_mediaFS = std::make_unique<TozmZipFileSys>(c.progDir + kMediaArchive, c.devMode);
+    m_configFS = std::make_unique<TozmZipFileSys>(c.progDir + kConfigArchive, c.devMode);
+    c.mediaFS = m_mediaFS.get();
+    c.configFS = m_configFS.get();
 }
 
 void StartupSequence::resetTestVariants()

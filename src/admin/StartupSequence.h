@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ContentSource.h"
-
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
 class Tdmod;
+class TozmZipFileSys;
 
 // The steps of the program start that need no window: run-context defaults, folders, the program
 // settings file, the content archives, the write tests, the main database and the slot names. The main
@@ -15,7 +14,7 @@ class Tdmod;
 class StartupSequence
 {
 public:
-    StartupSequence(Tdmod &dmod, ContentOpener opener);
+    explicit StartupSequence(Tdmod &dmod);
     ~StartupSequence();
 
     // Run flags, display scale, program folder, the run's private temp folder, developer mode, the main
@@ -23,7 +22,8 @@ public:
     void prepare(const QString &progDir, int dpiScale);
     // [config] of zunderfeld.ini into the run context.
     void readProgramConfig();
-    // The media and configuration archives of the program folder; raises when one cannot be opened.
+    // The media and configuration archives of the program folder (their plain folders in developer
+    // mode) into the run context; raises when one cannot be opened.
     void openArchives();
     // Every test variant offered without a birth-date limit until the options are loaded.
     void resetTestVariants();
@@ -34,8 +34,8 @@ public:
     // [general] slot1..slot5 of the configuration archive's tests.ini.
     void readSlotNames();
 
-    ContentSource *mediaFS() const { return m_mediaFS.get(); }
-    ContentSource *configFS() const { return m_configFS.get(); }
+    TozmZipFileSys *mediaFS() const { return m_mediaFS.get(); }
+    TozmZipFileSys *configFS() const { return m_configFS.get(); }
 
     // True when a file with a private, unique name can be created, written and closed in the folder.
     static bool folderWritable(const QString &folder);
@@ -44,9 +44,8 @@ public:
 
 private:
     Tdmod &m_dmod;
-    ContentOpener m_opener;
-    std::unique_ptr<ContentSource> m_mediaFS;
-    std::unique_ptr<ContentSource> m_configFS;
+    std::unique_ptr<TozmZipFileSys> m_mediaFS;
+    std::unique_ptr<TozmZipFileSys> m_configFS;
 };
 
 // The names of the two content archives in the program folder.

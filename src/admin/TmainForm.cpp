@@ -43,7 +43,7 @@ struct ActionSpec
 } // namespace
 
 TmainForm::TmainForm(Tdmod &dmod, Hooks hooks, QWidget *parent)
-    : QMainWindow(parent), m_dmod(dmod), m_hooks(std::move(hooks)), m_startup(dmod, m_hooks.openContent)
+    : QMainWindow(parent), m_dmod(dmod), m_hooks(std::move(hooks)), m_startup(dmod)
 {
     setObjectName(QStringLiteral("mainForm"));
     QFont f(QStringLiteral("Arial"));

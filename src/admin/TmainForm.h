@@ -23,7 +23,6 @@ class Tdmod;
 // The seams of the main window that other parts of the program fill in.
 struct MainFormHooks
 {
-    ContentOpener openContent = &::openContent;
     std::function<bool()> passwordPrompt; // false: the prompt was cancelled
     std::function<void()> playSample;     // the sample button
     std::function<void()> updateWizard;   // the button "Aktualisierung"

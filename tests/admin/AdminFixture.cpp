@@ -84,8 +84,5 @@ QString ProgramFolder::addStudent(const QString &nach, const QString &vor, const
 
 std::unique_ptr<TmainForm> ProgramFolder::makeWindow(MainFormHooks hooks)
 {
-    hooks.openContent = [](const QString &path, bool) -> std::unique_ptr<ContentSource> {
-        return std::make_unique<FolderContent>(path);
-    };
     return std::make_unique<TmainForm>(*m_dmod, std::move(hooks));
 }

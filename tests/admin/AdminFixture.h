@@ -32,7 +32,7 @@ public:
     // The first column of every row of a query on data.db, through a separate connection.
     QStringList strings(const QString &query);
 
-    // A main window whose content comes from the plain folders, and its start-up.
+    // A main window (its content comes from the plain folders: developer mode), and its start-up.
     std::unique_ptr<TmainForm> makeWindow(MainFormHooks hooks = MainFormHooks());
     TmainForm::StartupResult start(TmainForm &window) { return window.FormCreate(progDir()); }
 

@@ -5,7 +5,10 @@
 #include "admin/OptionsPage.h"
 #include "admin/StudentListModel.h"
 #include "admin/Tlogview.h"
+#include "DemoContent.h"
 #include "foundation/RunContext.h"
+#include "foundation/Secrets.h"
+#include "platform/Cp1252.h"
 #include "foundation/Tdmod.h"
 #include "platform/LockFile.h"
 
@@ -120,6 +123,31 @@ TEST_F(MainForm, StartUpFillsTheWindow)
     EXPECT_EQ(events(), QStringList{QStringLiteral("Start")});
     EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Ruvo-Zunderfeld ")));
     EXPECT_FALSE(window->windowTitle().contains(QLatin1Char('.')));
+}
+
+// The program folder that run.sh starts on: content from the encrypted archives, the demo children.
+TEST(DemoFolder, StartsOnTheArchivesWithTheDemoChildren)
+{
+    ScratchDir scratch;
+    const QString demo = scratch.file(QStringLiteral("demo"));
+    DemoContent::build(demo, Cp1252::encode(Secrets::archivePassword()));
+    resetRunContext();
+    MessageRecorder messages;
+    {
+        Tdmod dmod;
+        TmainForm window(dmod);
+        ASSERT_EQ(window.FormCreate(demo), TmainForm::StartupResult::Started);
+        EXPECT_FALSE(ctx().devMode);
+        EXPECT_TRUE(messages.messages().isEmpty());
+        StudentListModel *m = window.lv()->model();
+        EXPECT_EQ(m->rowCount(), 5);
+        EXPECT_GE(m->rowOf(QStringLiteral("1")), 0);
+        EXPECT_GT(m->columnCount(), 3); // the demo's slots
+        EXPECT_GT(window.options()->lstTests()->count(), 0);
+        EXPECT_FALSE(window.ts4()->redtlicense->toPlainText().isEmpty());
+        window.close();
+    }
+    resetRunContext();
 }
 
 TEST(ChildrenListColumns, WidthsFollowTheDisplayScale)

@@ -1,6 +1,7 @@
 #include "AdminFixture.h"
 #include "admin/OptionsPage.h"
 #include "foundation/RunContext.h"
+#include "foundation/TozmZipFileSys.h"
 #include "platform/AudioPlayer.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ protected:
         folder.writeFile(QStringLiteral("zunderfeld.ini"),
                          "; keep me\r\n[config]\r\nglobvol=40\r\ntestuntil3=01.08.2010\r\ntestfrom3=01.08.2008\r\n"
                          "test3=0\r\nwaitaftertest=1\r\n");
-        content = std::make_unique<FolderContent>(folder.file(QStringLiteral("configdemob.lib")));
+        content = std::make_unique<TozmZipFileSys>(folder.file(QStringLiteral("configdemob.lib")), true);
         page.setConfigFS(content.get());
         page.LoadTestList();
     }
@@ -58,7 +59,7 @@ protected:
     }
 
     ProgramFolder folder;
-    std::unique_ptr<FolderContent> content;
+    std::unique_ptr<TozmZipFileSys> content;
     OptionsPage page;
 };
 
