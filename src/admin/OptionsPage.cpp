@@ -4,6 +4,7 @@
 #include "foundation/Messages.h"
 #include "ProgramConfig.h"
 #include "foundation/RunContext.h"
+#include "foundation/SampleSound.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AudioPlayer.h"
 
@@ -99,8 +100,7 @@ OptionsPage::OptionsPage(QWidget *parent)
     connect(m_lstTests, &QListWidget::itemChanged, this, &OptionsPage::lstTestsClickCheck);
     connect(m_btnPlaySample, &QToolButton::clicked, this, [this] {
         try {
-            if (m_playSample)
-                m_playSample();
+            PlaySample(QString(), false);
         } catch (const std::exception &e) {
             ShowError(QString::fromUtf8(e.what()));
         }

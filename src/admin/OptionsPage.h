@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -24,8 +22,6 @@ public:
 
     // The configuration archive whose tests.ini names the variants.
     void setConfigFS(TozmZipFileSys *configFS) { m_configFS = configFS; }
-    // Plays the sample sound (the sample button).
-    void setSamplePlayer(std::function<void()> play) { m_playSample = std::move(play); }
 
     // Fills the variant list, the volume and the wait option from tests.ini and zunderfeld.ini, then
     // the age limits.
@@ -57,7 +53,6 @@ private:
     void cbShowCounterClick();
 
     TozmZipFileSys *m_configFS = nullptr;
-    std::function<void()> m_playSample;
     QListWidget *m_lstTests;
     QSlider *m_trkVol;
     QToolButton *m_btnPlaySample;

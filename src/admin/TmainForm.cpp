@@ -196,7 +196,6 @@ void TmainForm::createPages()
                 m_hooks.updateWizard();
         });
     });
-    options()->setSamplePlayer(m_hooks.playSample);
     m_ts4 = new InfoPage(m_pgc1);
     m_pgc1->addWidget(m_ts4);
     connect(m_ts4->btnProto, &QPushButton::clicked, this, &TmainForm::btnProtoClick);

@@ -24,7 +24,6 @@ class Tdmod;
 struct MainFormHooks
 {
     std::function<bool()> passwordPrompt; // false: the prompt was cancelled
-    std::function<void()> playSample;     // the sample button
     std::function<void()> updateWizard;   // the button "Aktualisierung"
     std::function<void(int)> replay;      // a review entry of the test menu, with its slot
 };

@@ -2,7 +2,8 @@
 #include "admin/OptionsPage.h"
 #include "foundation/RunContext.h"
 #include "foundation/TozmZipFileSys.h"
-#include "platform/AudioPlayer.h"
+#include "FakeAudioPlayer.h"
+#include "foundation/SampleSound.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -16,26 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Records the volume a playing sample gets.
-class PlayingSample final : public AudioPlayer
-{
-public:
-    bool setPlayerVolume(int left, int right) override
-    {
-        volumes << left << right;
-        return true;
-    }
-    bool openStream(const QByteArray &) override { return true; }
-    bool play() override { return true; }
-    bool isPlaying() const override { return true; }
-    bool stop() override { return true; }
-    bool pause() override { return true; }
-    bool resume() override { return true; }
-    int lengthMs() const override { return 0; }
-    void vuData(int *left, int *right) const override { *left = *right = 0; }
-    QList<int> volumes;
-};
 
 class Options : public ::testing::Test
 {
@@ -104,7 +85,9 @@ TEST_F(Options, ATickThatCannotBeStoredComesBack)
 
 TEST_F(Options, KeyboardMovesApplyAndSaveLikeMouseMoves)
 {
-    PlayingSample sample;
+    FakeAudioPlayer sample; // a sample that plays meanwhile
+    sample.openStream("ogg");
+    sample.play();
     ctx().samplePlayer = &sample;
     page.trkVol()->setFocus();
     for (int i = 0; i < 3; ++i)
@@ -112,7 +95,8 @@ TEST_F(Options, KeyboardMovesApplyAndSaveLikeMouseMoves)
     ctx().samplePlayer = nullptr;
     EXPECT_EQ(page.trkVol()->value(), 43);
     EXPECT_EQ(ctx().soundVolume, 43);
-    EXPECT_EQ(sample.volumes.mid(sample.volumes.size() - 2), QList<int>({43, 43}));
+    EXPECT_EQ(sample.volumeLeft, 43);
+    EXPECT_EQ(sample.volumeRight, 43);
     // Saved once, 200 ms after the last move.
     EXPECT_TRUE(page.tmrVolume()->isActive());
     EXPECT_EQ(page.tmrVolume()->interval(), 200);
@@ -164,12 +148,20 @@ TEST_F(Options, CounterAndWarningBarAreRunSettingsOnly)
     EXPECT_EQ(folder.readFile(QStringLiteral("zunderfeld.ini")), before);
 }
 
-TEST_F(Options, SampleButtonPlaysTheSample)
+TEST_F(Options, SampleButtonPlaysTheUnnamedSample)
 {
-    int played = 0;
-    page.setSamplePlayer([&played] { ++played; });
+    const SampleSoundServices saved = sampleSoundServices();
+    QStringList read;
+    sampleSoundServices().makePlayer = [] { return std::make_unique<FakeAudioPlayer>(); };
+    // An empty entry does not play, so the button returns at once.
+    sampleSoundServices().readEntry = [&read](const QString &entry) {
+        read << entry;
+        return QByteArray();
+    };
     page.btnPlaySample()->click();
-    EXPECT_EQ(played, 1);
+    sampleSoundServices() = saved;
+    EXPECT_EQ(read, QStringList{QStringLiteral("test.ogg")});
+    EXPECT_EQ(ctx().samplePlayer, nullptr);
 }
 
 } // namespace
