@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-
 #include <functional>
 
 namespace {
@@ -161,8 +160,8 @@ QPixmap toolbarPicture(int index)
         default: // replay: a loudspeaker with a play mark
             p.setPen(QPen(QColor(60, 60, 60), 1));
             p.setBrush(QColor(120, 120, 130));
-            p.drawPolygon(QPolygonF({QPointF(2, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20), QPointF(7, 15),
-                                     QPointF(2, 15)}));
+            p.drawPolygon(QPolygonF(
+                {QPointF(2, 9), QPointF(7, 9), QPointF(12, 4), QPointF(12, 20), QPointF(7, 15), QPointF(2, 15)}));
             p.setBrush(QColor(50, 180, 50));
             p.drawPolygon(QPolygonF({QPointF(14, 7), QPointF(23, 12), QPointF(14, 17)}));
             break;
@@ -232,8 +231,8 @@ QIcon speaker()
     return QIcon(draw(16, 16, [](QPainter &p) {
         p.setPen(QPen(QColor(50, 50, 50), 1));
         p.setBrush(QColor(110, 110, 120));
-        p.drawPolygon(QPolygonF({QPointF(1.5, 6), QPointF(5, 6), QPointF(9, 2), QPointF(9, 14), QPointF(5, 10),
-                                 QPointF(1.5, 10)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(1.5, 6), QPointF(5, 6), QPointF(9, 2), QPointF(9, 14), QPointF(5, 10), QPointF(1.5, 10)}));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(7, 4, 6, 8), -60 * 16, 120 * 16);
         p.drawArc(QRectF(6, 1.5, 9.5, 13), -60 * 16, 120 * 16);
@@ -282,8 +281,8 @@ QPixmap info(int index)
         person(p, QRectF(60, 10, 32, 52), QColor(60, 120, 220));
         p.setPen(QPen(QColor(120, 40, 40), 1.5));
         p.setBrush(QColor(250, 240, 210));
-        p.drawPolygon(QPolygonF({QPointF(30, 44), QPointF(48, 40), QPointF(66, 44), QPointF(66, 60), QPointF(48, 56),
-                                 QPointF(30, 60)}));
+        p.drawPolygon(QPolygonF(
+            {QPointF(30, 44), QPointF(48, 40), QPointF(66, 44), QPointF(66, 60), QPointF(48, 56), QPointF(30, 60)}));
         p.drawLine(QPointF(48, 40), QPointF(48, 56));
     });
 }

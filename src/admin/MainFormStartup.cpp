@@ -1,24 +1,23 @@
 // The start-up sequence of the main window, in its order.
-#include "TmainForm.h"
-
 #include "ChildrenList.h"
 #include "MainPages.h"
-#include "foundation/Messages.h"
 #include "OptionsPage.h"
 #include "RtfPlainText.h"
 #include "SchemaUpgrade.h"
+#include "TmainForm.h"
+#include "foundation/Messages.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/TLocSettings.h"
+#include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/StyleNavHeaders.h"
-#include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 
 #include <QApplication>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
@@ -70,7 +69,7 @@ TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
                                                       [] { QApplication::processEvents(); }};
         if (SchemaUpgrade::ResultsMigration(m_dmod, migration) == SchemaUpgrade::MigrationResult::LockedElsewhere) {
             ShowInfo(QStringLiteral("Eine andere Station führt aktuell einen Datenbankupdate durch, "
-                                                   "bitte starten Sie das Programm in ein paar Minuten erneut."));
+                                    "bitte starten Sie das Programm in ein paar Minuten erneut."));
             return StartupResult::Terminated;
         }
         m_startup.readSlotNames();

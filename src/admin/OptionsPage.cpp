@@ -1,8 +1,8 @@
 #include "OptionsPage.h"
 
 #include "AdminPictures.h"
-#include "foundation/Messages.h"
 #include "ProgramConfig.h"
+#include "foundation/Messages.h"
 #include "foundation/RunContext.h"
 #include "foundation/SampleSound.h"
 #include "foundation/TozmZipFileSys.h"
@@ -33,14 +33,13 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
 OptionsPage::OptionsPage(QWidget *parent)
     : QWidget(parent), m_lstTests(new QListWidget(this)), m_trkVol(new QSlider(Qt::Horizontal, this)),
       m_btnPlaySample(new QToolButton(this)),
-      m_lblSound(wrappedLabel(QStringLiteral(
-                                  "Hiermit kann die Lautstärke beeinflusst werden, mit der das Programm die "
-                                  "Sprachausgabe an Windows übergibt. Die Lautstärke des Testplatzes ist zusätzlich von "
-                                  "der Stellung des Windows Lautstärkereglers abhängig. "),
-                              this)),
-      m_lblSoundSet(wrappedLabel(QString(), this)),
-      m_cbWait(new QCheckBox(this)), m_cbShowWarnPanel(new QCheckBox(this)), m_cbShowCounter(new QCheckBox(this)),
-      m_tmrVolume(new QTimer(this))
+      m_lblSound(wrappedLabel(
+          QStringLiteral("Hiermit kann die Lautstärke beeinflusst werden, mit der das Programm die "
+                         "Sprachausgabe an Windows übergibt. Die Lautstärke des Testplatzes ist zusätzlich von "
+                         "der Stellung des Windows Lautstärkereglers abhängig. "),
+          this)),
+      m_lblSoundSet(wrappedLabel(QString(), this)), m_cbWait(new QCheckBox(this)),
+      m_cbShowWarnPanel(new QCheckBox(this)), m_cbShowCounter(new QCheckBox(this)), m_tmrVolume(new QTimer(this))
 {
     m_lstTests->setObjectName(QStringLiteral("lstTests"));
     m_lstTests->setUniformItemSizes(true);
@@ -63,8 +62,7 @@ OptionsPage::OptionsPage(QWidget *parent)
         QStringLiteral("Am Testende auf STRG-Z warten und nicht direkt in die Kinderliste zurück springen."));
     m_cbShowWarnPanel->setText(
         QStringLiteral("Balken am unteren Rand anzeigen, wenn Kind Probleme bei den Demoaufgaben hat/hatte."));
-    m_cbShowCounter->setText(
-        QStringLiteral("Countdownzähler für die verbleibenden Testfragen unten rechts anzeigen"));
+    m_cbShowCounter->setText(QStringLiteral("Countdownzähler für die verbleibenden Testfragen unten rechts anzeigen"));
 
     auto *soundTexts = new QStackedLayout;
     soundTexts->setStackingMode(QStackedLayout::StackAll);
@@ -76,11 +74,12 @@ OptionsPage::OptionsPage(QWidget *parent)
     grid->setContentsMargins(8, 4, 8, 4);
     grid->setHorizontalSpacing(10);
     grid->addWidget(m_lstTests, 0, 0, 1, 2);
-    grid->addWidget(wrappedLabel(QStringLiteral("In der Liste links finden sich alle Testvarianten, die zur Verfügung "
-                                                "stehen. Bitte aktivieren Sie die Varianten, aus denen beim Start eines "
-                                                "Tests gewählt werden soll. "),
-                                 this),
-                    0, 2);
+    grid->addWidget(
+        wrappedLabel(QStringLiteral("In der Liste links finden sich alle Testvarianten, die zur Verfügung "
+                                    "stehen. Bitte aktivieren Sie die Varianten, aus denen beim Start eines "
+                                    "Tests gewählt werden soll. "),
+                     this),
+        0, 2);
     grid->addWidget(m_trkVol, 1, 0, Qt::AlignTop);
     grid->addWidget(m_btnPlaySample, 1, 1, Qt::AlignTop);
     grid->addLayout(soundTexts, 1, 2);

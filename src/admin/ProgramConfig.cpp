@@ -20,8 +20,7 @@ TDateTime limitDate(const QString &text, TDateTime fallback)
 }
 
 // Writes one change into a fresh copy of the file; the file stays untouched when saving fails.
-template<typename Change>
-bool writeConfig(Change change)
+template <typename Change> bool writeConfig(Change change)
 {
     try {
         IniFile ini(ProgramConfig::fileName());
@@ -111,7 +110,8 @@ bool SaveOptions(bool waitAfterTestTicked)
 {
     const RunContext &c = ctx();
     const bool saved = writeConfig([&](IniFile &ini) {
-        ini.writeString(kConfig, QStringLiteral("waitaftertest"), IIF(waitAfterTestTicked, QStringLiteral("1"), QStringLiteral("0")));
+        ini.writeString(kConfig, QStringLiteral("waitaftertest"),
+                        IIF(waitAfterTestTicked, QStringLiteral("1"), QStringLiteral("0")));
         ini.writeString(kConfig, QStringLiteral("countercolor"), c.counterColor);
         ini.writeString(kConfig, QStringLiteral("warnpanelcolor"), c.warnPanelColor);
     });
@@ -122,7 +122,8 @@ bool SaveOptions(bool waitAfterTestTicked)
 bool writeTestEnabled(int n, bool enabled)
 {
     return writeConfig([&](IniFile &ini) {
-        ini.writeString(kConfig, QStringLiteral("test%1").arg(n), IIF(enabled, QStringLiteral("1"), QStringLiteral("0")));
+        ini.writeString(kConfig, QStringLiteral("test%1").arg(n),
+                        IIF(enabled, QStringLiteral("1"), QStringLiteral("0")));
     });
 }
 

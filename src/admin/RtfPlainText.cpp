@@ -8,8 +8,8 @@ namespace {
 
 bool isDestination(const QByteArray &word)
 {
-    static const QList<QByteArray> skipped{"fonttbl", "colortbl", "stylesheet", "info", "pict", "header",
-                                           "footer", "listtable", "listoverridetable", "generator", "object"};
+    static const QList<QByteArray> skipped{"fonttbl", "colortbl",  "stylesheet",        "info",      "pict",  "header",
+                                           "footer",  "listtable", "listoverridetable", "generator", "object"};
     return skipped.contains(word);
 }
 

@@ -20,7 +20,8 @@ void probe(Tdmod &dmod, const QString &query, const QString &repair)
 
 bool legacyTableExists(Tdmod &dmod)
 {
-    return dmod.QueryInt(QStringLiteral("select count(*) from sqlite_master where type='table' and name='ergebnis'")) > 0;
+    return dmod.QueryInt(QStringLiteral("select count(*) from sqlite_master where type='table' and name='ergebnis'")) >
+           0;
 }
 
 // Copies one child's legacy rows. Rows already present (from an earlier run that failed part-way) are
@@ -30,8 +31,8 @@ void copyChild(Tdmod &dmod, const QString &id, const SchemaUpgrade::MigrationHoo
     static const QString kCount = QStringLiteral(
         "select count(*) from ergebnis where studentid is ? and slot is ? and subtest is ? and step is ? "
         "and answer is ? and correct is ?");
-    static const QString kInsert = QStringLiteral(
-        "insert into ergebnis (studentid,slot,subtest,step,answer,correct) values (?,?,?,?,?,?)");
+    static const QString kInsert =
+        QStringLiteral("insert into ergebnis (studentid,slot,subtest,step,answer,correct) values (?,?,?,?,?,?)");
 
     SqliteStatement &q = dmod.query1;
     q.close();

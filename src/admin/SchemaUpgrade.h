@@ -11,7 +11,8 @@ namespace SchemaUpgrade {
 // Adds the action-log table and the columns aktz and demok of student when a probe finds them missing.
 void run(Tdmod &dmod);
 
-enum class MigrationResult {
+enum class MigrationResult
+{
     AlreadyDone,     // the marker says so; nothing was touched, no lock taken
     Migrated,        // every child copied and the marker written
     LockedElsewhere, // another station holds the system lock; the main database was disconnected

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QList>
 #include <QString>
-
 #include <array>
 
 class Tdmod;
@@ -14,10 +13,10 @@ struct StudentRow
     QString id;
     QString nach;
     QString vor;
-    QString name;  // vor + " " + nach, the display name
-    QString demok; // "J" marks a demonstration entry
-    QDate geb;     // invalid when empty or on or before 18.05.1927
-    std::array<QDate, 6> date{};    // 1..5, like geb
+    QString name;                    // vor + " " + nach, the display name
+    QString demok;                   // "J" marks a demonstration entry
+    QDate geb;                       // invalid when empty or on or before 18.05.1927
+    std::array<QDate, 6> date{};     // 1..5, like geb
     std::array<QString, 6> status{}; // 1..5
     std::array<bool, 6> complete{};  // 1..5: the slot has a date and status "1"
 };

@@ -3,11 +3,11 @@
 #include "AdminPictures.h"
 #include "ChildrenList.h"
 #include "MainPages.h"
-#include "foundation/Messages.h"
 #include "OptionsPage.h"
 #include "OutlookBar.h"
 #include "StudentList.h"
 #include "Tlogview.h"
+#include "foundation/Messages.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
@@ -16,11 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -180,7 +180,8 @@ void TmainForm::createPages()
     auto *hourglass = new QLabel(m_pnlConvert);
     hourglass->setPixmap(AdminPictures::hourglass());
     convertLayout->addWidget(hourglass);
-    auto *convertText = new QLabel(QStringLiteral("Die Datenbank wird einmalig angepasst, bitte Geduld."), m_pnlConvert);
+    auto *convertText =
+        new QLabel(QStringLiteral("Die Datenbank wird einmalig angepasst, bitte Geduld."), m_pnlConvert);
     convertText->setWordWrap(true);
     convertLayout->addWidget(convertText, 1);
     m_pnlConvert->hide();
@@ -256,8 +257,7 @@ bool TmainForm::CheckStudentExists(const QString &id)
     }
     m_dmod.DB.disconnect();
     if (!exists)
-        ShowInfo(
-            QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
+        ShowInfo(QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
     return exists;
 }
 

@@ -3,7 +3,6 @@
 #include "StartupSequence.h"
 
 #include <QMainWindow>
-
 #include <functional>
 
 class AdminPage;
@@ -34,7 +33,8 @@ class TmainForm final : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum class StartupResult {
+    enum class StartupResult
+    {
         Started,    // the window is ready; run the message loop
         Terminated, // the start-up ended the program on purpose (system lock held, password cancelled)
         Failed,     // a step failed; its message was shown and the program must end

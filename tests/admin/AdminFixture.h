@@ -1,12 +1,11 @@
 #pragma once
 
-#include "TestSupport.h"
 #include "MessageRecorder.h"
+#include "TestSupport.h"
 #include "admin/TmainForm.h"
 
 #include <QList>
 #include <QPair>
-
 #include <memory>
 
 // A program folder as the main window expects it: zunderfeld.ini, the plain content folders with

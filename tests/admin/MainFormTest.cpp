@@ -1,15 +1,15 @@
 #include "AdminFixture.h"
+#include "DemoContent.h"
 #include "admin/ChildrenList.h"
 #include "admin/MainPages.h"
-#include "admin/OutlookBar.h"
 #include "admin/OptionsPage.h"
+#include "admin/OutlookBar.h"
 #include "admin/StudentListModel.h"
 #include "admin/Tlogview.h"
-#include "DemoContent.h"
 #include "foundation/RunContext.h"
 #include "foundation/Secrets.h"
-#include "platform/Cp1252.h"
 #include "foundation/Tdmod.h"
+#include "platform/Cp1252.h"
 #include "platform/LockFile.h"
 
 #include <QAction>
@@ -30,7 +30,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +83,8 @@ TEST_F(MainForm, StartUpFillsTheWindow)
     EXPECT_EQ(c.slotNames[1], QStringLiteral("Eins"));
     EXPECT_EQ(c.slotNames[5], QStringLiteral("Fünf"));
     EXPECT_FALSE(folder.dmod().DB.connected());
+    // The write test left nothing behind in the shared data folder.
+    EXPECT_EQ(QDir(folder.dataDir()).entryList(QDir::Files), QStringList{QStringLiteral("data.db")});
 
     // Columns: slots 2 and 4 have no name.
     StudentListModel *m = window->lv()->model();
@@ -93,8 +94,9 @@ TEST_F(MainForm, StartUpFillsTheWindow)
         captions << col.caption;
         tags << col.tag;
     }
-    EXPECT_EQ(captions, QStringList({QStringLiteral("Name"), QStringLiteral("Vorname"), QStringLiteral("Geburtstag"),
-                                     QStringLiteral("Test Eins"), QStringLiteral("Test Drei"), QStringLiteral("Test Fünf")}));
+    EXPECT_EQ(captions,
+              QStringList({QStringLiteral("Name"), QStringLiteral("Vorname"), QStringLiteral("Geburtstag"),
+                           QStringLiteral("Test Eins"), QStringLiteral("Test Drei"), QStringLiteral("Test Fünf")}));
     EXPECT_EQ(tags, QList<int>({10, 11, 12, 1, 3, 5}));
     EXPECT_EQ(window->lv()->view()->columnWidth(0), 140);
     EXPECT_EQ(window->lv()->view()->columnWidth(2), 85);
@@ -271,7 +273,8 @@ TEST_F(MainForm, MissingDataDbFailsTheStart)
     EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
     ASSERT_EQ(folder.messages().size(), 1);
     EXPECT_EQ(folder.messages()[0].kind, MessageKind::Error);
-    EXPECT_TRUE(folder.messages()[0].text.startsWith(QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: ")));
+    EXPECT_TRUE(
+        folder.messages()[0].text.startsWith(QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: ")));
     EXPECT_TRUE(folder.messages()[0].text.contains(QStringLiteral("data.db")));
     EXPECT_FALSE(QFileInfo::exists(folder.dataDir() + QStringLiteral("data.db")));
     const QString temp = ctx().tempDir;
@@ -347,7 +350,8 @@ TEST_F(MainForm, OlderDataSetIsUpgradedAtStart)
     EXPECT_EQ(column(0), QStringList{QStringLiteral("Alt")});
     EXPECT_EQ(window->lv()->model()->cellImage(0, 3), 5);
     EXPECT_EQ(events(), QStringList{QStringLiteral("Start")});
-    EXPECT_EQ(folder.strings(QStringLiteral("select aval from ini where akey='ERGEBEXT'")), QStringList{QStringLiteral("YEA!")});
+    EXPECT_EQ(folder.strings(QStringLiteral("select aval from ini where akey='ERGEBEXT'")),
+              QStringList{QStringLiteral("YEA!")});
     EXPECT_TRUE(QFileInfo::exists(folder.dataDir() + QStringLiteral("result7.db")));
     EXPECT_FALSE(window->pnlConvert()->isVisible());
     EXPECT_FALSE(QApplication::overrideCursor());

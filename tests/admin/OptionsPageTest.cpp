@@ -1,9 +1,10 @@
-#include "AdminFixture.h"
 #include "admin/OptionsPage.h"
-#include "foundation/RunContext.h"
-#include "foundation/TozmZipFileSys.h"
+
+#include "AdminFixture.h"
 #include "FakeAudioPlayer.h"
+#include "foundation/RunContext.h"
 #include "foundation/SampleSound.h"
+#include "foundation/TozmZipFileSys.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,10 +1,10 @@
-#include "AdminFixture.h"
 #include "admin/ProgramConfig.h"
+
+#include "AdminFixture.h"
 #include "foundation/DateUtils.h"
 #include "foundation/RunContext.h"
 
 #include <QDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,17 +96,19 @@ TEST(ProgramConfig, WritesChangeOnlyTheirKeys)
     ctx().progDir = folder.progDir();
     ctx().counterColor = QStringLiteral("00ff00");
     ctx().warnPanelColor = QStringLiteral("80FFFF");
-    folder.writeFile(QStringLiteral("zunderfeld.ini"),
-                     "; Station 3\r\n[spawn]\r\nrunexe=zunderfeld_3.exe\r\n\r\n[Config]\r\nDataDir = \\\\server\\daten \r\n"
-                     "waitaftertest=0\r\n; Farbe\r\ncountercolor=e0e0e0\r\ntest3=1\r\nglobvol=25\r\n[ballons]\r\n"
-                     "minimum=4\r\n");
+    folder.writeFile(
+        QStringLiteral("zunderfeld.ini"),
+        "; Station 3\r\n[spawn]\r\nrunexe=zunderfeld_3.exe\r\n\r\n[Config]\r\nDataDir = \\\\server\\daten \r\n"
+        "waitaftertest=0\r\n; Farbe\r\ncountercolor=e0e0e0\r\ntest3=1\r\nglobvol=25\r\n[ballons]\r\n"
+        "minimum=4\r\n");
     ASSERT_TRUE(ProgramConfig::SaveOptions(true));
     ASSERT_TRUE(ProgramConfig::writeTestEnabled(3, false));
     ASSERT_TRUE(ProgramConfig::writeGlobalVolume(61));
-    EXPECT_EQ(folder.readFile(QStringLiteral("zunderfeld.ini")),
-              QByteArray("; Station 3\r\n[spawn]\r\nrunexe=zunderfeld_3.exe\r\n\r\n[Config]\r\n"
-                         "DataDir = \\\\server\\daten \r\nwaitaftertest=1\r\n; Farbe\r\ncountercolor=00ff00\r\ntest3=0\r\n"
-                         "globvol=61\r\nwarnpanelcolor=80FFFF\r\n[ballons]\r\nminimum=4\r\n"));
+    EXPECT_EQ(
+        folder.readFile(QStringLiteral("zunderfeld.ini")),
+        QByteArray("; Station 3\r\n[spawn]\r\nrunexe=zunderfeld_3.exe\r\n\r\n[Config]\r\n"
+                   "DataDir = \\\\server\\daten \r\nwaitaftertest=1\r\n; Farbe\r\ncountercolor=00ff00\r\ntest3=0\r\n"
+                   "globvol=61\r\nwarnpanelcolor=80FFFF\r\n[ballons]\r\nminimum=4\r\n"));
 }
 
 TEST(ProgramConfig, AFileThatCannotBeWrittenStaysAsItWas)

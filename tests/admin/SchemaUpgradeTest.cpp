@@ -1,5 +1,6 @@
-#include "AdminFixture.h"
 #include "admin/SchemaUpgrade.h"
+
+#include "AdminFixture.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/LockFile.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,7 +72,8 @@ protected:
     {
         SchemaUpgrade::MigrationHooks hooks{[events](bool on) {
                                                 if (events)
-                                                    *events << (on ? QStringLiteral("panel on") : QStringLiteral("panel off"));
+                                                    *events << (on ? QStringLiteral("panel on")
+                                                                   : QStringLiteral("panel off"));
                                             },
                                             {}};
         return SchemaUpgrade::ResultsMigration(dmod, hooks);
@@ -94,9 +95,10 @@ TEST_F(OldDataSet, UpgradeAndMigrationBringItUpToDate)
     EXPECT_EQ(rows(dataDb(), QStringLiteral("select count(*) from log")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(rows(dataDb(), QStringLiteral("select aktz,demok from student where id=1")),
               QStringList{QStringLiteral("NULL,N")});
-    EXPECT_EQ(results(QStringLiteral("1")),
-              QStringList({QStringLiteral("1,1,1,1,2,1"), QStringLiteral("1,1,1,2,-1,0"), QStringLiteral("1,1,2,1,NULL,0")}));
-    EXPECT_EQ(results(QStringLiteral("2")), QStringList({QStringLiteral("2,1,1,1,3,0"), QStringLiteral("2,1,1,1,3,0")}));
+    EXPECT_EQ(results(QStringLiteral("1")), QStringList({QStringLiteral("1,1,1,1,2,1"), QStringLiteral("1,1,1,2,-1,0"),
+                                                         QStringLiteral("1,1,2,1,NULL,0")}));
+    EXPECT_EQ(results(QStringLiteral("2")),
+              QStringList({QStringLiteral("2,1,1,1,3,0"), QStringLiteral("2,1,1,1,3,0")}));
     EXPECT_TRUE(results(QStringLiteral("3")).isEmpty()); // a child without rows gets an empty result database
     EXPECT_EQ(rows(dataDb(), QStringLiteral("select aval from ini where akey='ERGEBEXT'")),
               QStringList{QStringLiteral("YEA!")});

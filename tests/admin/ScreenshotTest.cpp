@@ -14,7 +14,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,10 +33,12 @@ TEST(Screenshot, EveryPageOfTheMainWindow)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "needs an X display";
     ProgramFolder folder;
-    folder.addStudent(QStringLiteral("Müller"), QStringLiteral("Anna"), QStringLiteral("2019-3-5"),
-                      {{QStringLiteral("date1"), QStringLiteral("2024-9-1")}, {QStringLiteral("status1"), QStringLiteral("1")}});
-    folder.addStudent(QStringLiteral("Schmidt"), QStringLiteral("Ben"), QStringLiteral("2018-12-24"),
-                      {{QStringLiteral("date3"), QStringLiteral("2024-10-02")}, {QStringLiteral("status3"), QStringLiteral("0")}});
+    folder.addStudent(
+        QStringLiteral("Müller"), QStringLiteral("Anna"), QStringLiteral("2019-3-5"),
+        {{QStringLiteral("date1"), QStringLiteral("2024-9-1")}, {QStringLiteral("status1"), QStringLiteral("1")}});
+    folder.addStudent(
+        QStringLiteral("Schmidt"), QStringLiteral("Ben"), QStringLiteral("2018-12-24"),
+        {{QStringLiteral("date3"), QStringLiteral("2024-10-02")}, {QStringLiteral("status3"), QStringLiteral("0")}});
     folder.addStudent(QStringLiteral("Demo"), QStringLiteral("Kind"), QStringLiteral("2019-01-01"),
                       {{QStringLiteral("demok"), QStringLiteral("J")}});
     std::unique_ptr<TmainForm> window = folder.makeWindow();

@@ -1,19 +1,18 @@
-#include "AdminFixture.h"
 #include "admin/SingleInstance.h"
+
+#include "AdminFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QThread>
-#include <QLocalServer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QUuid>
-
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 

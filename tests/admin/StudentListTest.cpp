@@ -1,7 +1,8 @@
+#include "admin/StudentList.h"
+
 #include "AdminFixture.h"
 #include "admin/ActionLog.h"
 #include "admin/RtfPlainText.h"
-#include "admin/StudentList.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 
@@ -26,8 +27,8 @@ TEST(StudentList, ShownDates)
     };
     for (const Case &c : {Case{"", QDate()}, Case{"2019-3-5", QDate(2019, 3, 5)}, Case{"2019-03-05", QDate(2019, 3, 5)},
                           Case{"2019-3-5 14:07:09", QDate(2019, 3, 5)}, Case{"05.03.2019", QDate(2019, 3, 5)},
-                          Case{"1927-5-18", QDate()}, Case{"1927-5-19", QDate(1927, 5, 19)},
-                          Case{"2019-2-30", QDate()}, Case{"kein Datum", QDate()}, Case{"20190-1-1", QDate()}})
+                          Case{"1927-5-18", QDate()}, Case{"1927-5-19", QDate(1927, 5, 19)}, Case{"2019-2-30", QDate()},
+                          Case{"kein Datum", QDate()}, Case{"20190-1-1", QDate()}})
         EXPECT_EQ(StudentList::shownDate(QString::fromUtf8(c.stored)), c.shown) << c.stored;
 }
 
@@ -37,12 +38,15 @@ protected:
     void SetUp() override
     {
         // Stored dates with and without leading zeros; their text order differs from their date order.
-        folder.addStudent(QStringLiteral("Berg"), QStringLiteral("Zoe"), QStringLiteral("2019-10-2"),
-                          {{QStringLiteral("date1"), QStringLiteral("2024-9-1")}, {QStringLiteral("status1"), QStringLiteral("1")}});
+        folder.addStudent(
+            QStringLiteral("Berg"), QStringLiteral("Zoe"), QStringLiteral("2019-10-2"),
+            {{QStringLiteral("date1"), QStringLiteral("2024-9-1")}, {QStringLiteral("status1"), QStringLiteral("1")}});
         folder.addStudent(QStringLiteral("Adler"), QStringLiteral("Max"), QStringLiteral("2019-9-30"),
-                          {{QStringLiteral("date1"), QStringLiteral("2024-10-01")}, {QStringLiteral("status1"), QStringLiteral("1")}});
+                          {{QStringLiteral("date1"), QStringLiteral("2024-10-01")},
+                           {QStringLiteral("status1"), QStringLiteral("1")}});
         folder.addStudent(QStringLiteral("Cremer"), QStringLiteral("Ida"), QStringLiteral("2019-02-01"),
-                          {{QStringLiteral("date1"), QStringLiteral("2024-2-1")}, {QStringLiteral("status1"), QStringLiteral("0")},
+                          {{QStringLiteral("date1"), QStringLiteral("2024-2-1")},
+                           {QStringLiteral("status1"), QStringLiteral("0")},
                            {QStringLiteral("demok"), QStringLiteral("J")}});
         folder.addStudent(QStringLiteral("Dorn"), QStringLiteral("Al"), QString());
         ctx().dataDir = folder.dataDir();
@@ -62,9 +66,13 @@ TEST_F(StudentRows, OrderOfEveryKey)
     const QList<Case> cases{
         {0, false, {QStringLiteral("Adler"), QStringLiteral("Berg"), QStringLiteral("Cremer"), QStringLiteral("Dorn")}},
         {10, true, {QStringLiteral("Dorn"), QStringLiteral("Cremer"), QStringLiteral("Berg"), QStringLiteral("Adler")}},
-        {11, false, {QStringLiteral("Dorn"), QStringLiteral("Cremer"), QStringLiteral("Adler"), QStringLiteral("Berg")}},
+        {11,
+         false,
+         {QStringLiteral("Dorn"), QStringLiteral("Cremer"), QStringLiteral("Adler"), QStringLiteral("Berg")}},
         // By date value: 1.2., 30.9., 2.10.; an empty birthday first.
-        {12, false, {QStringLiteral("Dorn"), QStringLiteral("Cremer"), QStringLiteral("Adler"), QStringLiteral("Berg")}},
+        {12,
+         false,
+         {QStringLiteral("Dorn"), QStringLiteral("Cremer"), QStringLiteral("Adler"), QStringLiteral("Berg")}},
         {12, true, {QStringLiteral("Berg"), QStringLiteral("Adler"), QStringLiteral("Cremer"), QStringLiteral("Dorn")}},
         // By status, then date: empty, started, complete 1.9., complete 1.10.
         {1, false, {QStringLiteral("Dorn"), QStringLiteral("Cremer"), QStringLiteral("Berg"), QStringLiteral("Adler")}},
