@@ -43,18 +43,21 @@ ChildrenList::ChildrenList(Tdmod &dmod, QMenu *pmStart, QWidget *parent)
         } catch (...) {
         }
     });
-    connect(m_lv, &QTableView::clicked, this, [this] { lvClick(); });
     connect(m_lv, &QTableView::doubleClicked, this, &ChildrenList::doubleClicked);
     m_lv->installEventFilter(this);
+    m_lv->viewport()->installEventFilter(this);
 }
 
 ChildrenList::~ChildrenList() = default;
 
 bool ChildrenList::eventFilter(QObject *watched, QEvent *event)
 {
-    // Keyboard navigation changes the current child too.
+    // Every key release and every click (also one below the last row, which clears the selection) takes
+    // over the selection; a click once the view has handled it.
     if (watched == m_lv && event->type() == QEvent::KeyRelease)
         lvClick();
+    else if (watched == m_lv->viewport() && event->type() == QEvent::MouseButtonRelease)
+        QMetaObject::invokeMethod(this, &ChildrenList::lvClick, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -227,6 +227,16 @@ TEST_F(MainForm, SelectionDrivesTheCurrentChildActionsAndReviewEntries)
         EXPECT_FALSE(window->action(QLatin1String(name))->isEnabled()) << name;
     EXPECT_TRUE(window->action(QStringLiteral("actDelete"))->isEnabled());
     EXPECT_EQ(window->pmStart()->actions().size(), 3); // entries of the last single selection stay
+
+    // A click below the last row clears the selection and the current child.
+    lv->selectRow(2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, view->viewport()->height() - 5));
+    QApplication::processEvents();
+    EXPECT_EQ(lv->selectedCount(), 0);
+    EXPECT_TRUE(ctx().curStudentId.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(lv->model()->index(2, 1)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(ctx().curStudentId, QStringLiteral("3"));
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
