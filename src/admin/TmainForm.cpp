@@ -31,7 +31,7 @@
 
 namespace {
 
-struct ActionSpec
+struct ActionDef
 {
     const char *name;
     const char *category;
@@ -65,7 +65,7 @@ TmainForm::~TmainForm()
 
 void TmainForm::createActions()
 {
-    const ActionSpec specs[] = {
+    const ActionDef definitions[] = {
         {"actKids", "OBar", QStringLiteral("Kinder/Tests"), QString(), 0},
         {"actNew", "TBar", QStringLiteral("Neu"), QStringLiteral("Neuen Eintrag anlegen"), 0},
         {"actEdit", "TBar", QStringLiteral("Ändern"), QStringLiteral("Eintragsdaten ändern"), 1},
@@ -80,7 +80,7 @@ void TmainForm::createActions()
          QStringLiteral("Liste aktualisieren, Änderungen anderer Stationen anzeigen"), 5},
         {"actReplay", "TBar", QStringLiteral("Abspielen"), QString(), 6},
     };
-    for (const ActionSpec &s : specs) {
+    for (const ActionDef &s : definitions) {
         auto *a = new QAction(s.caption, this);
         a->setObjectName(QLatin1String(s.name));
         a->setProperty("category", QLatin1String(s.category));
