@@ -6,10 +6,8 @@ cd "$(dirname "$0")"
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)"
-# The program folder to run on: the demo content, built once.
+# The program folder to run on: the demo content, built once. The program reads its content and
+# settings from the folder it stands in, so a copy of the fresh build is started from there.
 [ -d demo ] || "$build/tools/democontent/zf_democontent" demo
-if [ ! -x "$build/src/app/zunderfeld" ]; then
-    echo "The program has no window yet."
-    exit 0
-fi
-exec "$build/src/app/zunderfeld" "$@"
+cp -f "$build/src/app/zunderfeld" demo/zunderfeld
+exec demo/zunderfeld "$@"

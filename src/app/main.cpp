@@ -1,14 +1,39 @@
+// The program Kelvorn: the data module, then the main window, whose creation runs the start-up.
+#include "admin/SingleInstance.h"
+#include "admin/TmainForm.h"
 #include "foundation/FileVersion.h"
+#include "foundation/Tdmod.h"
+#include "foundation/ui/MessageBoxSink.h"
 
-#include <QCoreApplication>
-
-#include <cstdio>
+#include <QApplication>
 
 ZF_EMBED_FILE_VERSION();
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    std::fputs("The program has no window yet.\n", stdout);
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Ruvo-Zunderfeld 3"));
+
+    SingleInstance guard(SingleInstance::defaultKey());
+    if (!guard.start(QApplication::arguments()))
+        return 0;
+
+    MessageBoxSink messages;
+    setMessageSink(&messages);
+    Tdmod dmod;
+    TmainForm mainForm(dmod);
+    messages.setMainWindow(&mainForm);
+    QObject::connect(&guard, &SingleInstance::activationRequested, &mainForm, [&mainForm] {
+        mainForm.showNormal();
+        mainForm.raise();
+        mainForm.activateWindow();
+    });
+    const TmainForm::StartupResult started = mainForm.FormCreate();
+    int code = started == TmainForm::StartupResult::Failed ? 1 : 0;
+    if (started == TmainForm::StartupResult::Started)
+        code = QApplication::exec();
+    else
+        mainForm.discard();
+    setMessageSink(nullptr);
+    return code;
 }

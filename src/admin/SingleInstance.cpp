@@ -1,0 +1,60 @@
+#include "SingleInstance.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultKey()
+{
+    // The user's private runtime folder (mode 0700): no other user can take or answer the name.
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/zunderfeld-instance");
+}
+
+bool SingleInstance::sendToRunning(const QStringList &arguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_key);
+    if (!socket.waitForConnected(1000))
+        return false;
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << arguments;
+    socket.write(data);
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::start(const QStringList &arguments)
+{
+    if (sendToRunning(arguments))
+        return false;
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_key)) {
+        // A socket file left by a program that died: nobody answered on it, so it is stale.
+        QLocalServer::removeServer(m_key);
+        if (!m_server->listen(m_key))
+            return true; // no guard possible; run anyway rather than refuse to start
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::readConnection);
+    return true;
+}
+
+void SingleInstance::readConnection()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            QStringList arguments;
+            QDataStream in(socket->readAll());
+            in >> arguments;
+            emit activationRequested(arguments);
+        });
+    }
+}
