@@ -102,10 +102,9 @@ void InstallExceptionHandlers()
 
 void RemoveExceptionHandlers()
 {
-    if (!g_installed)
-        return;
+    if (g_installed)
+        std::set_terminate(g_previousTerminate);
     g_installed = false;
-    std::set_terminate(g_previousTerminate);
     g_previousTerminate = nullptr;
     g_reportTitle.clear();
     g_ignoredClasses.clear();

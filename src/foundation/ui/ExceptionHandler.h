@@ -12,7 +12,8 @@
 // An exception that escapes everything else (std::terminate) is written to the log and to stderr,
 // and the process aborts.
 
-// Installs the terminate handler; GuardedApplication calls these for the program's lifetime.
+// Installs the terminate handler; GuardedApplication calls these for the program's lifetime. Removing
+// also forgets the report title and the ignored classes.
 void InstallExceptionHandlers();
 void RemoveExceptionHandlers();
 
