@@ -108,6 +108,8 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
 {
     const QString workName = workFile(QStringLiteral("$tmp$.db"));
     QFile::remove(workName);
+    // Declared before the connection, so it runs after the connection has closed the file.
+    const auto removeWork = qScopeGuard([&workName] { QFile::remove(workName); });
     QString error;
     if (CopyDatabase(dmod.DB.database(), workName, dmod.DB.timeOut(), &error) != DatabaseCopyResult::Done)
         throw DatabaseError(error.isEmpty() ? workName : error);
@@ -139,9 +141,7 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
     work.disconnect();
 
     // The target is replaced only by a complete copy.
-    const bool copied = CopyFileStream(workName, target);
-    QFile::remove(workName);
-    if (!copied || !QFileInfo::exists(target))
+    if (!CopyFileStream(workName, target) || !QFileInfo::exists(target))
         targetMissing(target);
 }
 

@@ -8,10 +8,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace {
 
@@ -49,21 +48,22 @@ QList<ControlInfo> focusChain()
     return chain;
 }
 
-// "[id] class name" of the running thread.
+// Id, class and name of the running thread.
 QString currentThreadDescription()
 {
     const QThread *thread = QThread::currentThread();
+    const auto id = reinterpret_cast<quintptr>(QThread::currentThreadId());
     return QStringLiteral("%1 %2 \"%3\"")
-        .arg(QString::number(static_cast<qulonglong>(::syscall(SYS_gettid)), 16).toUpper().rightJustified(8, QLatin1Char('0')),
+        .arg(QString::number(id, 16).toUpper().rightJustified(8, QLatin1Char('0')),
              QString::fromLatin1(thread->metaObject()->className()), thread->objectName());
 }
 
 // Nothing caught the exception: the process cannot go on. The report goes where it survives.
 [[noreturn]] void terminateHandler()
 {
-    static bool entered = false;
-    if (!entered) {
-        entered = true;
+    // A second thread that ends up here meanwhile only aborts.
+    static std::atomic_flag entered = ATOMIC_FLAG_INIT;
+    if (!entered.test_and_set()) {
         const std::exception_ptr exception = std::current_exception();
         ExceptionInfo info;
         if (exception) {
