@@ -1,6 +1,6 @@
 #pragma once
 
-// Progress of a long piece of work in steps, shown by the window while the work runs on the GUI thread.
+// Progress of long work in steps, shown by the window while the work runs on the GUI thread.
 class WorkProgress
 {
 public:
