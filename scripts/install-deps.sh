@@ -11,6 +11,7 @@ packages=(
     libssl-dev
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
     libvorbis-dev espeak-ng
+    libgsf-1-dev libfreexl-dev libreoffice-calc
 )
 
 missing=()
