@@ -229,7 +229,10 @@ private:
     QHash<QString, Relationship> relationshipsById(const QString &folder, const QString &relsPart) const
     {
         QHash<QString, Relationship> rels;
-        QXmlStreamReader xml(part(relsPart, false));
+        const QByteArray data = part(relsPart, false);
+        if (data.isEmpty())
+            return rels;
+        QXmlStreamReader xml(data);
         while (!xml.atEnd()) {
             if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
                 continue;
