@@ -37,8 +37,8 @@ struct CellValue
     // Empty, or text of length 0.
     bool isEmpty() const;
     // The value as a German station shows it: text unchanged, a number in decimal with a decimal comma
-    // and no exponent for whole numbers, a date as DD.MM.YYYY (with HH:MM:SS when it has a time),
-    // a truth value as WAHR or FALSCH, empty as empty text.
+    // and no exponent for whole numbers, a date as DD.MM.YYYY (with HH:MM:SS when it has a time; a
+    // time alone as HH:MM:SS), a truth value as WAHR or FALSCH, empty as empty text.
     QString toText() const;
 };
 

@@ -365,6 +365,11 @@ int paletteIndex(QRgb color)
     return 0;
 }
 
+QRgb paletteColor(int index)
+{
+    return index >= 8 && index < 64 ? kPalette[size_t(index - 8)] | 0xFF000000 : 0;
+}
+
 QByteArray encodeWorkbook(const std::deque<XlsSheet> &sheets)
 {
     // Cell formats in order of first use, after the 16 built-in ones.

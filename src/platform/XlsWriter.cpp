@@ -171,6 +171,11 @@ int XlsSheet::columnWidth(int column) const
     return it == m_widths.end() ? 0 : it->second;
 }
 
+QRgb xlsPaletteColor(int colorIndex)
+{
+    return colorIndex >= 1 && colorIndex <= 56 ? Biff8::paletteColor(colorIndex + 7) : 0;
+}
+
 XlsSheet &XlsWorkbook::addSheet(const QString &name)
 {
     static const QRegularExpression bad(QStringLiteral(R"([:\\/?*\[\]])"));

@@ -99,6 +99,10 @@ private:
     bool m_summaryBelow = true;
 };
 
+// Colour number 1 to 56 of the standard palette (the colour indices spreadsheet programs name), opaque;
+// 0 outside that range.
+QRgb xlsPaletteColor(int colorIndex);
+
 class XlsWorkbook
 {
 public:

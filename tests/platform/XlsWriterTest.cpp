@@ -255,8 +255,14 @@ TEST(XlsWriter, FillColoursComeFromTheStandardPalette)
         {0xCCFFCC, 35 + 7}, {0xFF99CC, 38 + 7}, {0xFFFF99, 36 + 7}, {0x000000, 8},
         {0xFF123456, 0},
     };
-    for (const auto &[rgb, index] : cases)
+    for (const auto &[rgb, index] : cases) {
         EXPECT_EQ(Biff8::paletteIndex(rgb), index) << std::hex << rgb;
+        if (index) {
+            EXPECT_EQ(xlsPaletteColor(index - 7), qRgb(qRed(rgb), qGreen(rgb), qBlue(rgb))) << std::hex << rgb;
+        }
+    }
+    EXPECT_EQ(xlsPaletteColor(0), 0u);
+    EXPECT_EQ(xlsPaletteColor(57), 0u);
 
     XlsWorkbook wb;
     XlsSheet &sheet = wb.addSheet(QStringLiteral("S"));
