@@ -6,6 +6,16 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+FileDialogRequest FileDialogRequest::saveXls(const QString &title)
+{
+    return {Mode::Save, title, QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("xls")};
+}
+
+FileDialogRequest FileDialogRequest::openWorkbook(const QString &title)
+{
+    return {Mode::Open, title, QStringLiteral("Excel-Dateien (*.xls *.xlsx)"), QStringLiteral("xls")};
+}
+
 ExchangeFileDialog::~ExchangeFileDialog() = default;
 
 QString QtExchangeFileDialog::desktopFolder()

@@ -18,6 +18,10 @@ struct FileDialogRequest
     QString title;
     QString filter;        // Qt form, e.g. "Excel-Dateien (*.xls *.xlsx)"
     QString defaultSuffix; // without the dot
+
+    // The two kinds the exchange uses: saving an XLS workbook, opening an XLS or XLSX workbook.
+    static FileDialogRequest saveXls(const QString &title);
+    static FileDialogRequest openWorkbook(const QString &title);
 };
 
 class ExchangeFileDialog

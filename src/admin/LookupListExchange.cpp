@@ -1,7 +1,6 @@
 #include "LookupListExchange.h"
 
 #include "ExchangeFileDialog.h"
-
 #include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
@@ -97,8 +96,8 @@ void LookupListExchange::btnTabExpExcelClick(int listIndex)
     const QString table = GetListTableName(listIndex);
     if (table.isEmpty())
         return;
-    const QString fileName = m_dialog.chooseFile({FileDialogRequest::Mode::Save, QStringLiteral("Liste nach Excel speichern"),
-                                                  QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("xls")});
+    const QString fileName =
+        m_dialog.chooseFile(FileDialogRequest::saveXls(QStringLiteral("Liste nach Excel speichern")));
     if (fileName.isEmpty())
         return;
     try {
@@ -117,15 +116,13 @@ void LookupListExchange::btnTabImpExcelClick(int listIndex)
     const QString table = GetListTableName(listIndex);
     if (table.isEmpty())
         return;
-    const QString fileName =
-        m_dialog.chooseFile({FileDialogRequest::Mode::Open, QStringLiteral("Liste einlesen"),
-                             QStringLiteral("Excel-Dateien (*.xls *.xlsx)"), QStringLiteral("xls")});
+    const QString fileName = m_dialog.chooseFile(FileDialogRequest::openWorkbook(QStringLiteral("Liste einlesen")));
     if (fileName.isEmpty())
         return;
     const QString listName = LookupListNames().value(listIndex);
     const QString shownName = QDir::toNativeSeparators(fileName);
-    if (!AskYesNo(QStringLiteral("Die Liste \"") + listName + QStringLiteral("\" wird mit dem Inhalt von ") + shownName +
-                  QStringLiteral(" überschrieben. Fortfahren?")))
+    if (!AskYesNo(QStringLiteral("Die Liste \"") + listName + QStringLiteral("\" wird mit dem Inhalt von ") +
+                  shownName + QStringLiteral(" überschrieben. Fortfahren?")))
         return;
     try {
         importList(table, fileName);

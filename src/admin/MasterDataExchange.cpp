@@ -2,7 +2,6 @@
 
 #include "ExchangeFileDialog.h"
 #include "MasterDataImport.h"
-
 #include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
@@ -12,6 +11,15 @@
 namespace {
 
 constexpr QRgb kLightYellow = 0xFFFF99;
+
+// After an error the main database is disconnected; an error of that is of no interest then.
+void disconnectQuietly(Tdmod &dmod)
+{
+    try {
+        dmod.DB.disconnect();
+    } catch (...) {
+    }
+}
 
 } // namespace
 
@@ -82,7 +90,8 @@ void MasterDataExchange::writeTemplate(const QString &fileName)
     for (int i = 0; i < columns.size(); ++i)
         data.setText(1, i + 1, columns[i]);
     if (!columns.isEmpty()) {
-        const XlsRange header = XlsRange::fromA1(QStringLiteral("A1:") + ColumnLetter(int(columns.size())) + QLatin1Char('1'));
+        const XlsRange header =
+            XlsRange::fromA1(QStringLiteral("A1:") + ColumnLetter(int(columns.size())) + QLatin1Char('1'));
         data.setHorizontalAlignment(header, XlsAlign::Centre);
         data.setBold(header);
         data.setFillColor(header, kLightYellow);
@@ -108,18 +117,14 @@ void MasterDataExchange::writeTemplate(const QString &fileName)
 void MasterDataExchange::btnExpStammVorlageClick()
 {
     const QString fileName =
-        m_dialog.chooseFile({FileDialogRequest::Mode::Save, QStringLiteral("Stammdaten-Vorlage speichern"),
-                             QStringLiteral("Excel-Dateien (*.xls)"), QStringLiteral("xls")});
+        m_dialog.chooseFile(FileDialogRequest::saveXls(QStringLiteral("Stammdaten-Vorlage speichern")));
     if (fileName.isEmpty())
         return;
     try {
         writeTemplate(fileName);
         m_dmod.DB.disconnect();
     } catch (const std::exception &e) {
-        try {
-            m_dmod.DB.disconnect();
-        } catch (...) {
-        }
+        disconnectQuietly(m_dmod);
         ShowError(QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\n") + exchangeErrorText(e));
     }
 }
@@ -130,8 +135,7 @@ void MasterDataExchange::btnImportStammClick()
                                  "formatiert haben. Alle Felder müssen Textfelder sein.\r\n\nWollen Sie fortfahren?")))
         return;
     const QString fileName =
-        m_dialog.chooseFile({FileDialogRequest::Mode::Open, QStringLiteral("Stammdaten einlesen"),
-                             QStringLiteral("Excel-Dateien (*.xls *.xlsx)"), QStringLiteral("xls")});
+        m_dialog.chooseFile(FileDialogRequest::openWorkbook(QStringLiteral("Stammdaten einlesen")));
     if (fileName.isEmpty())
         return;
     try {
@@ -146,10 +150,7 @@ void MasterDataExchange::btnImportStammClick()
         m_dmod.ExecSQL(QStringLiteral("update student set sex=upper(sex)"));
         m_dmod.ExecSQL(QStringLiteral("update student set demok='N' where demok<>'J'"));
     } catch (const std::exception &e) {
-        try {
-            m_dmod.DB.disconnect();
-        } catch (...) {
-        }
+        disconnectQuietly(m_dmod);
         ShowError(QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\n") + exchangeErrorText(e));
         return;
     }

@@ -1,8 +1,8 @@
 #include "MasterDataImport.h"
 
 #include "foundation/DateUtils.h"
-#include "foundation/SqlLiterals.h"
 #include "foundation/Guid.h"
+#include "foundation/SqlLiterals.h"
 #include "foundation/Tdmod.h"
 
 #include <QRegularExpression>
@@ -92,10 +92,12 @@ void MasterDataImport::insert(const QStringList &templateColumns)
     QString names = QStringLiteral("guid");
     QString marks = QStringLiteral("?");
     for (const QString &column : templateColumns) {
-        names += QStringLiteral(",\"") + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        names +=
+            QStringLiteral(",\"") + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
         marks += QStringLiteral(",?");
     }
-    const QString insertSql = QStringLiteral("insert into student(") + names + QStringLiteral(") values (") + marks + QLatin1Char(')');
+    const QString insertSql =
+        QStringLiteral("insert into student(") + names + QStringLiteral(") values (") + marks + QLatin1Char(')');
 
     for (int row = 2; row <= m_lastRow; ++row) {
         const QString vor = GetCellByColumn(row, QStringLiteral("VOR"));
@@ -103,9 +105,9 @@ void MasterDataImport::insert(const QStringList &templateColumns)
         const QDate geb = parseProgramDate(GetCellByColumn(row, QStringLiteral("GEB")));
         // The record dialog stores birth dates with two-digit day and month, the import without: a child
         // counts as present in either form.
-        const int present = m_dmod.QueryInt(
-            QStringLiteral("select count(*) from student where vor=? and nach=? and geb in (?,?)"),
-            {vor, nach, SqlDateText(geb), geb.toString(QStringLiteral("yyyy-MM-dd"))});
+        const int present =
+            m_dmod.QueryInt(QStringLiteral("select count(*) from student where vor=? and nach=? and geb in (?,?)"),
+                            {vor, nach, SqlDateText(geb), geb.toString(QStringLiteral("yyyy-MM-dd"))});
         if (present != 0)
             continue;
         QVariantList values{NewGuidId()};

@@ -115,7 +115,8 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
+        throw WorkbookError(
+            QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
     const QByteArray head = file.read(8);
     file.close();
     // The compound file of an XLS workbook and the zip container of an XLSX workbook.

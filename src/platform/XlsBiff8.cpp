@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QList>
 #include <QtEndian>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -146,15 +145,23 @@ struct StyleKey
     bool bold;
     quint8 fill;
     XlsAlign align;
-    bool operator<(const StyleKey &o) const
-    {
-        return std::tie(bold, fill, align) < std::tie(o.bold, o.fill, o.align);
-    }
+    bool operator<(const StyleKey &o) const { return std::tie(bold, fill, align) < std::tie(o.bold, o.fill, o.align); }
 };
 
 QByteArray xfBody(quint16 font, quint16 flags, quint8 alignment, quint8 used, quint32 pattern, quint16 colors)
 {
-    return Bytes().u16(font).u16(0).u16(flags).u8(alignment).u8(0).u8(0).u8(used).u32(0).u32(pattern).u16(colors).data();
+    return Bytes()
+        .u16(font)
+        .u16(0)
+        .u16(flags)
+        .u8(alignment)
+        .u8(0)
+        .u8(0)
+        .u8(used)
+        .u32(0)
+        .u32(pattern)
+        .u16(colors)
+        .data();
 }
 
 // A cell format that differs from the default cell format in the attributes that are set.
@@ -253,14 +260,25 @@ void writeSheet(Stream &out, const XlsSheet &sheet, bool selected, const std::ma
     int maxLevel = 0;
     for (const auto &[row, level] : sheet.outlineLevels())
         maxLevel = std::max(maxLevel, level);
-    out.record(kGuts, Bytes().u16(maxLevel ? quint16(15 + 14 * maxLevel) : 0).u16(0).u16(maxLevel ? quint16(maxLevel + 1) : 0).u16(0).data());
+    out.record(kGuts, Bytes()
+                          .u16(maxLevel ? quint16(15 + 14 * maxLevel) : 0)
+                          .u16(0)
+                          .u16(maxLevel ? quint16(maxLevel + 1) : 0)
+                          .u16(0)
+                          .data());
     out.record(kDefaultRowHeight, Bytes().u16(0).u16(kRowHeight).data());
     // Automatic page breaks, outline symbols, summary columns right; summary rows below when asked.
     out.record(kWsBool, Bytes().u16(quint16(0x0481 | (sheet.summaryRowsBelow() ? 0x0040 : 0))).data());
     out.record(kDefColWidth, Bytes().u16(8).data());
     for (const auto &[column, width] : sheet.columnWidths())
-        out.record(kColInfo, Bytes().u16(quint16(column - 1)).u16(quint16(column - 1)).u16(quint16(width))
-                                 .u16(kDefaultCellXf).u16(0).u16(0).data());
+        out.record(kColInfo, Bytes()
+                                 .u16(quint16(column - 1))
+                                 .u16(quint16(column - 1))
+                                 .u16(quint16(width))
+                                 .u16(kDefaultCellXf)
+                                 .u16(0)
+                                 .u16(0)
+                                 .data());
 
     const auto &rows = sheet.rows();
     int firstRow = 0, lastRow = -1, firstColumn = 0, lastColumn = -1;
@@ -280,7 +298,11 @@ void writeSheet(Stream &out, const XlsSheet &sheet, bool selected, const std::ma
     if (lastRow < 0)
         dims.u32(0).u32(0).u16(0).u16(0).u16(0);
     else
-        dims.u32(quint32(firstRow - 1)).u32(quint32(lastRow)).u16(quint16(firstColumn - 1)).u16(quint16(lastColumn)).u16(0);
+        dims.u32(quint32(firstRow - 1))
+            .u32(quint32(lastRow))
+            .u16(quint16(firstColumn - 1))
+            .u16(quint16(lastColumn))
+            .u16(0);
     out.record(kDimensions, dims.data());
 
     // Every row that has cells or an outline level gets a ROW record; rows go in blocks of 32, each
@@ -305,8 +327,16 @@ void writeSheet(Stream &out, const XlsSheet &sheet, bool selected, const std::ma
                 colMic = quint16(cells->second.begin()->first - 1);
                 colMac = quint16(cells->second.rbegin()->first);
             }
-            out.record(kRow, Bytes().u16(quint16(end->first - 1)).u16(colMic).u16(colMac).u16(kRowHeight).u16(0).u16(0)
-                                 .u16(quint16(0x0100 | end->second)).u16(kDefaultCellXf).data());
+            out.record(kRow, Bytes()
+                                 .u16(quint16(end->first - 1))
+                                 .u16(colMic)
+                                 .u16(colMac)
+                                 .u16(kRowHeight)
+                                 .u16(0)
+                                 .u16(0)
+                                 .u16(quint16(0x0100 | end->second))
+                                 .u16(kDefaultCellXf)
+                                 .data());
         }
         for (auto it = block; it != end; ++it) {
             const auto cells = rows.find(it->first);
@@ -327,7 +357,8 @@ void writeSheet(Stream &out, const XlsSheet &sheet, bool selected, const std::ma
                     // Neighbouring blank cells share one record.
                     auto runEnd = std::next(c);
                     int next = c->first + 1;
-                    while (runEnd != row.end() && runEnd->first == next && runEnd->second.kind == XlsSheet::Cell::Kind::Blank) {
+                    while (runEnd != row.end() && runEnd->first == next &&
+                           runEnd->second.kind == XlsSheet::Cell::Kind::Blank) {
                         ++runEnd;
                         ++next;
                     }
@@ -397,12 +428,23 @@ QByteArray encodeWorkbook(const std::deque<XlsSheet> &sheets)
     Stream g;
     g.record(kBof, bof(0x0005));
     g.record(kCodePage, Bytes().u16(1200).data()); // BIFF8 strings are Unicode
-    g.record(kWindow1, Bytes().u16(0).u16(0).u16(0x3000).u16(0x1E00).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).data());
+    g.record(kWindow1,
+             Bytes().u16(0).u16(0).u16(0x3000).u16(0x1E00).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).data());
     g.record(kDateMode, Bytes().u16(0).data());
     // Fonts 0 to 3 are the default font; the index 4 does not exist, so the fifth record is font 5.
     const auto font = [](bool bold) {
-        return Bytes().u16(200).u16(0).u16(0x7FFF).u16(bold ? 700 : 400).u16(0).u8(0).u8(0).u8(0).u8(0)
-            .raw(shortString(QStringLiteral("Arial"))).data();
+        return Bytes()
+            .u16(200)
+            .u16(0)
+            .u16(0x7FFF)
+            .u16(bold ? 700 : 400)
+            .u16(0)
+            .u8(0)
+            .u8(0)
+            .u8(0)
+            .u8(0)
+            .raw(shortString(QStringLiteral("Arial")))
+            .data();
     };
     for (int i = 0; i < 4; ++i)
         g.record(kFont, font(false));

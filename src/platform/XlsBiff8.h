@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QRgb>
-
 #include <deque>
 
 // The BIFF8 record layer of the XLS writer.

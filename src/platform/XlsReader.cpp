@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QStringList>
-
 #include <freexl.h>
 
 namespace {
@@ -108,8 +107,8 @@ public:
 private:
     [[noreturn]] void fail(int code) const
     {
-        throw WorkbookError(QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (%2).")
-                                .arg(m_path, freexlReason(code)));
+        throw WorkbookError(
+            QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (%2).").arg(m_path, freexlReason(code)));
     }
 
     static CellValue toCell(const FreeXL_CellValue &v)

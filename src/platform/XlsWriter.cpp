@@ -4,13 +4,11 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
-
+#include <algorithm>
+#include <cmath>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
-
-#include <algorithm>
-#include <cmath>
 #include <mutex>
 
 namespace {
@@ -49,7 +47,8 @@ int shownLength(const XlsSheet::Cell &cell)
 
 XlsRange XlsRange::fromA1(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*([A-Za-z]{1,3})(\d{1,7})(?::([A-Za-z]{1,3})(\d{1,7}))?\s*$)"));
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*([A-Za-z]{1,3})(\d{1,7})(?::([A-Za-z]{1,3})(\d{1,7}))?\s*$)"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())
         throw WorkbookError(QStringLiteral("Ungültiger Zellbereich \"%1\".").arg(text));
@@ -109,8 +108,7 @@ void XlsSheet::setNumber(int row, int column, double value)
     cell.number = value;
 }
 
-template<typename F>
-void XlsSheet::format(const XlsRange &range, F apply)
+template <typename F> void XlsSheet::format(const XlsRange &range, F apply)
 {
     checkRange(range);
     for (int r = range.firstRow; r <= range.lastRow; ++r) {
@@ -129,8 +127,9 @@ void XlsSheet::setFillColor(const XlsRange &range, QRgb color)
 {
     const int index = Biff8::paletteIndex(color);
     if (index == 0)
-        throw WorkbookError(QStringLiteral("Die Farbe %1 gehört nicht zur Standardpalette.")
-                                .arg(qRgb(qRed(color), qGreen(color), qBlue(color)) & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+        throw WorkbookError(
+            QStringLiteral("Die Farbe %1 gehört nicht zur Standardpalette.")
+                .arg(qRgb(qRed(color), qGreen(color), qBlue(color)) & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     format(range, [index](Cell &c) { c.fill = quint8(index); });
 }
 

@@ -4,7 +4,6 @@
 
 #include <QRgb>
 #include <QString>
-
 #include <deque>
 #include <map>
 
@@ -89,8 +88,7 @@ public:
 
 private:
     Cell &at(int row, int column);
-    template<typename F>
-    void format(const XlsRange &range, F apply);
+    template <typename F> void format(const XlsRange &range, F apply);
 
     QString m_name;
     std::map<int, Row> m_rows;

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
-
 #include <cmath>
 
 namespace {
@@ -138,7 +137,8 @@ public:
             if (rel.type.endsWith(QLatin1String("/officeDocument")))
                 workbookPart = rel.target;
         const QString folder = folderOf(workbookPart);
-        const QString relsPart = folder + QStringLiteral("_rels/") + workbookPart.mid(folder.size()) + QStringLiteral(".rels");
+        const QString relsPart =
+            folder + QStringLiteral("_rels/") + workbookPart.mid(folder.size()) + QStringLiteral(".rels");
         const QHash<QString, Relationship> rels = relationshipsById(folder, relsPart);
         for (const Relationship &rel : rels) {
             if (rel.type.endsWith(QLatin1String("/sharedStrings")))
@@ -150,7 +150,10 @@ public:
     }
 
     int sheetCount() const override { return int(m_sheets.size()); }
-    QString sheetName(int index) const override { return index >= 0 && index < sheetCount() ? m_sheets[index].name : QString(); }
+    QString sheetName(int index) const override
+    {
+        return index >= 0 && index < sheetCount() ? m_sheets[index].name : QString();
+    }
 
     Worksheet sheet(int index) override
     {
@@ -196,7 +199,8 @@ private:
 
     [[noreturn]] void fail(const QString &reason) const
     {
-        throw WorkbookError(QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (%2).").arg(m_path, reason));
+        throw WorkbookError(
+            QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (%2).").arg(m_path, reason));
     }
 
     void checkXml(const QXmlStreamReader &xml, const QString &partName) const
@@ -296,7 +300,8 @@ private:
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
             if (xml.name() == QLatin1String("numFmt"))
-                codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                codes.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                             a.value(QLatin1String("formatCode")).toString());
             else if (xml.name() == QLatin1String("cellXfs"))
                 inCellXfs = true;
             else if (inCellXfs && xml.name() == QLatin1String("xf")) {

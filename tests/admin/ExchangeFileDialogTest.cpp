@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,13 +17,9 @@ TEST(ExchangeFileDialog, SetsUpTheQtDialogAsAsked)
         QFileDialog::FileMode files;
     };
     const QList<Case> cases = {
-        {{FileDialogRequest::Mode::Save, QStringLiteral("Liste nach Excel speichern"), QStringLiteral("Excel-Dateien (*.xls)"),
-          QStringLiteral("xls")},
-         QFileDialog::AcceptSave,
+        {FileDialogRequest::saveXls(QStringLiteral("Liste nach Excel speichern")), QFileDialog::AcceptSave,
          QFileDialog::AnyFile},
-        {{FileDialogRequest::Mode::Open, QStringLiteral("Liste einlesen"), QStringLiteral("Excel-Dateien (*.xls *.xlsx)"),
-          QStringLiteral("xls")},
-         QFileDialog::AcceptOpen,
+        {FileDialogRequest::openWorkbook(QStringLiteral("Liste einlesen")), QFileDialog::AcceptOpen,
          QFileDialog::ExistingFile},
     };
     for (const Case &c : cases) {
@@ -32,6 +27,7 @@ TEST(ExchangeFileDialog, SetsUpTheQtDialogAsAsked)
         QtExchangeFileDialog::configure(dialog, c.request);
         EXPECT_EQ(dialog.windowTitle(), c.request.title);
         EXPECT_EQ(dialog.nameFilters(), QStringList{c.request.filter});
+        EXPECT_TRUE(c.request.filter.startsWith(QStringLiteral("Excel-Dateien (*.xls")));
         EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("xls"));
         EXPECT_EQ(dialog.acceptMode(), c.accept);
         EXPECT_EQ(dialog.fileMode(), c.files);

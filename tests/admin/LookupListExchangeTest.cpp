@@ -1,9 +1,9 @@
+#include "admin/LookupListExchange.h"
+
 #include "FakeFileDialog.h"
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
-
-#include "admin/LookupListExchange.h"
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
 
@@ -36,9 +36,12 @@ protected:
 
 TEST_F(LookupListExchangeTest, GetListTableName)
 {
-    const QList<std::pair<int, QString>> cases = {{0, QStringLiteral("schule")}, {1, QStringLiteral("kiga")},
-                                                  {2, QStringLiteral("country")}, {3, QStringLiteral("language")},
-                                                  {4, QString()}, {-1, QString()}};
+    const QList<std::pair<int, QString>> cases = {{0, QStringLiteral("schule")},
+                                                  {1, QStringLiteral("kiga")},
+                                                  {2, QStringLiteral("country")},
+                                                  {3, QStringLiteral("language")},
+                                                  {4, QString()},
+                                                  {-1, QString()}};
     for (const auto &[index, table] : cases)
         EXPECT_EQ(GetListTableName(index), table) << index;
     EXPECT_EQ(LookupListNames(), (QStringList{QStringLiteral("Schulen"), QStringLiteral("Kindergärten")}));
@@ -48,8 +51,9 @@ TEST_F(LookupListExchangeTest, GetListTableName)
 // empty.
 TEST_F(LookupListExchangeTest, ExportWritesEachEntryAsText)
 {
-    fill(QStringLiteral("kiga"), {QStringLiteral("Süd"), QStringLiteral(""), QStringLiteral("Nord"), QStringLiteral("=SUMME(A1)"),
-                                  QStringLiteral("0815"), QStringLiteral("St. Maria's"), QVariant()});
+    fill(QStringLiteral("kiga"),
+         {QStringLiteral("Süd"), QStringLiteral(""), QStringLiteral("Nord"), QStringLiteral("=SUMME(A1)"),
+          QStringLiteral("0815"), QStringLiteral("St. Maria's"), QVariant()});
     const QString file = dir.file(QStringLiteral("kiga.xls"));
     FakeFileDialog dialog(file);
     LookupListExchange(data.dmod(), dialog).btnTabExpExcelClick(1);
@@ -58,9 +62,8 @@ TEST_F(LookupListExchangeTest, ExportWritesEachEntryAsText)
     EXPECT_EQ(dialog.requests[0].mode, FileDialogRequest::Mode::Save);
     EXPECT_EQ(dialog.requests[0].title, QStringLiteral("Liste nach Excel speichern"));
     EXPECT_EQ(dialog.requests[0].filter, QStringLiteral("Excel-Dateien (*.xls)"));
-    EXPECT_EQ(messages.messages(),
-              (QList<Message>{{Kind::Info, QStringLiteral("Export der Liste Kindergärten nach ") + file +
-                                               QStringLiteral(" wurde durchgeführt.")}}));
+    EXPECT_EQ(messages.messages(), (QList<Message>{{Kind::Info, QStringLiteral("Export der Liste Kindergärten nach ") +
+                                                                    file + QStringLiteral(" wurde durchgeführt.")}}));
     EXPECT_TRUE(data.dmod().DB.connected());
 
     const auto reader = openWorkbook(file);
@@ -68,8 +71,13 @@ TEST_F(LookupListExchangeTest, ExportWritesEachEntryAsText)
     EXPECT_EQ(reader->sheetName(0), QStringLiteral("Stammdaten"));
     const Worksheet sheet = reader->sheet(0);
     // NULL and the empty text sort first, each taking a row.
-    const QStringList expected = {QString(), QString(), QStringLiteral("0815"), QStringLiteral("=SUMME(A1)"),
-                                  QStringLiteral("Nord"), QStringLiteral("St. Maria's"), QStringLiteral("Süd")};
+    const QStringList expected = {QString(),
+                                  QString(),
+                                  QStringLiteral("0815"),
+                                  QStringLiteral("=SUMME(A1)"),
+                                  QStringLiteral("Nord"),
+                                  QStringLiteral("St. Maria's"),
+                                  QStringLiteral("Süd")};
     for (int row = 1; row <= expected.size(); ++row) {
         const CellValue cell = sheet.cell(row, 1);
         EXPECT_EQ(cell.text, expected[row - 1]) << row;
@@ -90,18 +98,25 @@ TEST_F(LookupListExchangeTest, ImportReplacesTheListByColumnA)
     };
     const auto b = [] { return XlsxBuilder().sheet(QStringLiteral("Liste")); };
     const QList<Case> cases = {
-        {"empty cell skipped", b().text(QStringLiteral("A1"), QStringLiteral("Nord")).text(QStringLiteral("A3"), QStringLiteral("Süd")),
+        {"empty cell skipped",
+         b().text(QStringLiteral("A1"), QStringLiteral("Nord")).text(QStringLiteral("A3"), QStringLiteral("Süd")),
          {QString(), QStringLiteral("Nord"), QStringLiteral("Süd")}},
         {"rows kept as they are",
-         b().text(QStringLiteral("A1"), QStringLiteral(" Nord ")).text(QStringLiteral("A2"), QStringLiteral("Nord"))
-             .text(QStringLiteral("A3"), QStringLiteral("Nord")).text(QStringLiteral("B1"), QStringLiteral("andere Spalte")),
+         b().text(QStringLiteral("A1"), QStringLiteral(" Nord "))
+             .text(QStringLiteral("A2"), QStringLiteral("Nord"))
+             .text(QStringLiteral("A3"), QStringLiteral("Nord"))
+             .text(QStringLiteral("B1"), QStringLiteral("andere Spalte")),
          {QString(), QStringLiteral(" Nord "), QStringLiteral("Nord"), QStringLiteral("Nord")}},
-        {"apostrophe kept", b().inlineText(QStringLiteral("A1"), QStringLiteral("St. Maria's")),
+        {"apostrophe kept",
+         b().inlineText(QStringLiteral("A1"), QStringLiteral("St. Maria's")),
          {QString(), QStringLiteral("St. Maria's")}},
         {"numbers, dates and truth values as text",
-         b().number(QStringLiteral("A1"), 12).number(QStringLiteral("A2"), 2.5).date(QStringLiteral("A3"), 39879)
+         b().number(QStringLiteral("A1"), 12)
+             .number(QStringLiteral("A2"), 2.5)
+             .date(QStringLiteral("A3"), 39879)
              .boolean(QStringLiteral("A4"), true),
-         {QString(), QStringLiteral("12"), QStringLiteral("2,5"), QStringLiteral("07.03.2009"), QStringLiteral("WAHR")}},
+         {QString(), QStringLiteral("12"), QStringLiteral("2,5"), QStringLiteral("07.03.2009"),
+          QStringLiteral("WAHR")}},
         {"nothing in the sheet", b(), {QString()}},
     };
     // A used range from row 5 to row 14 in column B: every used row of column A is read, the last too.
@@ -125,8 +140,8 @@ TEST_F(LookupListExchangeTest, ImportReplacesTheListByColumnA)
         LookupListExchange(data.dmod(), dialog).btnTabImpExcelClick(0);
         EXPECT_EQ(list(QStringLiteral("schule")), c.list) << c.name;
         EXPECT_EQ(messages.messages(),
-                  (QList<Message>{{Kind::Question, QStringLiteral("Die Liste \"Schulen\" wird mit dem Inhalt von ") + file +
-                                                       QStringLiteral(" überschrieben. Fortfahren?")},
+                  (QList<Message>{{Kind::Question, QStringLiteral("Die Liste \"Schulen\" wird mit dem Inhalt von ") +
+                                                       file + QStringLiteral(" überschrieben. Fortfahren?")},
                                   {Kind::Info, QStringLiteral("Import der Liste Schulen aus ") + file +
                                                    QStringLiteral(" wurde durchgeführt.")}}))
             << c.name;
@@ -221,16 +236,19 @@ TEST_F(LookupListExchangeTest, FailedExportShowsTheSavingError)
     LookupListExchange(data.dmod(), dialog).btnTabExpExcelClick(1);
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages()[0].kind, Kind::Error);
-    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: Die Datei ") +
-                                                       missing + QStringLiteral(" kann nicht geschrieben werden")))
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(
+        QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: Die Datei ") + missing +
+        QStringLiteral(" kann nicht geschrieben werden")))
         << messages.messages()[0].text.toStdString();
 
     messages.clear();
     data.dmod().ExecSQL(QStringLiteral("drop table kiga"));
     dialog.answer = dir.file(QStringLiteral("kiga.xls"));
     LookupListExchange(data.dmod(), dialog).btnTabExpExcelClick(1);
-    EXPECT_EQ(messages.messages(),
-              (QList<Message>{{Kind::Error, QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: no such table: kiga")}}));
+    EXPECT_EQ(
+        messages.messages(),
+        (QList<Message>{
+            {Kind::Error, QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: no such table: kiga")}}));
     EXPECT_FALSE(data.dmod().query1.active());
     EXPECT_FALSE(QFile::exists(dialog.answer));
 }

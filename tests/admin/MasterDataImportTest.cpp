@@ -1,15 +1,14 @@
+#include "admin/MasterDataImport.h"
+
 #include "FakeFileDialog.h"
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
-
 #include "admin/MasterDataExchange.h"
-#include "admin/MasterDataImport.h"
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
 
 #include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,8 +16,9 @@ namespace {
 using Kind = MessageKind;
 using Message = MessageRecorder::Message;
 
-const QString kQuestion = QStringLiteral("Bitte stellen Sie sicher, dass Sie die Daten im Format der exportierbaren Vorlage "
-                                         "formatiert haben. Alle Felder müssen Textfelder sein.\r\n\nWollen Sie fortfahren?");
+const QString kQuestion =
+    QStringLiteral("Bitte stellen Sie sicher, dass Sie die Daten im Format der exportierbaren Vorlage "
+                   "formatiert haben. Alle Felder müssen Textfelder sein.\r\n\nWollen Sie fortfahren?");
 const QString kDone = QStringLiteral("Der Import wurde durchgeführt.");
 const QString kNotDone = QStringLiteral("\r\n\nDer Import wurde nicht durchgeführt!");
 
@@ -69,7 +69,8 @@ protected:
     // One column of the child with that first name.
     QString field(const QString &vor, const QString &column)
     {
-        return data.dmod().QueryStr(QStringLiteral("select ") + column + QStringLiteral(" from student where vor=?"), {vor});
+        return data.dmod().QueryStr(QStringLiteral("select ") + column + QStringLiteral(" from student where vor=?"),
+                                    {vor});
     }
 
     DataFixture data;
@@ -81,11 +82,12 @@ protected:
 TEST_F(MasterDataImportTest, RowsBecomeChildren)
 {
     XlsxBuilder b = sheetOf({
-        {QStringLiteral("vor"), QStringLiteral("nach"), QStringLiteral("geb"), QStringLiteral("sex"), QStringLiteral("kiga"),
-         QStringLiteral("KigaSeit"), QStringLiteral("foerdseit"), QStringLiteral("Unbekannt"), QStringLiteral("AKTZ"),
-         QStringLiteral("aktz")},
-        {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w"), QStringLiteral("j"),
-         QString(), QString(), QStringLiteral("egal"), QStringLiteral("links"), QStringLiteral("rechts")},
+        {QStringLiteral("vor"), QStringLiteral("nach"), QStringLiteral("geb"), QStringLiteral("sex"),
+         QStringLiteral("kiga"), QStringLiteral("KigaSeit"), QStringLiteral("foerdseit"), QStringLiteral("Unbekannt"),
+         QStringLiteral("AKTZ"), QStringLiteral("aktz")},
+        {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w"),
+         QStringLiteral("j"), QString(), QString(), QStringLiteral("egal"), QStringLiteral("links"),
+         QStringLiteral("rechts")},
         {QStringLiteral("Sean"), QStringLiteral("O'Neill"), QString(), QStringLiteral("M"), QString(), QString(),
          QStringLiteral("3")},
     });
@@ -97,19 +99,24 @@ TEST_F(MasterDataImportTest, RowsBecomeChildren)
     EXPECT_TRUE(data.dmod().DB.connected());
     ASSERT_EQ(children(), 2);
     EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("geb")), QStringLiteral("2009-3-7"));
-    EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("sex")), QStringLiteral("W")); // the closing update
-    EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("kiga")), QStringLiteral("j")); // as read
+    EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("sex")), QStringLiteral("W"));      // the closing update
+    EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("kiga")), QStringLiteral("j"));     // as read
     EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("aktz")), QStringLiteral("links")); // leftmost header
-    EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("typeof(kigaseit)||':'||kigaseit")), QStringLiteral("text:"));
+    EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("typeof(kigaseit)||':'||kigaseit")),
+              QStringLiteral("text:"));
     EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("typeof(notizen)||':'||notizen")), QStringLiteral("text:"));
     EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("anderespra||warfoerd")), QStringLiteral("NN"));
     EXPECT_EQ(field(QStringLiteral("Anna"), QStringLiteral("demok")), QStringLiteral("N"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(field(QStringLiteral("Anna"), QStringLiteral("guid"))).hasMatch());
-    EXPECT_NE(field(QStringLiteral("Anna"), QStringLiteral("guid")), field(QStringLiteral("Sean"), QStringLiteral("guid")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$"))
+                    .match(field(QStringLiteral("Anna"), QStringLiteral("guid")))
+                    .hasMatch());
+    EXPECT_NE(field(QStringLiteral("Anna"), QStringLiteral("guid")),
+              field(QStringLiteral("Sean"), QStringLiteral("guid")));
     EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("nach")), QStringLiteral("O'Neill"));
     EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("geb")), QStringLiteral("2010-1-1"));
     EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("kiga")), QStringLiteral("N"));
-    EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("typeof(kigaseit)||':'||kigaseit")), QStringLiteral("integer:12"));
+    EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("typeof(kigaseit)||':'||kigaseit")),
+              QStringLiteral("integer:12"));
     EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("foerdseit")), QStringLiteral("3"));
     EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("status1||date1||test1")), QString());
 }
@@ -117,11 +124,12 @@ TEST_F(MasterDataImportTest, RowsBecomeChildren)
 // The rules in the order they are tested; the first failing row decides and nothing is written.
 TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
 {
-    const QStringList header = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"), QStringLiteral("SEX"),
-                                QStringLiteral("KIGASEIT"), QStringLiteral("FOERDSEIT"), QStringLiteral("KIGA"),
-                                QStringLiteral("ANDERESPRA"), QStringLiteral("WARFOERD")};
-    const QStringList valid = {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"), QStringLiteral("W"),
-                               QStringLiteral("12"), QString(), QStringLiteral("n"), QStringLiteral("J"), QString()};
+    const QStringList header = {QStringLiteral("VOR"),  QStringLiteral("NACH"),       QStringLiteral("GEB"),
+                                QStringLiteral("SEX"),  QStringLiteral("KIGASEIT"),   QStringLiteral("FOERDSEIT"),
+                                QStringLiteral("KIGA"), QStringLiteral("ANDERESPRA"), QStringLiteral("WARFOERD")};
+    const QStringList valid = {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"),
+                               QStringLiteral("W"),    QStringLiteral("12"),   QString(),
+                               QStringLiteral("n"),    QStringLiteral("J"),    QString()};
     struct Case
     {
         int column; // the cell of the row that is changed
@@ -165,19 +173,23 @@ TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
 TEST_F(MasterDataImportTest, ChildrenAlreadyThereAreNotAddedAgain)
 {
     data.addStudent(QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("2009-3-7"));
-    data.addStudent(QStringLiteral("Ben"), QStringLiteral("Kurz"), QStringLiteral("2009-03-07")); // as the record dialog writes it
-    const QStringList header = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"), QStringLiteral("SEX")};
-    runImport(sheetOf({header,
-                       {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"), QStringLiteral("W")},
-                       {QStringLiteral("Ben"), QStringLiteral("Kurz"), QStringLiteral("7.3.2009"), QStringLiteral("M")},
-                       {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("08.03.2009"), QStringLiteral("W")},
-                       {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("1.2.2010"), QStringLiteral("M")},
-                       {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("01.02.2010"), QStringLiteral("m")},
-                       {QStringLiteral("anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"), QStringLiteral("W")}}));
+    data.addStudent(QStringLiteral("Ben"), QStringLiteral("Kurz"),
+                    QStringLiteral("2009-03-07")); // as the record dialog writes it
+    const QStringList header = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"),
+                                QStringLiteral("SEX")};
+    runImport(
+        sheetOf({header,
+                 {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"), QStringLiteral("W")},
+                 {QStringLiteral("Ben"), QStringLiteral("Kurz"), QStringLiteral("7.3.2009"), QStringLiteral("M")},
+                 {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("08.03.2009"), QStringLiteral("W")},
+                 {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("1.2.2010"), QStringLiteral("M")},
+                 {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("01.02.2010"), QStringLiteral("m")},
+                 {QStringLiteral("anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"), QStringLiteral("W")}}));
     EXPECT_EQ(lastMessages(), QStringList{kDone});
-    EXPECT_EQ(data.dmod().QueryList(QStringLiteral("select vor||' '||geb from student order by id")),
-              (QStringList{QStringLiteral("Anna 2009-3-7"), QStringLiteral("Ben 2009-03-07"), QStringLiteral("Anna 2009-3-8"),
-                           QStringLiteral("Cem 2010-2-1"), QStringLiteral("anna 2009-3-7")}));
+    EXPECT_EQ(
+        data.dmod().QueryList(QStringLiteral("select vor||' '||geb from student order by id")),
+        (QStringList{QStringLiteral("Anna 2009-3-7"), QStringLiteral("Ben 2009-03-07"), QStringLiteral("Anna 2009-3-8"),
+                     QStringLiteral("Cem 2010-2-1"), QStringLiteral("anna 2009-3-7")}));
 }
 
 // The closing updates act on every child; a sheet with only its header row writes nothing else.
@@ -250,8 +262,8 @@ TEST_F(MasterDataImportTest, NoCancelAndUnreadableFile)
     }
     data.dmod().DB.connect();
     runImport(text);
-    EXPECT_EQ(lastMessages(), QStringList{QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\nDie Datei ") + text +
-                                          QStringLiteral(" ist keine Excel-Arbeitsmappe.")});
+    EXPECT_EQ(lastMessages(), QStringList{QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\nDie Datei ") +
+                                          text + QStringLiteral(" ist keine Excel-Arbeitsmappe.")});
     EXPECT_FALSE(data.dmod().DB.connected());
     EXPECT_EQ(reloads, 0);
 }
@@ -262,24 +274,32 @@ TEST_F(MasterDataImportTest, DatabaseErrorKeepsEarlierRows)
     data.dmod().DB.connect();
     data.dmod().ExecSQL(QStringLiteral("create trigger stop before insert on student when new.vor='Fehler' "
                                        "begin select raise(abort,'abgelehnt'); end"));
-    const QStringList header = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"), QStringLiteral("SEX")};
-    runImport(sheetOf({header,
-                       {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w")},
-                       {QStringLiteral("Fehler"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w")},
-                       {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("7.3.2009"), QStringLiteral("m")}}));
+    const QStringList header = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"),
+                                QStringLiteral("SEX")};
+    runImport(
+        sheetOf({header,
+                 {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w")},
+                 {QStringLiteral("Fehler"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w")},
+                 {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("7.3.2009"), QStringLiteral("m")}}));
     EXPECT_EQ(lastMessages(), QStringList{QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\nabgelehnt")});
-    EXPECT_EQ(data.dmod().QueryList(QStringLiteral("select vor||sex from student")), QStringList{QStringLiteral("Annaw")});
+    EXPECT_EQ(data.dmod().QueryList(QStringLiteral("select vor||sex from student")),
+              QStringList{QStringLiteral("Annaw")});
     EXPECT_EQ(reloads, 0);
 }
 
 TEST(MasterDataImportDates, ProgramDateFormOnly)
 {
     const QList<std::pair<QString, QDate>> cases = {
-        {QStringLiteral("7.3.2009"), QDate(2009, 3, 7)},   {QStringLiteral("07.03.2009"), QDate(2009, 3, 7)},
-        {QStringLiteral(" 7.3.2009 "), QDate(2009, 3, 7)}, {QStringLiteral("29.02.2012"), QDate(2012, 2, 29)},
-        {QStringLiteral("29.02.2013"), QDate()},           {QStringLiteral("2009-03-07"), QDate()},
-        {QStringLiteral("7/3/2009"), QDate()},             {QStringLiteral("7.3."), QDate()},
-        {QStringLiteral("07.03.2009 10:00"), QDate()},     {QString(), QDate()},
+        {QStringLiteral("7.3.2009"), QDate(2009, 3, 7)},
+        {QStringLiteral("07.03.2009"), QDate(2009, 3, 7)},
+        {QStringLiteral(" 7.3.2009 "), QDate(2009, 3, 7)},
+        {QStringLiteral("29.02.2012"), QDate(2012, 2, 29)},
+        {QStringLiteral("29.02.2013"), QDate()},
+        {QStringLiteral("2009-03-07"), QDate()},
+        {QStringLiteral("7/3/2009"), QDate()},
+        {QStringLiteral("7.3."), QDate()},
+        {QStringLiteral("07.03.2009 10:00"), QDate()},
+        {QString(), QDate()},
     };
     for (const auto &[text, date] : cases)
         EXPECT_EQ(parseProgramDate(text), date) << text.toStdString();

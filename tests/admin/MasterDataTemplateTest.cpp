@@ -2,7 +2,6 @@
 #include "LibreOffice.h"
 #include "MessageRecorder.h"
 #include "TestSupport.h"
-
 #include "admin/MasterDataExchange.h"
 #include "foundation/Tdmod.h"
 #include "platform/Workbook.h"
@@ -12,12 +11,13 @@
 namespace {
 
 const QStringList kColumns = {
-    QStringLiteral("NACH"),     QStringLiteral("VOR"),        QStringLiteral("GEB"),       QStringLiteral("SEX"),
-    QStringLiteral("KIGA"),     QStringLiteral("KIGABEZ"),    QStringLiteral("KIGASEIT"),  QStringLiteral("SCHULE"),
-    QStringLiteral("GEBLAND"),  QStringLiteral("GEBLANDMU"),  QStringLiteral("GEBLANDVA"), QStringLiteral("ANDERESPRA"),
-    QStringLiteral("SPRAVA"),   QStringLiteral("SPRAMU"),     QStringLiteral("SPRABEST"),  QStringLiteral("WARFOERD"),
-    QStringLiteral("FOERDSEIT"), QStringLiteral("KURSNUMMER"), QStringLiteral("NOTIZEN"),  QStringLiteral("AKTZ"),
-    QStringLiteral("DEMOK"),
+    QStringLiteral("NACH"),      QStringLiteral("VOR"),       QStringLiteral("GEB"),
+    QStringLiteral("SEX"),       QStringLiteral("KIGA"),      QStringLiteral("KIGABEZ"),
+    QStringLiteral("KIGASEIT"),  QStringLiteral("SCHULE"),    QStringLiteral("GEBLAND"),
+    QStringLiteral("GEBLANDMU"), QStringLiteral("GEBLANDVA"), QStringLiteral("ANDERESPRA"),
+    QStringLiteral("SPRAVA"),    QStringLiteral("SPRAMU"),    QStringLiteral("SPRABEST"),
+    QStringLiteral("WARFOERD"),  QStringLiteral("FOERDSEIT"), QStringLiteral("KURSNUMMER"),
+    QStringLiteral("NOTIZEN"),   QStringLiteral("AKTZ"),      QStringLiteral("DEMOK"),
 };
 
 TEST(MasterDataTemplate, ColumnLetter)
@@ -131,8 +131,8 @@ TEST_F(MasterDataTemplateFile, CancelAndFailure)
     MasterDataExchange(data.dmod(), dialog).btnExpStammVorlageClick();
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages()[0].kind, MessageKind::Error);
-    EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\nDie Datei ") +
-                                                       missing))
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(
+        QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\nDie Datei ") + missing))
         << messages.messages()[0].text.toStdString();
     EXPECT_FALSE(data.dmod().DB.connected());
 }

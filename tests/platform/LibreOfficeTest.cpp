@@ -1,7 +1,7 @@
 #include "LibreOffice.h"
+
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
-
 #include "platform/XlsWriter.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +39,10 @@ TEST_F(LibreOfficeCheck, ReadsOurCellsAndFormats)
     data.setText(3, 1, QStringLiteral("kurz")); // after the fitting: column A keeps its width
 
     XlsSheet &results = wb.addSheet(QStringLiteral("Ergebnisse"));
-    const QList<std::pair<QRgb, QString>> fills = {{0xFFFFCC, QStringLiteral("FFFFCC")}, {0x339966, QStringLiteral("339966")},
-                                                   {0x99CC00, QStringLiteral("99CC00")}, {0xFF6600, QStringLiteral("FF6600")},
-                                                   {0xCCFFCC, QStringLiteral("CCFFCC")}, {0xFF99CC, QStringLiteral("FF99CC")}};
+    const QList<std::pair<QRgb, QString>> fills = {
+        {0xFFFFCC, QStringLiteral("FFFFCC")}, {0x339966, QStringLiteral("339966")},
+        {0x99CC00, QStringLiteral("99CC00")}, {0xFF6600, QStringLiteral("FF6600")},
+        {0xCCFFCC, QStringLiteral("CCFFCC")}, {0xFF99CC, QStringLiteral("FF99CC")}};
     for (int i = 0; i < fills.size(); ++i) {
         results.setNumber(i + 2, 2, i);
         results.setFillColor(XlsRange::cell(i + 2, 2), fills[i].first);

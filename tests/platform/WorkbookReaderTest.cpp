@@ -1,13 +1,10 @@
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
-
 #include "platform/Workbook.h"
 
 #include <QFile>
-
-#include <zip.h>
-
 #include <gtest/gtest.h>
+#include <zip.h>
 
 namespace {
 
@@ -130,11 +127,12 @@ TEST(XlsxReader, CellsWithoutReferencesAndRichText)
 {
     ScratchDir dir;
     XlsxBuilder b;
-    b.rawSheet(QStringLiteral("S"),
-               QStringLiteral("<row><c t=\"inlineStr\"><is><r><t>Kinder</t></r><r><rPr><b/></rPr><t>garten</t></r>"
-                              "<rPh sb=\"0\" eb=\"1\"><t>xx</t></rPh></is></c><c><v>5</v></c></row>"
-                              "<row r=\"4\"><c r=\"C4\" t=\"str\"><f>A1&amp;\"x\"</f><v>Formel</v></c><c><v>6</v></c></row>"
-                              "<row><c t=\"e\"><v>#DIV/0!</v></c><c r=\"B5\"><v>nicht-zahl</v></c></row>"));
+    b.rawSheet(
+        QStringLiteral("S"),
+        QStringLiteral("<row><c t=\"inlineStr\"><is><r><t>Kinder</t></r><r><rPr><b/></rPr><t>garten</t></r>"
+                       "<rPh sb=\"0\" eb=\"1\"><t>xx</t></rPh></is></c><c><v>5</v></c></row>"
+                       "<row r=\"4\"><c r=\"C4\" t=\"str\"><f>A1&amp;\"x\"</f><v>Formel</v></c><c><v>6</v></c></row>"
+                       "<row><c t=\"e\"><v>#DIV/0!</v></c><c r=\"B5\"><v>nicht-zahl</v></c></row>"));
     const Worksheet s = firstSheet(b, dir);
     EXPECT_EQ(s.cell(1, 1).text, QStringLiteral("Kindergarten"));
     EXPECT_EQ(s.cell(1, 2).number, 5);

@@ -1,11 +1,10 @@
-#include "TestSupport.h"
-
-#include "platform/XlsBiff8.h"
 #include "platform/XlsWriter.h"
+
+#include "TestSupport.h"
+#include "platform/XlsBiff8.h"
 
 #include <QFile>
 #include <QtEndian>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,8 +34,8 @@ TEST(XlsWriter, CellsAndSheetsReadBackThroughFreexl)
         {1, 1, QStringLiteral("Nord"), 0},
         {2, 1, QStringLiteral("Süd, Straße"), 0},
         {3, 1, QStringLiteral("Preis 5 € – Łódź"), 0}, // beyond Latin-1: stored as UTF-16
-        {4, 1, QStringLiteral("=1+2"), 0},              // text that looks like a formula
-        {5, 1, QStringLiteral("0123"), 0},              // text that looks like a number
+        {4, 1, QStringLiteral("=1+2"), 0},             // text that looks like a formula
+        {5, 1, QStringLiteral("0123"), 0},             // text that looks like a number
         {6, 1, QStringLiteral("St. Maria's \"Kita\""), 0},
         {1, 2, QString(), 12},
         {2, 2, QString(), -3.5},
@@ -196,8 +195,9 @@ TEST(XlsWriter, RangesInLetterForm)
         XlsRange range;
     };
     const Case cases[] = {
-        {"A1", {1, 1, 1, 1}},         {"A1:U1", {1, 1, 1, 21}},         {"b3:c7", {3, 2, 7, 3}},
-        {"IV65536", {65536, 256, 65536, 256}}, {"C7:A3", {3, 1, 7, 3}}, {"AA10:ZZ12", {10, 27, 12, 702}},
+        {"A1", {1, 1, 1, 1}},    {"A1:U1", {1, 1, 1, 21}},
+        {"b3:c7", {3, 2, 7, 3}}, {"IV65536", {65536, 256, 65536, 256}},
+        {"C7:A3", {3, 1, 7, 3}}, {"AA10:ZZ12", {10, 27, 12, 702}},
     };
     for (const Case &c : cases) {
         const XlsRange r = XlsRange::fromA1(QString::fromLatin1(c.text));
@@ -240,8 +240,9 @@ TEST(XlsWriter, SheetNamesFollowTheFormatsRules)
     XlsWorkbook wb;
     wb.addSheet(QStringLiteral("Stammdaten"));
     EXPECT_THROW(wb.addSheet(QStringLiteral("STAMMDATEN")), WorkbookError);
-    for (const QString &bad : {QString(), QString(32, QLatin1Char('x')), QStringLiteral("a/b"), QStringLiteral("a:b"),
-                               QStringLiteral("[x]"), QStringLiteral("a?"), QStringLiteral("a*"), QStringLiteral("a\\b")})
+    for (const QString &bad :
+         {QString(), QString(32, QLatin1Char('x')), QStringLiteral("a/b"), QStringLiteral("a:b"), QStringLiteral("[x]"),
+          QStringLiteral("a?"), QStringLiteral("a*"), QStringLiteral("a\\b")})
         EXPECT_THROW(wb.addSheet(bad), WorkbookError) << bad.toStdString();
     EXPECT_NO_THROW(wb.addSheet(QString(31, QLatin1Char('x'))));
     EXPECT_EQ(wb.sheetCount(), 2);
@@ -251,9 +252,8 @@ TEST(XlsWriter, FillColoursComeFromTheStandardPalette)
 {
     // Colour number n of the 56-colour palette is entry n + 7 of the file's palette.
     const QList<std::pair<QRgb, int>> cases = {
-        {0xFFFFCC, 19 + 7}, {0x339966, 50 + 7}, {0x99CC00, 43 + 7}, {0xFF6600, 46 + 7},
-        {0xCCFFCC, 35 + 7}, {0xFF99CC, 38 + 7}, {0xFFFF99, 36 + 7}, {0x000000, 8},
-        {0xFF123456, 0},
+        {0xFFFFCC, 19 + 7}, {0x339966, 50 + 7}, {0x99CC00, 43 + 7}, {0xFF6600, 46 + 7}, {0xCCFFCC, 35 + 7},
+        {0xFF99CC, 38 + 7}, {0xFFFF99, 36 + 7}, {0x000000, 8},      {0xFF123456, 0},
     };
     for (const auto &[rgb, index] : cases) {
         EXPECT_EQ(Biff8::paletteIndex(rgb), index) << std::hex << rgb;

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <QXmlStreamReader>
-
 #include <stdexcept>
 
 namespace LibreOffice {
@@ -87,7 +86,8 @@ XlsxFormats::XlsxFormats(const QString &path)
                 f.bold = bold.value(a.value(QLatin1String("fontId")).toInt());
                 f.fill = fills.value(a.value(QLatin1String("fillId")).toInt());
                 m_formats << f;
-            } else if (name == QLatin1String("alignment") && section == QLatin1String("cellXfs") && !m_formats.isEmpty())
+            } else if (name == QLatin1String("alignment") && section == QLatin1String("cellXfs") &&
+                       !m_formats.isEmpty())
                 m_formats.last().horizontal = a.value(QLatin1String("horizontal")) == QLatin1String("general")
                                                   ? QString()
                                                   : a.value(QLatin1String("horizontal")).toString();

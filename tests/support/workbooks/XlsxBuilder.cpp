@@ -2,10 +2,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
-
-#include <zip.h>
-
 #include <stdexcept>
+#include <zip.h>
 
 namespace {
 
@@ -115,10 +113,11 @@ void XlsxBuilder::save(const QString &path) const
                        "<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" Target=\"%2\"/></Relationships>")
             .arg(QLatin1String(kRel), wb));
 
-    QString rels = QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                  "<Relationship Id=\"rIdS\" Type=\"%1/sharedStrings\" Target=\"sharedStrings.xml\"/>"
-                                  "<Relationship Id=\"rIdT\" Type=\"%1/styles\" Target=\"/%2/styles.xml\"/>")
-                       .arg(QLatin1String(kRel), m_folder);
+    QString rels =
+        QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                       "<Relationship Id=\"rIdS\" Type=\"%1/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                       "<Relationship Id=\"rIdT\" Type=\"%1/styles\" Target=\"/%2/styles.xml\"/>")
+            .arg(QLatin1String(kRel), m_folder);
     QString sheets;
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
         // Parts are numbered backwards, so only the workbook's list gives the order.
@@ -126,7 +125,9 @@ void XlsxBuilder::save(const QString &path) const
         rels += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/worksheet\" Target=\"%3\"/>")
                     .arg(i + 1)
                     .arg(QLatin1String(kRel), part);
-        sheets += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>").arg(escaped(m_sheets[i].name)).arg(i + 1);
+        sheets += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
+                      .arg(escaped(m_sheets[i].name))
+                      .arg(i + 1);
         QString data = m_sheets[i].raw;
         for (const auto &[row, cells] : m_sheets[i].cells)
             data += QStringLiteral("<row r=\"%1\">%2</row>").arg(row).arg(cells.join(QString()));
@@ -137,9 +138,10 @@ void XlsxBuilder::save(const QString &path) const
     rels += QStringLiteral("</Relationships>");
     // Content types as spreadsheet programs want them to recognise the package.
     const QString ml = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.");
-    QString types = QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                                   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                                   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+    QString types = QStringLiteral(
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
     const auto override = [&types](const QString &part, const QString &type) {
         types += QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>").arg(part, type);
     };
@@ -174,12 +176,13 @@ void XlsxBuilder::save(const QString &path) const
     }
     // A cell style format list before the cell formats: its entries must not count as cell formats.
     add(m_folder + QStringLiteral("/styles.xml"),
-        QStringLiteral("<styleSheet xmlns=\"%1\"><numFmts>%2</numFmts><fonts count=\"1\"><font><sz val=\"10\"/>"
-                       "<name val=\"Arial\"/></font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/>"
-                       "</fill><fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/>"
-                       "</borders><cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
-                       "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
-                       "<cellXfs>%3</cellXfs></styleSheet>")
+        QStringLiteral(
+            "<styleSheet xmlns=\"%1\"><numFmts>%2</numFmts><fonts count=\"1\"><font><sz val=\"10\"/>"
+            "<name val=\"Arial\"/></font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/>"
+            "</fill><fill><patternFill patternType=\"gray125\"/></fill></fills><borders count=\"1\"><border/>"
+            "</borders><cellStyleXfs><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
+            "<xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+            "<cellXfs>%3</cellXfs></styleSheet>")
             .arg(QLatin1String(kMain), numFmts, xfs));
 
     int error = 0;

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <map>
 
 // Writes small XLSX workbooks for the tests with libzip: shared or inline strings, numbers, truth
@@ -33,7 +32,7 @@ private:
     struct Sheet
     {
         QString name;
-        QString raw;                       // whole <sheetData> content, when given
+        QString raw;                      // whole <sheetData> content, when given
         std::map<int, QStringList> cells; // row -> its <c> elements
     };
     XlsxBuilder &cell(const QString &ref, const QString &xml);
