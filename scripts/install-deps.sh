@@ -6,7 +6,10 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools
+    qt6-webengine-dev qt6-webchannel-dev
     libsqlite3-dev sqlite3
+    zlib1g-dev liblzma-dev
+    libsdl2-dev libvorbis-dev libasound2-dev vorbis-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
@@ -25,4 +28,18 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The SWF player that renders clips in the web view; pinned, kept outside git (.cache/ is ignored).
+# node and npm come with the machine; npm is not installed through apt-get here (it conflicts).
+ruffle_version=0.6.0
+ruffle_dir=.cache/ruffle-$ruffle_version
+cd "$(dirname "$0")/.."
+if [ ! -f "$ruffle_dir/node_modules/@ruffle-rs/ruffle/ruffle.js" ]; then
+    if command -v npm >/dev/null; then
+        mkdir -p "$ruffle_dir"
+        npm install --silent --no-save --no-audit --no-fund --prefix "$ruffle_dir" "@ruffle-rs/ruffle@$ruffle_version" >/dev/null
+    else
+        echo "npm is missing: clips will not be rendered (the header-timed clip player stands in)." >&2
+    fi
 fi

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/IniFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TozmZipFileSys;
+
+// Read access to one content store (the configuration or the media content) as the engine needs it.
+// Entry names use backslashes ("img\\ball.jpg"). The content archives plug in through
+// ArchiveContentSource; tests hold their content in memory.
+class ContentSource
+{
+public:
+    virtual ~ContentSource() = default;
+
+    // The entry's bytes; a missing entry gives empty bytes (an archive) or raises (a plain folder).
+    virtual QByteArray GetStream(const QString &name) const = 0;
+    // A new in-memory INI of the entry, with GetStream's behaviour for a missing entry.
+    virtual IniFile GetIni(const QString &name) const { return IniFile::fromBytes(GetStream(name)); }
+};
+
+// A content archive, or its plain folder in developer mode.
+class ArchiveContentSource final : public ContentSource
+{
+public:
+    explicit ArchiveContentSource(const TozmZipFileSys &archive) : m_archive(archive) {}
+
+    QByteArray GetStream(const QString &name) const override;
+    IniFile GetIni(const QString &name) const override;
+    const TozmZipFileSys &archive() const { return m_archive; }
+
+private:
+    const TozmZipFileSys &m_archive;
+};

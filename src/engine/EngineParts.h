@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+// The routines that the run loop calls in other parts of the engine. Each has a minimal stand-in
+// (StandInParts.h) until its full form is plugged into the TestRun.
+
+// Step presentation and answer handling of an ordinary part.
+class StepPlayer
+{
+public:
+    virtual ~StepPlayer() = default;
+    // Presents STEP<curStep> of the part file; false when the run was aborted or the part has no such
+    // step (the part is over).
+    virtual bool PlayStep() = 0;
+    // Polled by every loop that waits for an answer; carries out a due question repeat.
+    virtual void HandleRepeat() = 0;
+    // Evaluates and stores the answer of the presented step and moves curStep on.
+    virtual void StoreAnswer() = 0;
+};
+
+// The special parts named in tests.ini instead of a part file.
+class SpecialParts
+{
+public:
+    virtual ~SpecialParts() = default;
+    virtual bool RunIntro2() = 0;
+    virtual bool RunIntro3(int firstPhase) = 0;
+    virtual void RunBalloonGame() = 0;
+    virtual bool RunOuttro2() = 0;
+    virtual void RunOuttro3() = 0;
+};
+
+// The operator's pause (key F5, Pause or the pause picture).
+class PauseControl
+{
+public:
+    virtual ~PauseControl() = default;
+    virtual void PauseTest() = 0;
+};
+
+// Hiding and showing the system pointer for the child.
+class MouseControl
+{
+public:
+    virtual ~MouseControl() = default;
+    virtual void HideMouse(bool withIcon) = 0;
+    virtual void ShowMouse() = 0;
+};
+
+// The row of answer pictures of the current step.
+class PictureRow
+{
+public:
+    virtual ~PictureRow() = default;
+    virtual void AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic, bool chosen,
+                            bool correct) = 0;
+    virtual void ClearPictures() = 0;
+    virtual int pictureCount() const = 0;
+    // Bottom edge (client coordinates) of picture index (1-based); 0 when there is none.
+    virtual int PictureBottom(int index) const = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+// What the run logic asks of the test window's widgets. The window implements it; the logic never
+// touches a widget itself.
+class RunView
+{
+public:
+    virtual ~RunView() = default;
+
+    // Client area of the window and the width of its left panel (the stage is the area right of it).
+    virtual QSize clientSize() const = 0;
+    virtual int leftPanelWidth() const = 0;
+    virtual QPoint clientToGlobal(const QPoint &client) const = 0;
+
+    // Caption of the countdown.
+    virtual void setCounterCaption(const QString &caption) = 0;
+    virtual void setWarnBarVisible(bool visible) = 0;
+    virtual bool warnBarVisible() const = 0;
+    // The completion panel that waits for Ctrl+Z.
+    virtual void showCompletionPanel() = 0;
+    virtual bool completionPanelVisible() const = 0;
+    // The part/step tree (review); no event is logged while it shows.
+    virtual bool treeVisible() const = 0;
+    // Hides the figures, the balloon, the chest and the clip panel of the stage.
+    virtual void hideStageItems() = 0;
+};

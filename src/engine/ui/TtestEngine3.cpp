@@ -1,0 +1,368 @@
+#include "TtestEngine3.h"
+
+#include "CursorPointer.h"
+#include "GrabKeyboardLock.h"
+#include "StandInPictureRow.h"
+#include "engine/Clock.h"
+#include "engine/EngineState.h"
+#include "engine/StageLook.h"
+#include "engine/TestRun.h"
+#include "foundation/Messages.h"
+#include "foundation/RunContext.h"
+#include "foundation/StrUtils.h"
+#include "platform/OggAudioPlayer.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTreePanelWidth = 230;
+
+QPixmap pausePicture()
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x80, 0x80, 0x80));
+    p.drawEllipse(2, 2, 44, 44);
+    p.setBrush(Qt::white);
+    p.drawRect(16, 13, 6, 22);
+    p.drawRect(26, 13, 6, 22);
+    return pixmap;
+}
+
+class ClickableLabel final : public QLabel
+{
+public:
+    ClickableLabel(QWidget *parent, std::function<void()> clicked) : QLabel(parent), m_clicked(std::move(clicked)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        try {
+            m_clicked();
+        } catch (const std::exception &e) {
+            qWarning("Click failed: %s", e.what());
+        }
+    }
+
+private:
+    std::function<void()> m_clicked;
+};
+
+} // namespace
+
+TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(12);
+    setFont(f);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(853, 584);
+
+    m_leftPanel = new QWidget(this);
+    m_leftPanel->setGeometry(0, 0, 0, height());
+    m_tree = new QTreeWidget(m_leftPanel);
+    m_tree->setHeaderHidden(true);
+    m_tree->hide();
+    auto *leftLayout = new QVBoxLayout(m_leftPanel);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(m_tree);
+
+    m_counter = new QLabel(this);
+    m_counter->setObjectName(QStringLiteral("pnlCount"));
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_counter->hide();
+
+    m_warnBar = new QWidget(this);
+    m_warnBar->setObjectName(QStringLiteral("pnlWarn"));
+    m_warnBar->setAutoFillBackground(true);
+
+    m_completionPanel = new QFrame(this);
+    m_completionPanel->setObjectName(QStringLiteral("Panel3"));
+    m_completionPanel->setFrameShape(QFrame::Box);
+    m_completionPanel->setAutoFillBackground(true);
+    auto *text = new QLabel(QStringLiteral("Der Test wurde komplett durchgeführt und kann nun beendet werden. Bitte "
+                                           "drücken Sie STRG und Z um das Testfenster zu schließen."),
+                            m_completionPanel);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    auto *panelLayout = new QVBoxLayout(m_completionPanel);
+    panelLayout->addWidget(text);
+    m_completionPanel->resize(420, 110);
+    m_completionPanel->hide();
+
+    m_progress = new QProgressBar(this);
+    m_progress->setTextVisible(false);
+    m_progress->resize(300, 10);
+    m_progress->hide();
+
+    const EngineServices full = withDefaults(services);
+
+    // The directory of the run's temporary files (clips) must exist.
+    RunContext &c = ctx();
+    if (!c.tempDir.isEmpty()) {
+        c.tempDir = AddBackslash(c.tempDir);
+        QDir().mkpath(c.tempDir);
+    }
+
+    m_run = std::make_unique<TestRun>(full, *this);
+    m_run->setPictureRow(std::make_unique<StandInPictureRow>(this, *m_run));
+
+    m_pauseButton = new ClickableLabel(this, [this] { m_run->imgPauseClick(); });
+    m_pauseButton->setObjectName(QStringLiteral("imgPause"));
+    m_pauseButton->setPixmap(pausePicture());
+    m_pauseButton->adjustSize();
+    m_pauseButton->hide();
+
+    m_tmrFocus = m_run->clock().createTimer(100);
+    m_tmrFocus->setHandler([this] { tmrFocusTimer(); });
+    m_tmrFocus->setEnabled(true);
+}
+
+TtestEngine3::~TtestEngine3()
+{
+    m_tmrFocus.reset();
+    m_run.reset();
+}
+
+EngineServices TtestEngine3::withDefaults(EngineServices services)
+{
+    if (!services.clock) {
+        m_ownClock = std::make_unique<RealClock>();
+        services.clock = m_ownClock.get();
+    }
+    if (!services.pointer) {
+        m_ownPointer = std::make_unique<CursorPointer>();
+        services.pointer = m_ownPointer.get();
+    }
+    if (!services.keyboardLock) {
+        m_ownLock = std::make_unique<GrabKeyboardLock>(this);
+        services.keyboardLock = m_ownLock.get();
+    }
+    if (!services.makePlayer)
+        services.makePlayer = [] { return createAudioPlayer(); };
+    return services;
+}
+
+EngineState &TtestEngine3::state()
+{
+    return m_run->state();
+}
+
+QString TtestEngine3::completionFailedMessage()
+{
+    return QStringLiteral(
+        "Der Test wurde vollständig durchgeführt, aber sein Abschluss konnte nicht in der Datenbank vermerkt werden. "
+        "Wahrscheinlich liegt eine Netzwerkunterbrechung vor.\r\n\r\nAlle Antworten wurden gespeichert. Bitte setzen "
+        "Sie den Test nach Behebung der Unterbrechung fort, damit er als abgeschlossen gilt.");
+}
+
+void TtestEngine3::RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode, bool ShowCounter)
+{
+    m_warnBar->hide();
+    m_run->Prepare();
+    {
+        KeyboardLockGuard lock(m_run->keyboardLock());
+        try {
+            runLocked(ShowTree, WaitForCtrlZ, NavigationMode, ShowCounter);
+        } catch (...) {
+            endRun();
+            throw;
+        }
+        endRun();
+    }
+    if (m_run->completionFailed())
+        ShowError(completionFailedMessage());
+}
+
+void TtestEngine3::runLocked(bool showTree, bool waitForCtrlZ, bool navigationMode, bool showCounter)
+{
+    state().keyHandlerBusy = false;
+    m_tree->setVisible(showTree);
+    m_leftPanel->setFixedWidth(showTree ? kTreePanelWidth : 0);
+    setWindowModality(Qt::ApplicationModal);
+    // The screen's size at once, also where no window manager applies the full-screen state.
+    if (const QScreen *s = screen())
+        setGeometry(s->geometry());
+    showFullScreen();
+    m_run->DispatchPending();
+    m_run->setLayoutScale(LayoutScale(clientSize(), leftPanelWidth()));
+    m_run->ResetStage();
+    layOutRun(showCounter);
+    m_run->Begin(navigationMode, waitForCtrlZ);
+    m_run->RunParts(navigationMode);
+    m_run->WaitWhileRunning();
+}
+
+void TtestEngine3::endRun()
+{
+    m_run->Finish();
+    close();
+    setWindowModality(Qt::NonModal);
+}
+
+void TtestEngine3::layOutRun(bool showCounter)
+{
+    const RunContext &c = ctx();
+    m_counter->setVisible(showCounter);
+    if (showCounter) {
+        QPalette pal = m_counter->palette();
+        pal.setColor(QPalette::WindowText, CounterColour(c.counterColor));
+        m_counter->setPalette(pal);
+        QFont f(QStringLiteral("Arial"));
+        f.setBold(true);
+        const int size = CounterFontSize(c.counterSize);
+        f.setPointSize(size >= 1 && size <= 1000 ? size : 50);
+        m_counter->setFont(f);
+    }
+    if (c.warnPanelEnabled) {
+        QPalette pal = m_warnBar->palette();
+        pal.setColor(QPalette::Window, WarnBarColour(c.warnPanelColor));
+        m_warnBar->setPalette(pal);
+        m_warnBar->setFixedHeight(qBound(0, WarnBarHeight(c.warnPanelHeight), qMax(0, clientSize().height())));
+    }
+    m_counter->setText(QString());
+    m_pauseButton->show();
+    placeWidgets();
+}
+
+void TtestEngine3::placeWidgets()
+{
+    const QSize client = clientSize();
+    m_leftPanel->setGeometry(0, 0, leftPanelWidth(), client.height());
+    m_progress->move((client.width() - m_progress->width()) / 2, (client.height() - m_progress->height()) / 2);
+    const QFontMetrics fm(m_counter->font());
+    m_counter->resize(fm.horizontalAdvance(QStringLiteral("888")) + 4, fm.height());
+    m_counter->move(client.width() - m_counter->width() - 30, client.height() - m_counter->height() - 30);
+    m_warnBar->setGeometry(0, client.height() - m_warnBar->height(), client.width(), m_warnBar->height());
+    m_completionPanel->move((client.width() - m_completionPanel->width()) / 2,
+                            (client.height() - m_completionPanel->height()) / 2);
+    m_pauseButton->move(width() - m_pauseButton->width(), 0);
+    m_pauseButton->raise();
+}
+
+void TtestEngine3::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeWidgets();
+}
+
+QSize TtestEngine3::clientSize() const
+{
+    return contentsRect().size();
+}
+
+int TtestEngine3::leftPanelWidth() const
+{
+    return m_tree->isVisibleTo(this) ? kTreePanelWidth : 0;
+}
+
+QPoint TtestEngine3::clientToGlobal(const QPoint &client) const
+{
+    return mapToGlobal(client);
+}
+
+void TtestEngine3::setCounterCaption(const QString &caption)
+{
+    m_counter->setText(caption);
+}
+
+void TtestEngine3::setWarnBarVisible(bool visible)
+{
+    m_warnBar->setVisible(visible);
+    if (visible)
+        m_warnBar->raise();
+}
+
+bool TtestEngine3::warnBarVisible() const
+{
+    return m_warnBar->isVisibleTo(this);
+}
+
+void TtestEngine3::showCompletionPanel()
+{
+    m_completionPanel->show();
+    m_completionPanel->raise();
+}
+
+bool TtestEngine3::completionPanelVisible() const
+{
+    return m_completionPanel->isVisibleTo(this);
+}
+
+bool TtestEngine3::treeVisible() const
+{
+    return m_tree->isVisibleTo(this);
+}
+
+void TtestEngine3::hideStageItems()
+{
+    // The figures, balloon, chest and clip panel add their widgets here as they are built.
+}
+
+void TtestEngine3::keyPressEvent(QKeyEvent *event)
+{
+    // Keys reach the window: its widgets take no focus, and the tree passes on the keys it does not use.
+    try {
+        m_run->FormKeyDown(event->key(), event->modifiers());
+    } catch (const std::exception &e) {
+        qWarning("Key handling failed: %s", e.what());
+    }
+}
+
+void TtestEngine3::mousePressEvent(QMouseEvent *event)
+{
+    try {
+        m_run->FormMouseDown(event->position().toPoint(), m_visibleBalloon ? m_visibleBalloon() : QRect());
+    } catch (const std::exception &e) {
+        qWarning("Mouse handling failed: %s", e.what());
+    }
+}
+
+void TtestEngine3::closeEvent(QCloseEvent *event)
+{
+    // A close requested by the system while the run goes on is refused: the operator leaves through the
+    // pause.
+    if (ctx().testRunning) {
+        event->ignore();
+        return;
+    }
+    QPoint centre;
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+        centre = QPoint(s->geometry().width() / 2, s->geometry().height() / 2);
+    m_run->FormClose(centre);
+    unsetCursor();
+    event->accept();
+}
+
+void TtestEngine3::tmrFocusTimer()
+{
+    if (ctx().devMode || state().MouseHidden || !isVisible() || isActiveWindow())
+        return;
+    raise();
+    activateWindow();
+    setFocus();
+    m_run->SetClickMode(!state().ClickLock, false);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/EngineServices.h"
+#include "engine/RunView.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class CursorPointer;
+class EngineTimer;
+class GrabKeyboardLock;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QTreeWidget;
+class RealClock;
+class TestRun;
+struct EngineState;
+
+// The full-screen, frameless, stay-on-top window in which a child takes a test. The caller creates one
+// per run, may set showIntro, showOuttro and frameRate in state(), calls RunTest once and then frees
+// the window. The logic lives in TestRun; the window lays out its widgets and wires keys, clicks and
+// timers to it.
+class TtestEngine3 final : public QWidget, public RunView
+{
+public:
+    explicit TtestEngine3(const EngineServices &services, QWidget *parent = nullptr);
+    ~TtestEngine3() override;
+
+    TestRun &run() { return *m_run; }
+    EngineState &state();
+
+    // Runs the test of the run context (curStudentId, curTest, curSlot, curPart, resumeStep) and returns
+    // when the run has ended. A test that cannot run raises TestRefused before the keyboard is locked;
+    // an error during the run passes through with the keyboard released. When the slot could not be
+    // marked complete, the operator is told after the window has closed.
+    void RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode, bool ShowCounter);
+
+    // The balloon game tells the window where its balloon is while it shows (background clicks measure
+    // their distance from it).
+    void setBalloonRect(std::function<QRect()> visibleBalloon) { m_visibleBalloon = std::move(visibleBalloon); }
+
+    // RunView
+    QSize clientSize() const override;
+    int leftPanelWidth() const override;
+    QPoint clientToGlobal(const QPoint &client) const override;
+    void setCounterCaption(const QString &caption) override;
+    void setWarnBarVisible(bool visible) override;
+    bool warnBarVisible() const override;
+    void showCompletionPanel() override;
+    bool completionPanelVisible() const override;
+    bool treeVisible() const override;
+    void hideStageItems() override;
+
+    // The text that tells the operator that the completion could not be stored.
+    static QString completionFailedMessage();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    EngineServices withDefaults(EngineServices services);
+    void runLocked(bool showTree, bool waitForCtrlZ, bool navigationMode, bool showCounter);
+    // Timers off, testRunning cleared, window closed: on every way out of a run.
+    void endRun();
+    void layOutRun(bool showCounter);
+    void placeWidgets();
+    void tmrFocusTimer();
+
+    std::unique_ptr<RealClock> m_ownClock;
+    std::unique_ptr<CursorPointer> m_ownPointer;
+    std::unique_ptr<GrabKeyboardLock> m_ownLock;
+    std::unique_ptr<TestRun> m_run;
+    std::unique_ptr<EngineTimer> m_tmrFocus;
+    std::function<QRect()> m_visibleBalloon;
+
+    QWidget *m_leftPanel = nullptr;
+    QTreeWidget *m_tree = nullptr;
+    QLabel *m_counter = nullptr;
+    QWidget *m_warnBar = nullptr;
+    QFrame *m_completionPanel = nullptr;
+    QLabel *m_pauseButton = nullptr;
+    QProgressBar *m_progress = nullptr;
+};

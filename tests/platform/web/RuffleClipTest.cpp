@@ -1,0 +1,87 @@
+#include "TestSupport.h"
+#include "platform/web/ClipPlayers.h"
+#include "platform/web/RuffleFlashPlayer.h"
+#include "swf/DemoClip.h"
+
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr quint32 kSquare = 0xD02020;
+
+QString writeClip(const ScratchDir &dir, const QString &name, int frames)
+{
+    DemoClipSpec spec;
+    spec.frames = frames;
+    spec.frameRate = 24;
+    spec.shapeColor = kSquare;
+    spec.secondColor = 0x2040C0;
+    spec.compression = SwfWriter::Zlib;
+    QFile f(dir.file(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(makeDemoClip(spec));
+    return f.fileName();
+}
+
+int squarePixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qAbs(qRed(p) - 0xD0) < 24 && qGreen(p) < 64 && qBlue(p) < 64;
+        }
+    return n;
+}
+
+// Loads clips in the real web engine (offscreen platform): the square shows, frames come from the clip
+// itself, stop freezes them and play goes on to the end; a second clip plays in the same page.
+TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
+{
+    ScratchDir dir;
+    const ClipPlayerFactory factory = makeClipPlayerFactory();
+    QWidget panel;
+    panel.resize(400, 300);
+    panel.show();
+
+    std::unique_ptr<TShockwaveFlashEx> clip(factory(&panel));
+    ASSERT_NE(dynamic_cast<RuffleFlashPlayer *>(clip.get()), nullptr) << "the web engine player is available";
+    clip->setGeometry(panel.rect());
+    clip->show();
+    clip->setMovie(QStringLiteral(" "));
+    clip->setMovie(writeClip(dir, QStringLiteral("ruvo1.swf"), 48));
+    clip->setSAlign(QStringLiteral("BL"));
+    clip->Play();
+    EXPECT_EQ(clip->TotalFrames(), 48) << "known at once";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 4; }, 30000)) << "frames advance";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return squarePixels(panel.grab().toImage()) > 1000; }, 10000))
+        << "the square is drawn";
+
+    clip->Stop();
+    EXPECT_FALSE(clip->IsPlaying());
+    QTest::qWait(300); // a report on its way may still arrive
+    const int stoppedAt = clip->CurrentFrame();
+    QTest::qWait(500);
+    EXPECT_EQ(clip->CurrentFrame(), stoppedAt) << "stop freezes the clip";
+    EXPECT_LT(stoppedAt, 47);
+
+    clip->Play();
+    EXPECT_TRUE(clip->IsPlaying());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 47; }, 30000)) << "the end is reached";
+    EXPECT_FALSE(clip->IsPlaying());
+    clip->Stop();
+    clip.reset();
+
+    std::unique_ptr<TShockwaveFlashEx> next(factory(&panel));
+    next->setGeometry(panel.rect());
+    next->show();
+    next->setMovie(writeClip(dir, QStringLiteral("ruvo2.swf"), 24));
+    next->Play();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return next->CurrentFrame() >= 4; }, 30000)) << "a later clip plays too";
+}
+
+} // namespace
