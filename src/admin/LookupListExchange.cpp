@@ -3,6 +3,7 @@
 #include "ExchangeFileDialog.h"
 #include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
+#include "platform/AppException.h"
 #include "platform/XlsWriter.h"
 
 #include <QCoreApplication>
@@ -20,14 +21,35 @@ QString GetListTableName(int index)
     return tables.value(index);
 }
 
-void LookupListExchange::exportList(const QString &table, const QString &fileName)
+namespace {
+
+// Only the fixed table names are ever spliced into the statements.
+QString tableOf(int listIndex)
 {
+    const QString table = GetListTableName(listIndex);
+    if (table.isEmpty())
+        throw AppException(QStringLiteral("Keine Liste gewählt."));
+    return table;
+}
+
+void closeQuietly(SqliteStatement &query)
+{
+    try {
+        query.close();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void LookupListExchange::exportList(int listIndex, const QString &fileName)
+{
+    const QString table = tableOf(listIndex);
     m_dmod.DB.connect();
     XlsWorkbook workbook;
     XlsSheet &sheet = workbook.addSheet(QStringLiteral("Stammdaten"));
     SqliteStatement &query = m_dmod.query1;
     query.close();
-    // The table name comes from the fixed list above, never from outside.
     query.setSql(QStringLiteral("select decode from ") + table + QStringLiteral(" order by decode"));
     query.open();
     // An empty entry leaves its row empty.
@@ -41,13 +63,11 @@ void LookupListExchange::exportList(const QString &table, const QString &fileNam
     workbook.save(fileName);
 }
 
-void LookupListExchange::importList(const QString &table, const QString &fileName)
+void LookupListExchange::importList(int listIndex, const QString &fileName)
 {
+    const QString table = tableOf(listIndex);
     m_dmod.DB.connect();
-    const auto reader = openWorkbook(fileName);
-    if (reader->sheetCount() == 0)
-        throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 enthält kein Arbeitsblatt.").arg(fileName));
-    const Worksheet sheet = reader->sheet(0);
+    const Worksheet sheet = readFirstSheet(fileName);
     // Every used row of column A, up to the last one.
     QStringList entries;
     const int lastRow = sheet.usedRange().lastRow;
@@ -79,29 +99,16 @@ void LookupListExchange::importList(const QString &table, const QString &fileNam
     }
 }
 
-namespace {
-
-void closeQuietly(SqliteStatement &query)
-{
-    try {
-        query.close();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 void LookupListExchange::btnTabExpExcelClick(int listIndex)
 {
-    const QString table = GetListTableName(listIndex);
-    if (table.isEmpty())
+    if (GetListTableName(listIndex).isEmpty())
         return;
     const QString fileName =
         m_dialog.chooseFile(FileDialogRequest::saveXls(QStringLiteral("Liste nach Excel speichern")));
     if (fileName.isEmpty())
         return;
     try {
-        exportList(table, fileName);
+        exportList(listIndex, fileName);
     } catch (const std::exception &e) {
         closeQuietly(m_dmod.query1);
         ShowError(QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: ") + exchangeErrorText(e));
@@ -113,8 +120,7 @@ void LookupListExchange::btnTabExpExcelClick(int listIndex)
 
 void LookupListExchange::btnTabImpExcelClick(int listIndex)
 {
-    const QString table = GetListTableName(listIndex);
-    if (table.isEmpty())
+    if (GetListTableName(listIndex).isEmpty())
         return;
     const QString fileName = m_dialog.chooseFile(FileDialogRequest::openWorkbook(QStringLiteral("Liste einlesen")));
     if (fileName.isEmpty())
@@ -125,7 +131,7 @@ void LookupListExchange::btnTabImpExcelClick(int listIndex)
                   shownName + QStringLiteral(" überschrieben. Fortfahren?")))
         return;
     try {
-        importList(table, fileName);
+        importList(listIndex, fileName);
     } catch (const std::exception &e) {
         closeQuietly(m_dmod.query1);
         ShowError(QStringLiteral("Beim Laden ist folgender Fehler aufgetreten: ") + exchangeErrorText(e));

@@ -21,8 +21,8 @@ public:
 
     // The work itself; both throw on any error. The import reads the whole file before the list is
     // touched and replaces the list in one transaction.
-    void exportList(const QString &table, const QString &fileName);
-    void importList(const QString &table, const QString &fileName);
+    void exportList(int listIndex, const QString &fileName);
+    void importList(int listIndex, const QString &fileName);
 
 private:
     Tdmod &m_dmod;

@@ -36,12 +36,9 @@ QDate parseProgramDate(const QString &text)
     return form.match(text).hasMatch() ? DateUtils::parseDate(text) : QDate();
 }
 
-MasterDataImport::MasterDataImport(Tdmod &dmod, const QString &fileName) : m_dmod(dmod)
+MasterDataImport::MasterDataImport(Tdmod &dmod, const QString &fileName)
+    : m_dmod(dmod), m_sheet(readFirstSheet(fileName))
 {
-    const auto reader = openWorkbook(fileName);
-    if (reader->sheetCount() == 0)
-        throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 enthält kein Arbeitsblatt.").arg(fileName));
-    m_sheet = reader->sheet(0);
     // Up to the last used row and column, wherever the used range starts.
     const UsedRange used = m_sheet.usedRange();
     m_lastRow = used.lastRow;

@@ -126,3 +126,11 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString &path)
         return openXlsx(path);
     throw WorkbookError(QStringLiteral("Die Datei %1 ist keine Excel-Arbeitsmappe.").arg(path));
 }
+
+Worksheet readFirstSheet(const QString &path)
+{
+    const auto reader = openWorkbook(path);
+    if (reader->sheetCount() == 0)
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 enthält kein Arbeitsblatt.").arg(path));
+    return reader->sheet(0);
+}

@@ -90,3 +90,5 @@ public:
 // Opens an XLS (BIFF8) or XLSX workbook, told apart by its content rather than its extension. Throws
 // WorkbookError when the file cannot be read or is no such workbook.
 std::unique_ptr<WorkbookReader> openWorkbook(const QString &path);
+// The first worksheet of the workbook; throws WorkbookError also when it has none.
+Worksheet readFirstSheet(const QString &path);
