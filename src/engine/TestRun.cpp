@@ -206,7 +206,8 @@ void TestRun::ParkCursorBesideRow(bool centreX)
     const QSize client = m_view.clientSize();
     const int left = m_view.leftPanelWidth();
     const int bottom = pictures().pictureCount() > 0 ? pictures().PictureBottom(1) * 12 / 10 : 25;
-    QPoint target = m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, m_state.cursorParkTop ? 25 : bottom));
+    QPoint target =
+        m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, m_state.cursorParkTop ? 25 : bottom));
     if (!centreX)
         target.setX(pointer().pos().x());
     pointer().setPos(target);

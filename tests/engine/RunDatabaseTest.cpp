@@ -1,7 +1,7 @@
 #include "engine/RunDatabase.h"
 
-#include "TestSupport.h"
 #include "EngineFakes.h"
+#include "TestSupport.h"
 #include "VirtualClock.h"
 #include "engine/EventLog.h"
 #include "foundation/Tdmod.h"

@@ -1,7 +1,6 @@
 #include "engine/WarnBarRules.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 TEST(WarnBarRules, ScoredItemOfALabel)
@@ -11,8 +10,8 @@ TEST(WarnBarRules, ScoredItemOfALabel)
         const char *ident;
         int item;
     } cases[] = {
-        {"i3", 3}, {"I10", 10}, {"i11", 11}, {"i03", 3}, {"i", 0},   {"ix", 0},
-        {"i3a", 0}, {"3", 0},   {"???", 0},  {"", 0},    {"i-2", -2},
+        {"i3", 3},  {"I10", 10}, {"i11", 11}, {"i03", 3}, {"i", 0},    {"ix", 0},
+        {"i3a", 0}, {"3", 0},    {"???", 0},  {"", 0},    {"i-2", -2},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ScoredItemNumber(QString::fromLatin1(c.ident)), c.item) << c.ident;
@@ -51,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorSequence{"CascadeFromAnEarlierItem", true, {1, 2}, {false, true}},
                       ErrorSequence{"CascadeFromAnyEarlierItem", true, {2, 9}, {false, true}},
                       ErrorSequence{"CascadeLooksOnlyBackwards", true, {2, 1}, {false, false}},
-                      ErrorSequence{"ItemsOutsideOneToTenHaveNoCounter", true, {0, 11, 11, -1, 1},
+                      ErrorSequence{"ItemsOutsideOneToTenHaveNoCounter",
+                                    true,
+                                    {0, 11, 11, -1, 1},
                                     {false, false, false, false, false}}),
     [](const auto &info) { return std::string(info.param.name); });

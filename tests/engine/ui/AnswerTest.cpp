@@ -78,7 +78,8 @@ TEST_P(Answers, FeedbackJumpLogAndStoredRow)
     const AnswerCase &c = GetParam();
     PlaybackJournal journal;
     EngineHarness h;
-    setUpTest(h, QStringLiteral("[STEP1]\n") + QString::fromLatin1(c.step1) + QStringLiteral("[STEP2]\n[STEP3]\n[STEP4]\n"));
+    setUpTest(h, QStringLiteral("[STEP1]\n") + QString::fromLatin1(c.step1) +
+                     QStringLiteral("[STEP2]\n[STEP3]\n[STEP4]\n"));
     journal.install(h.run());
     if (c.click > 0)
         h.script.click(1, 1, c.click);
@@ -97,66 +98,77 @@ TEST_P(Answers, FeedbackJumpLogAndStoredRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, Answers,
-    ::testing::Values(
-        AnswerCase{"RightAnswer",
-                   "correct=1\npic0=a\npic1=b\npic2=c\nfeedback0=gut\nfeedback1=schade\n",
-                   2,
-                   {1, 1, 1, 1, 1},
-                   evClickHit,
-                   feedbackOf({"gut"}),
-                   {2, 3, 4}},
-        AnswerCase{"RightAnswerOfAnUnscoredStep",
-                   "correct=1\ndontcount=1\npic0=a\npic1=b\npic2=c\nfeedback0=gut\nfeedback1=schade\n",
-                   2,
-                   {1, 1, 1, -1, -1},
-                   evClickHit,
-                   feedbackOf({"gut"}),
-                   {2, 3, 4}},
-        AnswerCase{"WrongAnswerPlaysEveryNameOfItsFeedback",
-                   "correct=0\npic0=a\npic1=b\nfeedback0=gut\nfeedback1=fb_001-003\n",
-                   2,
-                   {1, 1, 1, 1, 0},
-                   evClickMiss,
-                   feedbackOf({"fb_001", "fb_002", "fb_003"}),
-                   {2, 3, 4}},
-        AnswerCase{"WrongAnswerJumps",
-                   "correct=0\npic0=a\npic1=b\njumpifcorrect=3\njumpifwrong=4\n",
-                   2,
-                   {1, 1, 1, 1, 0},
-                   evClickMiss,
-                   {},
-                   {4}},
-        AnswerCase{"RightAnswerJumps",
-                   "correct=0\npic0=a\npic1=b\njumpifcorrect=3\njumpifwrong=4\n",
-                   1,
-                   {1, 1, 1, 0, 0},
-                   evClickHit,
-                   {},
-                   {3, 4}},
-        // No part file has a step 0: the part ends there.
-        AnswerCase{"JumpToStepZeroEndsThePart", "correct=0\npic0=a\njumpifcorrect=0\n", 1, {1, 1, 1, 0, 0},
-                   evClickHit, {}, {}},
-        AnswerCase{"InstructionStepHasNoFeedbackAndNoJump",
-                   "pic0=a\nfeedback0=gut\nfeedback1=schade\njumpifcorrect=4\njumpifwrong=4\n",
-                   0,
-                   {1, 1, 1, -1, -1},
-                   evClickHit,
-                   {},
-                   {2, 3, 4}},
-        // A correct that is not a number counts as -1: a click is a miss without feedback.
-        AnswerCase{"CorrectThatIsNotANumber", "correct=x\npic0=a\npic1=b\nfeedback1=schade\njumpifwrong=4\n", 1,
-                   {1, 1, 1, 0, -1}, evClickMiss, {}, {2, 3, 4}}),
+    ::testing::Values(AnswerCase{"RightAnswer",
+                                 "correct=1\npic0=a\npic1=b\npic2=c\nfeedback0=gut\nfeedback1=schade\n",
+                                 2,
+                                 {1, 1, 1, 1, 1},
+                                 evClickHit,
+                                 feedbackOf({"gut"}),
+                                 {2, 3, 4}},
+                      AnswerCase{"RightAnswerOfAnUnscoredStep",
+                                 "correct=1\ndontcount=1\npic0=a\npic1=b\npic2=c\nfeedback0=gut\nfeedback1=schade\n",
+                                 2,
+                                 {1, 1, 1, -1, -1},
+                                 evClickHit,
+                                 feedbackOf({"gut"}),
+                                 {2, 3, 4}},
+                      AnswerCase{"WrongAnswerPlaysEveryNameOfItsFeedback",
+                                 "correct=0\npic0=a\npic1=b\nfeedback0=gut\nfeedback1=fb_001-003\n",
+                                 2,
+                                 {1, 1, 1, 1, 0},
+                                 evClickMiss,
+                                 feedbackOf({"fb_001", "fb_002", "fb_003"}),
+                                 {2, 3, 4}},
+                      AnswerCase{"WrongAnswerJumps",
+                                 "correct=0\npic0=a\npic1=b\njumpifcorrect=3\njumpifwrong=4\n",
+                                 2,
+                                 {1, 1, 1, 1, 0},
+                                 evClickMiss,
+                                 {},
+                                 {4}},
+                      AnswerCase{"RightAnswerJumps",
+                                 "correct=0\npic0=a\npic1=b\njumpifcorrect=3\njumpifwrong=4\n",
+                                 1,
+                                 {1, 1, 1, 0, 0},
+                                 evClickHit,
+                                 {},
+                                 {3, 4}},
+                      // No part file has a step 0: the part ends there.
+                      AnswerCase{"JumpToStepZeroEndsThePart",
+                                 "correct=0\npic0=a\njumpifcorrect=0\n",
+                                 1,
+                                 {1, 1, 1, 0, 0},
+                                 evClickHit,
+                                 {},
+                                 {}},
+                      AnswerCase{"InstructionStepHasNoFeedbackAndNoJump",
+                                 "pic0=a\nfeedback0=gut\nfeedback1=schade\njumpifcorrect=4\njumpifwrong=4\n",
+                                 0,
+                                 {1, 1, 1, -1, -1},
+                                 evClickHit,
+                                 {},
+                                 {2, 3, 4}},
+                      // A correct that is not a number counts as -1: a click is a miss without feedback.
+                      AnswerCase{"CorrectThatIsNotANumber",
+                                 "correct=x\npic0=a\npic1=b\nfeedback1=schade\njumpifwrong=4\n",
+                                 1,
+                                 {1, 1, 1, 0, -1},
+                                 evClickMiss,
+                                 {},
+                                 {2, 3, 4}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Answers, AJumpBackPresentsTheEarlierStepsAgainAndReplacesTheRow)
 {
     EngineHarness h;
-    setUpTest(h, QStringLiteral("[STEP1]\n[STEP2]\n[STEP3]\n[STEP4]\n[STEP5]\ncorrect=1\npic0=a\npic1=b\njumpifwrong=2\n"));
+    setUpTest(
+        h, QStringLiteral("[STEP1]\n[STEP2]\n[STEP3]\n[STEP4]\n[STEP5]\ncorrect=1\npic0=a\npic1=b\njumpifwrong=2\n"));
     h.script.click(1, 5, 1).click(1, 5, 2);
     ASSERT_TRUE(h.runTest());
     EXPECT_EQ(askedSteps(h.events()), (QList<int>{1, 2, 3, 4, 5, 2, 3, 4, 5}));
-    EXPECT_EQ(h.results(), (QList<Row>{{1, 1, 1, -1, -1}, {1, 1, 2, -1, -1}, {1, 1, 3, -1, -1}, {1, 1, 4, -1, -1},
-                                       {1, 1, 5, 1, 1}}));
+    EXPECT_EQ(
+        h.results(),
+        (QList<Row>{{1, 1, 1, -1, -1}, {1, 1, 2, -1, -1}, {1, 1, 3, -1, -1}, {1, 1, 4, -1, -1}, {1, 1, 5, 1, 1}}));
     EXPECT_EQ(ofKind(h.events(), {evClickHit, evClickMiss}).mid(4, 1), (QList<Event>{{1, 5, evClickMiss, 0}}));
 }
 
@@ -164,7 +176,8 @@ TEST(Answers, FeedbackPlaysAfterTheClickWithClicksBlockedAndThePauseCutsItShort)
 {
     PlaybackJournal journal;
     EngineHarness h;
-    setUpTest(h, QStringLiteral("[STEP1]\ncorrect=0\npic0=a\npic1=b\nfeedback0=fb_001-003\n[STEP2]\ncorrect=0\npic0=a\n"));
+    setUpTest(h,
+              QStringLiteral("[STEP1]\ncorrect=0\npic0=a\npic1=b\nfeedback0=fb_001-003\n[STEP2]\ncorrect=0\npic0=a\n"));
     journal.install(h.run());
     bool blockedDuringFeedback = false;
     qint64 clickedAt = -1;
@@ -192,10 +205,9 @@ TEST(Answers, FeedbackPlaysAfterTheClickWithClicksBlockedAndThePauseCutsItShort)
     EXPECT_EQ(journal.times[3], clickedAt + 1000);
     // The answer was given before the pause: it is logged and stored, and the run ends.
     EXPECT_EQ(h.results(), (QList<Row>{{1, 1, 1, 0, 0}}));
-    EXPECT_EQ(h.events().mid(1), (QList<Event>{{1, 1, evQuestionAsked, 0},
-                                               {1, 1, evTestPause, 0},
-                                               {1, 1, evClickHit, 0},
-                                               {1, 1, evTestEnd, 0}}));
+    EXPECT_EQ(h.events().mid(1),
+              (QList<Event>{
+                  {1, 1, evQuestionAsked, 0}, {1, 1, evTestPause, 0}, {1, 1, evClickHit, 0}, {1, 1, evTestEnd, 0}}));
     EXPECT_EQ(h.slotStatus(1), QStringLiteral("0"));
 }
 
@@ -229,8 +241,9 @@ TEST(Answers, AStepClosedWithoutAClickParksTheCursorAboveOrBelowTheRow)
     const QList<QPoint> moves = h.pointer.moves();
     ASSERT_GT(moves.size(), movesBefore);
     // The part's start parks above the row; then steps 1 (no row: 25), 2 (above) and 3 (below) alternate.
-    EXPECT_EQ(moves.mid(0, 3), (QList<QPoint>{w.clientToGlobal(QPoint(centre, 25)), w.clientToGlobal(QPoint(centre, 25)),
-                                              w.clientToGlobal(QPoint(centre, 25))}));
+    EXPECT_EQ(moves.mid(0, 3),
+              (QList<QPoint>{w.clientToGlobal(QPoint(centre, 25)), w.clientToGlobal(QPoint(centre, 25)),
+                             w.clientToGlobal(QPoint(centre, 25))}));
     EXPECT_EQ(moves[movesBefore], QPoint(7, w.clientToGlobal(QPoint(0, rowBottom * 12 / 10)).y()));
     EXPECT_EQ(h.results().last(), (Row{1, 1, 3, -1, 0}));
 }
@@ -249,9 +262,13 @@ TEST(Answers, TheReviewTreeMarksTheSelectedNode)
         if (click > 0)
             h.script.clickPicture(click);
     };
-    h.script.at(TestRun::AnswerWait, 1, 1, [&] { select(1); }, QStringLiteral("right"))
-        .at(TestRun::AnswerWait, 1, 2, [&] { select(2); }, QStringLiteral("wrong"))
-        .at(TestRun::AnswerWait, 1, 3, [&] { select(1); }, QStringLiteral("unscored"));
+    h.script
+        .at(
+            TestRun::AnswerWait, 1, 1, [&] { select(1); }, QStringLiteral("right"))
+        .at(
+            TestRun::AnswerWait, 1, 2, [&] { select(2); }, QStringLiteral("wrong"))
+        .at(
+            TestRun::AnswerWait, 1, 3, [&] { select(1); }, QStringLiteral("unscored"));
     h.window().RunTest(true, false, false, false);
     ASSERT_EQ(nodes.size(), 3);
     EXPECT_EQ(nodes[0]->data(0, TtestEngine3::TreeNodeImageRole).toInt(), 1);
@@ -283,7 +300,8 @@ protected:
 TEST_F(AnswerNotStored, AResultDatabaseLockedForEveryAttemptEndsTheProgramWithAMessage)
 {
     EngineHarness h;
-    setUpTest(h, QStringLiteral("[STEP1]\ncorrect=0\npic0=a\n[STEP2]\ncorrect=0\npic0=a\n[STEP3]\ncorrect=0\npic0=a\n"));
+    setUpTest(h,
+              QStringLiteral("[STEP1]\ncorrect=0\npic0=a\n[STEP2]\ncorrect=0\npic0=a\n[STEP3]\ncorrect=0\npic0=a\n"));
     Tdmod &d = h.data.dmod();
     d.DBTe.setTimeOut(20); // the real busy time-out would make every attempt last 2 s
     std::unique_ptr<DatabaseFileLock> lock;

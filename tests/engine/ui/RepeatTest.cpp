@@ -110,11 +110,12 @@ TEST(Repeats, AnUnansweredQuestionIsReplayedOnceAndThenClosedWithoutAnAnswer)
 
     // The repeat after 10 s plays each name of the repeat item 450 ms after the one before; the interval
     // starts anew after it, and the second firing closes the question.
-    EXPECT_EQ(q.entries(QStringLiteral("play")),
-              (QList<Timed>{timed("play noch_001", 10450), timed("play noch_002", 11900),
-                            timed("play schade", 22900)}));
-    EXPECT_EQ(q.journal.entries.mid(0, 3), (QStringList{QStringLiteral("start noch_001"), QStringLiteral("play noch_001"),
-                                                        QStringLiteral("end noch_001")}));
+    EXPECT_EQ(
+        q.entries(QStringLiteral("play")),
+        (QList<Timed>{timed("play noch_001", 10450), timed("play noch_002", 11900), timed("play schade", 22900)}));
+    EXPECT_EQ(q.journal.entries.mid(0, 3),
+              (QStringList{QStringLiteral("start noch_001"), QStringLiteral("play noch_001"),
+                           QStringLiteral("end noch_001")}));
     EXPECT_TRUE(hiddenDuringReplay);
     EXPECT_FALSE(hiddenBetween);
     EXPECT_EQ(q.eventsOfStep1(), (QList<Event>{{1, 1, evQuestionAsked, 0},
@@ -153,7 +154,8 @@ class RepeatLimits : public ::testing::TestWithParam<LimitCase>
 TEST_P(RepeatLimits, TheRepeatLimitOfTheStepClosesTheQuestion)
 {
     const LimitCase &c = GetParam();
-    QuestionRun q(QString::fromLatin1(c.testKeys), QString::fromLatin1(c.step1) + QStringLiteral("pic0=a\npic1=b\nrepeat=noch\n"));
+    QuestionRun q(QString::fromLatin1(c.testKeys),
+                  QString::fromLatin1(c.step1) + QStringLiteral("pic0=a\npic1=b\nrepeat=noch\n"));
     int replays = 0;
     q.journal.onEntry = [&](const QString &entry) {
         if (entry == QLatin1String("end noch") && ++replays == c.clickAfterReplays)
@@ -169,15 +171,27 @@ TEST_P(RepeatLimits, TheRepeatLimitOfTheStepClosesTheQuestion)
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, RepeatLimits,
-    ::testing::Values(LimitCase{"OneRepeatClosesAtTheFirstFiring", "repeats=1\nwaittime=3\n", "ident=i2\ncorrect=1\n",
-                                -1, 1, 0, 0, {1, 1, 1, -1, 1}},
-                      LimitCase{"ThreeRepeatsReplayTwice", "repeats=3\n", "ident=i2\ncorrect=1\n", -1, 3, 2, 1,
-                                {1, 1, 1, -1, 1}},
-                      LimitCase{"AnUnscoredLabelNeverRaisesTheBar", "repeats=3\n", "ident=7\ncorrect=1\n", -1, 3, 2, 0,
-                                {1, 1, 1, -1, 1}},
-                      // An unscored step has no limit: it is replayed until the child answers.
-                      LimitCase{"AnUnscoredStepIsReplayedWithoutEnd", "", "ident=i2\ncorrect=0\ndontcount=1\n", 5, 5,
-                                5, 1, {1, 1, 1, -1, -1}}),
+    ::testing::Values(
+        LimitCase{"OneRepeatClosesAtTheFirstFiring",
+                  "repeats=1\nwaittime=3\n",
+                  "ident=i2\ncorrect=1\n",
+                  -1,
+                  1,
+                  0,
+                  0,
+                  {1, 1, 1, -1, 1}},
+        LimitCase{"ThreeRepeatsReplayTwice", "repeats=3\n", "ident=i2\ncorrect=1\n", -1, 3, 2, 1, {1, 1, 1, -1, 1}},
+        LimitCase{
+            "AnUnscoredLabelNeverRaisesTheBar", "repeats=3\n", "ident=7\ncorrect=1\n", -1, 3, 2, 0, {1, 1, 1, -1, 1}},
+        // An unscored step has no limit: it is replayed until the child answers.
+        LimitCase{"AnUnscoredStepIsReplayedWithoutEnd",
+                  "",
+                  "ident=i2\ncorrect=0\ndontcount=1\n",
+                  5,
+                  5,
+                  5,
+                  1,
+                  {1, 1, 1, -1, -1}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Repeats, BlockedClicksKeepTheRepeatAliveUntilTheQuestionCanCloseSafely)
@@ -220,14 +234,16 @@ TEST(Repeats, BlockedClicksKeepTheRepeatAliveUntilTheQuestionCanCloseSafely)
 TEST(Repeats, WhenThePresenterSpokeLastItSpeaksTheRepeatItemAgainWithoutCounting)
 {
     QuestionRun q(QString(), QStringLiteral("ident=i2\ncorrect=0\npic0=a\npic1=b\nrepeat=noch\n"));
-    q.at(0, [&] { q.h.run().presenter().PlayPresenter(QStringLiteral("hallo"), QStringLiteral("p05"), 350, 10, 20,
-                                                       false, -1, true, true, false); });
+    q.at(0, [&] {
+        q.h.run().presenter().PlayPresenter(QStringLiteral("hallo"), QStringLiteral("p05"), 350, 10, 20, false, -1,
+                                            true, true, false);
+    });
     q.at(35000, [&] { q.h.script.clickPicture(1); });
     ASSERT_TRUE(q.run());
-    EXPECT_EQ(q.entries(QStringLiteral("presenter")),
-              (QList<Timed>{timed("presenter hallo p05 350 10 20", 0), timed("presenter noch p05 350 10 20", 10000),
-                            timed("presenter noch p05 350 10 20", 20000),
-                            timed("presenter noch p05 350 10 20", 30000)}));
+    EXPECT_EQ(
+        q.entries(QStringLiteral("presenter")),
+        (QList<Timed>{timed("presenter hallo p05 350 10 20", 0), timed("presenter noch p05 350 10 20", 10000),
+                      timed("presenter noch p05 350 10 20", 20000), timed("presenter noch p05 350 10 20", 30000)}));
     // The firings still count for the warning bar of a scored step.
     EXPECT_EQ(q.eventsOfStep1(),
               (QList<Event>{{1, 1, evQuestionAsked, 0}, {1, 1, evWarningBarOn, 0}, {1, 1, evClickHit, 0}}));

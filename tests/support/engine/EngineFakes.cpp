@@ -85,8 +85,8 @@ class RecordingPresenter final : public PresenterFigure
 {
 public:
     RecordingPresenter(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal) {}
-    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
-                       bool, int, bool, bool, bool) override
+    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame, bool,
+                       int, bool, bool, bool) override
     {
         EngineState &st = m_run.state();
         if (st.pendingNavKey != NavKey::None)

@@ -104,8 +104,8 @@ private:
 // Records in one journal, in order, what the engine plays: "play x" for an item, "start x" and "end x" for
 // the actions bound to its start and end, "presenter x <folder> <width> <first> <last>" for the
 // presenter, each with the virtual time at which it began. A played item lasts itemLengthMs of virtual
-// time (a wait that ends early on abort, a cut-short step or a navigation key) and keeps the repeat timer off meanwhile;
-// the presenter speaks at once and keeps its call for the repeat, as the real ones do.
+// time (a wait that ends early on abort, a cut-short step or a navigation key) and keeps the repeat timer off
+// meanwhile; the presenter speaks at once and keeps its call for the repeat, as the real ones do.
 class PlaybackJournal
 {
 public:
