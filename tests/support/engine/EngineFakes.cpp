@@ -1,8 +1,8 @@
 #include "EngineFakes.h"
 
 #include "engine/Clock.h"
+#include "engine/StandInParts.h"
 #include "engine/TestRun.h"
-#include "foundation/RunContext.h"
 #include "platform/AppException.h"
 
 QString MemoryContentSource::key(const QString &name)
@@ -81,32 +81,28 @@ private:
     PlaybackJournal &m_journal;
 };
 
+// The stand-in presenter, which keeps the call for the repeat, with each call journaled.
 class RecordingPresenter final : public PresenterFigure
 {
 public:
-    RecordingPresenter(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal) {}
-    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame, bool,
-                       int, bool, bool, bool) override
+    RecordingPresenter(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal), m_presenter(run) {}
+    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
+                       bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) override
     {
-        EngineState &st = m_run.state();
-        if (st.pendingNavKey != NavKey::None)
-            return false;
-        st.presenterFolder = folder;
-        st.presenterWidth = designWidth;
-        st.presenterFirstFrame = firstFrame;
-        st.presenterLastFrame = lastFrame;
-        st.presenterSpokeLast = true;
-        m_journal.record(m_run, QStringLiteral("presenter %1 %2 %3 %4 %5")
-                                    .arg(item, folder)
-                                    .arg(designWidth)
-                                    .arg(firstFrame)
-                                    .arg(lastFrame));
-        return !st.abort && !ctx().skipSequence;
+        if (m_run.state().pendingNavKey == NavKey::None)
+            m_journal.record(m_run, QStringLiteral("presenter %1 %2 %3 %4 %5")
+                                        .arg(item, folder)
+                                        .arg(designWidth)
+                                        .arg(firstFrame)
+                                        .arg(lastFrame));
+        return m_presenter.PlayPresenter(item, folder, designWidth, firstFrame, lastFrame, loop, mouse, fade, withMouth,
+                                         stopAtLast);
     }
 
 private:
     TestRun &m_run;
     PlaybackJournal &m_journal;
+    SilentPresenter m_presenter;
 };
 
 } // namespace
