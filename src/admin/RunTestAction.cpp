@@ -109,10 +109,12 @@ void RunTestAction::actRunTestExecute()
 
     const IniFile tests = testsIni();
     // Birth dates are stored with and without leading zeros; one that is no date applies no window.
-    const QDate birth = DateUtils::parseDate(m_dmod.QueryStr(QStringLiteral("select geb from student where id=?"), {id}));
+    const QDate birth =
+        DateUtils::parseDate(m_dmod.QueryStr(QStringLiteral("select geb from student where id=?"), {id}));
     const QStringList offer = TestOffer::build(tests, birth);
     if (offer.isEmpty()) {
-        ShowError(QStringLiteral("Für dieses Kind ist kein aktiver Test verfügbar. Bitte prüfen Sie Ihre Konfiguration!"));
+        ShowError(
+            QStringLiteral("Für dieses Kind ist kein aktiver Test verfügbar. Bitte prüfen Sie Ihre Konfiguration!"));
         return;
     }
     if (const std::optional<TestOffer::InterruptedRun> run = TestOffer::FindInterruptedRun(m_dmod, id, offer)) {

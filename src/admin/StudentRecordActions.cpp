@@ -21,9 +21,7 @@ const QString kLockedMessage = QStringLiteral(
 
 } // namespace
 
-StudentRecordActions::StudentRecordActions(Tdmod &dmod, TmainForm &form) : QObject(&form), m_dmod(dmod), m_form(form)
-{
-}
+StudentRecordActions::StudentRecordActions(Tdmod &dmod, TmainForm &form) : QObject(&form), m_dmod(dmod), m_form(form) {}
 
 StudentRecordActions::~StudentRecordActions() = default;
 

@@ -12,12 +12,13 @@ namespace {
 
 // The columns of a record in the order of its fields.
 const QStringList kColumns{
-    QStringLiteral("sex"),        QStringLiteral("vor"),        QStringLiteral("nach"),     QStringLiteral("geb"),
-    QStringLiteral("aktz"),       QStringLiteral("demok"),      QStringLiteral("kiga"),     QStringLiteral("kigabez"),
-    QStringLiteral("kigaseit"),   QStringLiteral("schule"),     QStringLiteral("gebland"),  QStringLiteral("geblandmu"),
-    QStringLiteral("geblandva"),  QStringLiteral("anderespra"), QStringLiteral("sprava"),   QStringLiteral("spramu"),
-    QStringLiteral("sprabest"),   QStringLiteral("warfoerd"),   QStringLiteral("kursnummer"), QStringLiteral("foerdseit"),
-    QStringLiteral("notizen"),
+    QStringLiteral("sex"),        QStringLiteral("vor"),        QStringLiteral("nach"),
+    QStringLiteral("geb"),        QStringLiteral("aktz"),       QStringLiteral("demok"),
+    QStringLiteral("kiga"),       QStringLiteral("kigabez"),    QStringLiteral("kigaseit"),
+    QStringLiteral("schule"),     QStringLiteral("gebland"),    QStringLiteral("geblandmu"),
+    QStringLiteral("geblandva"),  QStringLiteral("anderespra"), QStringLiteral("sprava"),
+    QStringLiteral("spramu"),     QStringLiteral("sprabest"),   QStringLiteral("warfoerd"),
+    QStringLiteral("kursnummer"), QStringLiteral("foerdseit"),  QStringLiteral("notizen"),
 };
 
 QVariant textValue(const QString &text)
@@ -32,14 +33,17 @@ QVariant monthsValue(const QVariant &months)
 
 QVariantList values(const StudentRecord &r)
 {
-    return {textValue(r.sex),        textValue(r.vor),       textValue(r.nach),
-            r.geb.isValid() ? QVariant(StudentRecords::gebText(r.geb)) : QVariant(),
-            textValue(r.aktz),       textValue(r.demok),     textValue(r.kiga),
-            textValue(r.kigabez),    monthsValue(r.kigaseit), textValue(r.schule),
-            textValue(r.gebland),    textValue(r.geblandmu), textValue(r.geblandva),
-            textValue(r.anderespra), textValue(r.sprava),    textValue(r.spramu),
-            textValue(r.sprabest),   textValue(r.warfoerd),  textValue(r.kursnummer),
-            monthsValue(r.foerdseit), textValue(r.notizen)};
+    return {textValue(r.sex),        textValue(r.vor),
+            textValue(r.nach),       r.geb.isValid() ? QVariant(StudentRecords::gebText(r.geb)) : QVariant(),
+            textValue(r.aktz),       textValue(r.demok),
+            textValue(r.kiga),       textValue(r.kigabez),
+            monthsValue(r.kigaseit), textValue(r.schule),
+            textValue(r.gebland),    textValue(r.geblandmu),
+            textValue(r.geblandva),  textValue(r.anderespra),
+            textValue(r.sprava),     textValue(r.spramu),
+            textValue(r.sprabest),   textValue(r.warfoerd),
+            textValue(r.kursnummer), monthsValue(r.foerdseit),
+            textValue(r.notizen)};
 }
 
 QVariant months(const SqliteStatement &q, int column)

@@ -10,13 +10,13 @@
 
 TConfirmDelete::TConfirmDelete(QWidget *parent)
     : QDialog(parent),
-      Label1(new QLabel(
-          QStringLiteral("Die markierten Einträge in der Liste werden gelöscht, wenn Sie auf OK klicken.\n\n"
-                         "Bitte beachten Sie, dass gelöschte Daten nicht wieder hergestellt werden können. "
-                         "Möglicherweise ist es sinnvoll, vor der Löschung über \"Speichern\" eine "
-                         "Sicherheitskopie des Datenbestandes zu erzeugen.\n\n"
-                         "Bitte geben Sie zur Bestätigung  unten das Wort FWZZM ein."),
-          this)),
+      Label1(
+          new QLabel(QStringLiteral("Die markierten Einträge in der Liste werden gelöscht, wenn Sie auf OK klicken.\n\n"
+                                    "Bitte beachten Sie, dass gelöschte Daten nicht wieder hergestellt werden können. "
+                                    "Möglicherweise ist es sinnvoll, vor der Löschung über \"Speichern\" eine "
+                                    "Sicherheitskopie des Datenbestandes zu erzeugen.\n\n"
+                                    "Bitte geben Sie zur Bestätigung  unten das Wort FWZZM ein."),
+                     this)),
       edt1(new QLineEdit(this)), btnOK(new QPushButton(QStringLiteral("OK"), this)),
       btnCancel(new QPushButton(QStringLiteral("Abbruch"), this))
 {

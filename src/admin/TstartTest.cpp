@@ -13,7 +13,8 @@
 
 TstartTest::TstartTest(QWidget *parent)
     : QDialog(parent), Label1(new QLabel(this)), cbb1(new QComboBox(this)),
-      btnGo(new QPushButton(QStringLiteral("Weiter"), this)), btnAbbruch1(new QPushButton(QStringLiteral("Abbruch"), this))
+      btnGo(new QPushButton(QStringLiteral("Weiter"), this)),
+      btnAbbruch1(new QPushButton(QStringLiteral("Abbruch"), this))
 {
     setWindowTitle(QStringLiteral("Test starten"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

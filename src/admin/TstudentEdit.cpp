@@ -204,8 +204,8 @@ void TstudentEdit::createMoreBlock()
     dbedtnach2 = place(new TEditN(pnlSpraFo), 242, 2, 40, 22);
     label(QStringLiteral("Monaten"), pnlSpraFo, 288, 6);
 
-    label(QStringLiteral("Sonstige Bemerkungen"), more, 8, 292);
-    dbmmokursnummer = place(new QPlainTextEdit(more), 8, 310, 582, 80);
+    label(QStringLiteral("Sonstige Bemerkungen"), more, 8, 304);
+    dbmmokursnummer = place(new QPlainTextEdit(more), 8, 322, 582, 70);
 
     for (TEditN *months : {dbedtnach1, dbedtnach2})
         months->setEditType(TEditTypes::etInteger);
