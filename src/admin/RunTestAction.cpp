@@ -1,5 +1,6 @@
 #include "RunTestAction.h"
 
+#include "ChildAccess.h"
 #include "ChildrenList.h"
 #include "OptionsPage.h"
 #include "ProgramConfig.h"
@@ -24,8 +25,6 @@
 namespace {
 
 const QString kConfig = QStringLiteral("config");
-const QString kLockedMessage = QStringLiteral(
-    "Dieser Datensatz ist zur Zeit wegen Bearbeitung oder eines Tests an einer anderen Station gesperrt.");
 
 QString number(int n)
 {
@@ -50,14 +49,6 @@ void RunTestAction::closeDatabases()
 {
     m_dmod.DB.disconnect();
     m_dmod.DBTe.disconnect();
-}
-
-void RunTestAction::reloadSwallowingErrors()
-{
-    try {
-        m_form.lv()->reload();
-    } catch (...) {
-    }
 }
 
 TestWindowSettings RunTestAction::readStartSettings()
@@ -92,14 +83,8 @@ void RunTestAction::actRunTestExecute()
     RunContext &c = ctx();
     const TestWindowSettings settings = readStartSettings();
     const QString id = c.curStudentId;
-    if (!m_form.CheckStudentExists(id)) {
-        reloadSwallowingErrors();
+    if (!ChildAccess::acquire(m_form, m_dmod, id))
         return;
-    }
-    if (!m_dmod.AcquireLock(id)) {
-        ShowInfo(kLockedMessage);
-        return;
-    }
     const auto release = qScopeGuard([this] {
         closeDatabases();
         m_dmod.ReleaseLock();
@@ -249,16 +234,8 @@ void RunTestAction::actReplayExecute(int slot)
     } catch (...) {
     }
     const QString id = c.curStudentId;
-    if (slot < 1 || slot > 5)
+    if (slot < 1 || slot > 5 || !ChildAccess::acquire(m_form, m_dmod, id))
         return;
-    if (!m_form.CheckStudentExists(id)) {
-        reloadSwallowingErrors();
-        return;
-    }
-    if (!m_dmod.AcquireLock(id)) {
-        ShowInfo(kLockedMessage);
-        return;
-    }
     const auto release = qScopeGuard([this] {
         closeDatabases();
         m_dmod.ReleaseLock();

@@ -37,7 +37,6 @@ private:
     // The cursor back to normal after a run: visible, free, in the centre of the screen.
     void restoreCursor();
     void closeDatabases();
-    void reloadSwallowingErrors();
     IniFile testsIni() const;
 
     Tdmod &m_dmod;

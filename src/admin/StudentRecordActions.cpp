@@ -1,5 +1,6 @@
 #include "StudentRecordActions.h"
 
+#include "ChildAccess.h"
 #include "ChildrenList.h"
 #include "StudentRecords.h"
 #include "TConfirmDelete.h"
@@ -14,24 +15,9 @@
 #include <QScopeGuard>
 #include <QTableView>
 
-namespace {
-
-const QString kLockedMessage = QStringLiteral(
-    "Dieser Datensatz ist zur Zeit wegen Bearbeitung oder eines Tests an einer anderen Station gesperrt.");
-
-} // namespace
-
 StudentRecordActions::StudentRecordActions(Tdmod &dmod, TmainForm &form) : QObject(&form), m_dmod(dmod), m_form(form) {}
 
 StudentRecordActions::~StudentRecordActions() = default;
-
-void StudentRecordActions::reloadSwallowingErrors()
-{
-    try {
-        m_form.lv()->reload();
-    } catch (...) {
-    }
-}
 
 void StudentRecordActions::actNewExecute()
 {
@@ -47,14 +33,8 @@ void StudentRecordActions::actNewExecute()
 void StudentRecordActions::actEditExecute()
 {
     const QString id = ctx().curStudentId;
-    if (!m_form.CheckStudentExists(id)) {
-        reloadSwallowingErrors();
+    if (!ChildAccess::acquire(m_form, m_dmod, id))
         return;
-    }
-    if (!m_dmod.AcquireLock(id)) {
-        ShowInfo(kLockedMessage);
-        return;
-    }
     const auto release = qScopeGuard([this] {
         m_dmod.ReleaseLock();
         m_dmod.DB.disconnect();

@@ -21,7 +21,6 @@ public:
 private:
     // Deletes one child under its lock; false when another station holds the lock.
     bool DeleteStudent(const QString &id, const QString &surname);
-    void reloadSwallowingErrors();
 
     Tdmod &m_dmod;
     TmainForm &m_form;

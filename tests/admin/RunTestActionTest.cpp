@@ -47,6 +47,15 @@ struct Handover
     bool mainConnected = true, resultsConnected = false;
 };
 
+// Kind, child, test, slot and the point the run starts from, in one line.
+QString handedOver(const Handover &h)
+{
+    return QStringLiteral("%1 child %2 test %3 slot %4 from %5/%6")
+        .arg(h.kind, h.child, h.test, h.slot)
+        .arg(h.part)
+        .arg(h.step);
+}
+
 class RecordingWindow final : public TestWindow
 {
 public:
@@ -215,12 +224,7 @@ TEST_F(RunTest, AFreshStartClearsTheSlotAndHandsTheRunOver)
 
     ASSERT_EQ(handovers.size(), 1);
     const Handover &h = handovers[0];
-    EXPECT_EQ(h.kind, QStringLiteral("run"));
-    EXPECT_EQ(h.child, adler);
-    EXPECT_EQ(h.test, QStringLiteral("1"));
-    EXPECT_EQ(h.slot, QStringLiteral("1"));
-    EXPECT_EQ(h.part, 0);
-    EXPECT_EQ(h.step, 0);
+    EXPECT_EQ(handedOver(h), QStringLiteral("run child %1 test 1 slot 1 from 0/0").arg(adler));
     EXPECT_EQ(h.volume, 60);
     EXPECT_EQ(window->options()->trkVol()->value(), 60);
     EXPECT_EQ(h.balloonMin, 5);
@@ -273,10 +277,7 @@ TEST_F(RunTest, AnInterruptedRunIsContinuedBehindItsLastAnswer)
     folder.recorder().answerNext(true);
     runTest();
     ASSERT_EQ(handovers.size(), 1);
-    EXPECT_EQ(handovers[0].test, QStringLiteral("2"));
-    EXPECT_EQ(handovers[0].slot, QStringLiteral("1"));
-    EXPECT_EQ(handovers[0].part, 2);
-    EXPECT_EQ(handovers[0].step, 3);
+    EXPECT_EQ(handedOver(handovers[0]), QStringLiteral("run child %1 test 2 slot 1 from 2/3").arg(adler));
     EXPECT_EQ(answers(adler).size(), 4);
     EXPECT_EQ(column(adler, QStringLiteral("status1")), QStringLiteral("0"));
     EXPECT_EQ(column(adler, QStringLiteral("date1")), today());
@@ -287,10 +288,7 @@ TEST_F(RunTest, AnInterruptedRunIsContinuedBehindItsLastAnswer)
     folder.recorder().answerNext(true);
     runTest();
     ASSERT_EQ(handovers.size(), 2);
-    EXPECT_EQ(handovers[1].test, QStringLiteral("3"));
-    EXPECT_EQ(handovers[1].slot, QStringLiteral("2"));
-    EXPECT_EQ(handovers[1].part, 1);
-    EXPECT_EQ(handovers[1].step, 1);
+    EXPECT_EQ(handedOver(handovers[1]), QStringLiteral("run child %1 test 3 slot 2 from 1/1").arg(adler));
     EXPECT_EQ(folder.messages().last().text, QStringLiteral("Der unterbrochene Türkisch wird fortgesetzt. OK?"));
 }
 
@@ -306,8 +304,7 @@ TEST_F(RunTest, AContinuationPointThatCannotBeReadStartsAtTheBeginning)
     folder.recorder().answerNext(true);
     runTest();
     ASSERT_EQ(handovers.size(), 1);
-    EXPECT_EQ(handovers[0].part, 0);
-    EXPECT_EQ(handovers[0].step, 0);
+    EXPECT_EQ(handedOver(handovers[0]), QStringLiteral("run child %1 test 2 slot 1 from 0/0").arg(adler));
     EXPECT_EQ(log(), QStringList{QStringLiteral("Testfortsetzung ERR1/2 für ID %1 bei 0/0").arg(adler)});
 }
 
@@ -471,12 +468,7 @@ TEST_F(RunTest, AReviewShowsTheSlotAndChangesNothing)
     entries[1]->trigger();
     ASSERT_EQ(handovers.size(), 1);
     const Handover &h = handovers[0];
-    EXPECT_EQ(h.kind, QStringLiteral("review"));
-    EXPECT_EQ(h.child, berg);
-    EXPECT_EQ(h.slot, QStringLiteral("1"));
-    EXPECT_EQ(h.test, QStringLiteral("2"));
-    EXPECT_EQ(h.part, 0);
-    EXPECT_EQ(h.step, 0);
+    EXPECT_EQ(handedOver(h), QStringLiteral("review child %1 test 2 slot 1 from 0/0").arg(berg));
     EXPECT_EQ(h.volume, 60);
     EXPECT_EQ(h.lock, berg);
     EXPECT_TRUE(h.resultsConnected);
