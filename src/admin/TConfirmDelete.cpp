@@ -1,6 +1,6 @@
 #include "TConfirmDelete.h"
 
-#include "DialogScale.h"
+#include "DialogLook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,12 +20,7 @@ TConfirmDelete::TConfirmDelete(QWidget *parent)
       edt1(new QLineEdit(this)), btnOK(new QPushButton(QStringLiteral("OK"), this)),
       btnCancel(new QPushButton(QStringLiteral("Abbruch"), this))
 {
-    setWindowTitle(QStringLiteral("Markierte Einträge löschen"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(dpiScaled(12));
-    setFont(f);
-    setFixedSize(dpiScaled(424), dpiScaled(220));
+    setUpDialog(*this, QStringLiteral("Markierte Einträge löschen"), QSize(424, 220), true);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     edt1->setObjectName(QStringLiteral("edt1"));

@@ -1,6 +1,7 @@
 #include "Tchgpw.h"
 
 #include "AccessPassword.h"
+#include "DialogLook.h"
 #include "foundation/Messages.h"
 
 #include <QGridLayout>
@@ -26,12 +27,7 @@ Tchgpw::Tchgpw(Tdmod &dmod, QWidget *parent)
       btnOK(new QPushButton(QStringLiteral("OK"), this)), btnCancel(new QPushButton(QStringLiteral("Abbruch"), this)),
       m_dmod(dmod)
 {
-    setWindowTitle(QStringLiteral("Zugangskennwort ändern"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(12);
-    setFont(f);
-    setFixedSize(347, 300);
+    setUpDialog(*this, QStringLiteral("Zugangskennwort ändern"), QSize(347, 300), false);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);

@@ -1,5 +1,7 @@
 #include "Tpwdlg.h"
 
+#include "DialogLook.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +10,7 @@
 
 Tpwdlg::Tpwdlg(QWidget *parent) : QDialog(parent), ed(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("Ruve-Zunderfeld Zugangsschutz"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(12);
-    setFont(f);
-    setFixedSize(233, 130);
+    setUpDialog(*this, QStringLiteral("Ruve-Zunderfeld Zugangsschutz"), QSize(233, 130), false);
     ed->setObjectName(QStringLiteral("ed"));
     ed->setEchoMode(QLineEdit::Password);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);

@@ -1,6 +1,6 @@
 #include "TstartTest.h"
 
-#include "DialogScale.h"
+#include "DialogLook.h"
 #include "TestOffer.h"
 #include "engine/TestDefinition.h"
 
@@ -16,12 +16,7 @@ TstartTest::TstartTest(QWidget *parent)
       btnGo(new QPushButton(QStringLiteral("Weiter"), this)),
       btnAbbruch1(new QPushButton(QStringLiteral("Abbruch"), this))
 {
-    setWindowTitle(QStringLiteral("Test starten"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(dpiScaled(12));
-    setFont(f);
-    setFixedSize(dpiScaled(413), dpiScaled(153));
+    setUpDialog(*this, QStringLiteral("Test starten"), QSize(413, 153), true);
     QFont bold(QStringLiteral("Arial"));
     bold.setPixelSize(dpiScaled(13));
     bold.setBold(true);

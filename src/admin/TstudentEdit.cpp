@@ -1,6 +1,6 @@
 #include "TstudentEdit.h"
 
-#include "DialogScale.h"
+#include "DialogLook.h"
 #include "StudentChoices.h"
 #include "foundation/Messages.h"
 #include "foundation/RunContext.h"
@@ -80,11 +80,7 @@ void setItemsKeepingText(QComboBox *box, const QStringList &items)
 
 TstudentEdit::TstudentEdit(Tdmod &dmod, QWidget *parent) : QDialog(parent), m_dmod(dmod)
 {
-    setWindowTitle(QStringLiteral("Daten des Eintrags"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(dpiScaled(12));
-    setFont(f);
+    setUpDialog(*this, QStringLiteral("Daten des Eintrags"), QSize(600, 576), true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -126,8 +122,6 @@ TstudentEdit::TstudentEdit(Tdmod &dmod, QWidget *parent) : QDialog(parent), m_dm
         box->view()->installEventFilter(this);
     }
     lblWeitere->installEventFilter(this);
-
-    setFixedSize(dpiScaled(600), dpiScaled(576));
 }
 
 TstudentEdit::~TstudentEdit() = default;
