@@ -51,9 +51,13 @@ public:
     explicit PointerMouseControl(TestRun &run) : m_run(run) {}
     void HideMouse(bool withIcon) override;
     void ShowMouse() override;
+    QPoint savedCursorPos() const override { return m_saved; }
+    void setSavedCursorPos(const QPoint &global) override { m_saved = global; }
+    bool offIconVisible() const override { return false; }
 
 private:
     TestRun &m_run;
+    QPoint m_saved;
 };
 
 // No pictures at all (the window puts a visible row in its place).
@@ -64,4 +68,13 @@ public:
     void ClearPictures() override {}
     int pictureCount() const override { return 0; }
     int PictureBottom(int) const override { return 0; }
+};
+
+// No actions bound to sound items.
+class NoItemActions final : public ItemActions
+{
+public:
+    void ItemStarted(const QString &) override {}
+    void ItemFinished(const QString &) override {}
+    void HideDemoItems() override {}
 };

@@ -62,6 +62,7 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
     m_pause = std::make_unique<AbortingPause>(*this);
     m_mouse = std::make_unique<PointerMouseControl>(*this);
     m_pictures = std::make_unique<NoPictureRow>();
+    m_items = std::make_unique<NoItemActions>();
     m_sequence = std::make_unique<PartSequence>(*this);
 
     if (ctx().devMode)
@@ -100,6 +101,11 @@ void TestRun::setPictureRow(std::unique_ptr<PictureRow> pictures)
     m_pictures = std::move(pictures);
 }
 
+void TestRun::setItemActions(std::unique_ptr<ItemActions> items)
+{
+    m_items = std::move(items);
+}
+
 void TestRun::WaitMs(unsigned ms)
 {
     if (m_state.abort || ctx().skipSequence)
@@ -136,9 +142,7 @@ void TestRun::SetClickMode(bool allow, bool park)
 {
     if (park) {
         m_state.cursorParkTop = true;
-        const QSize client = m_view.clientSize();
-        const int left = m_view.leftPanelWidth();
-        QPoint target = m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, 25));
+        QPoint target = m_view.clientToGlobal(parkingPoint(true));
         if (!m_state.centreParkedCursor)
             target.setX(pointer().pos().x());
         pointer().setPos(target);
@@ -182,14 +186,18 @@ void TestRun::SetWarnBar(bool show)
 void TestRun::PictureClicked(int index)
 {
     m_state.cursorParkTop = !m_state.cursorParkTop;
-    const QSize client = m_view.clientSize();
-    const int left = m_view.leftPanelWidth();
-    const int bottom = pictures().pictureCount() > 0 ? pictures().PictureBottom(1) * 12 / 10 : 25;
-    const int y = m_state.cursorParkTop ? 25 : bottom;
-    pointer().setPos(m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, y)));
+    pointer().setPos(m_view.clientToGlobal(parkingPoint(m_state.cursorParkTop)));
     SetClickMode(false, false);
     stopPlayerIfPlaying();
     m_state.answer = index;
+}
+
+QPoint TestRun::parkingPoint(bool top) const
+{
+    const QSize client = m_view.clientSize();
+    const int left = m_view.leftPanelWidth();
+    const int bottom = m_pictures->pictureCount() > 0 ? m_pictures->PictureBottom(1) * 12 / 10 : 25;
+    return {left + (client.width() - left) / 2, top ? 25 : bottom};
 }
 
 void TestRun::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -60,11 +60,13 @@ public:
     PauseControl &pause() { return *m_pause; }
     MouseControl &mouse() { return *m_mouse; }
     PictureRow &pictures() { return *m_pictures; }
+    ItemActions &items() { return *m_items; }
     void setStepPlayer(std::unique_ptr<StepPlayer> steps);
     void setSpecialParts(std::unique_ptr<SpecialParts> special);
     void setPauseControl(std::unique_ptr<PauseControl> pause);
     void setMouseControl(std::unique_ptr<MouseControl> mouse);
     void setPictureRow(std::unique_ptr<PictureRow> pictures);
+    void setItemActions(std::unique_ptr<ItemActions> items);
 
     // The window's timers, all on the engine's clock: balloon flight (25 ms), presenter pause items
     // (25 ms), question repeat (the test's wait time), click release before a sound ends.
@@ -92,6 +94,9 @@ public:
     // A child's click on picture index (1-based) of the row: park the cursor, block clicks, stop the
     // sound, take the answer.
     void PictureClicked(int index);
+    // Where the cursor is parked (client coordinates): the horizontal centre of the stage, 25 pixels from
+    // the top (top) or else at 12/10 of the first picture's bottom.
+    QPoint parkingPoint(bool top) const;
 
     // Handlers of the window.
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<PauseControl> m_pause;
     std::unique_ptr<MouseControl> m_mouse;
     std::unique_ptr<PictureRow> m_pictures;
+    std::unique_ptr<ItemActions> m_items;
     std::unique_ptr<PartSequence> m_sequence;
     QString m_wait;
     int m_layoutScale = 100;
