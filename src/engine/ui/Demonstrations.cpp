@@ -1,6 +1,7 @@
 #include "Demonstrations.h"
 
 #include "HandCursor.h"
+#include "StageImages.h"
 #include "StageMouse.h"
 #include "StagePictureRow.h"
 #include "TQImg.h"
@@ -38,14 +39,7 @@ Demonstrations::Demonstrations(QWidget *stage, TestRun &run, StagePictureRow &ro
     m_hand->setObjectName(QStringLiteral("imgCursor"));
     m_hand->setPicture(BigHandPicture().toImage());
     m_hand->hide();
-    QObject::connect(m_hand, &TXImage::OnMouseUp, m_hand, [this](TXImage *, Qt::MouseButton button) {
-        try {
-            if (button == Qt::LeftButton)
-                m_run.imgPBInstrClick();
-        } catch (const std::exception &e) {
-            qWarning("Click on the hand failed: %s", e.what());
-        }
-    });
+    LogClicksOn(*m_hand, m_run);
 }
 
 Demonstrations::~Demonstrations()

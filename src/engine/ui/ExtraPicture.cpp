@@ -15,19 +15,12 @@ constexpr int kFadeSliceMs = 6;
 
 } // namespace
 
-ExtraPicture::ExtraPicture(QWidget *stage, TestRun &run, StagePictureRow &row) : m_run(run), m_row(row), m_stage(stage)
+ExtraPicture::ExtraPicture(QWidget *stage, TestRun &run, StagePictureRow &row) : m_run(run), m_row(row)
 {
     m_control = new TXImage(stage);
     m_control->setObjectName(QStringLiteral("imgPBInstr"));
     m_control->hide();
-    QObject::connect(m_control, &TXImage::OnMouseUp, m_control, [this](TXImage *, Qt::MouseButton button) {
-        try {
-            if (button == Qt::LeftButton)
-                m_run.imgPBInstrClick();
-        } catch (const std::exception &e) {
-            qWarning("Click on the extra picture failed: %s", e.what());
-        }
-    });
+    LogClicksOn(*m_control, m_run);
 }
 
 ExtraPicture::~ExtraPicture()

@@ -35,7 +35,6 @@ private:
 
     TestRun &m_run;
     StagePictureRow &m_row;
-    QPointer<QWidget> m_stage;
     QPointer<TXImage> m_control;
     QImage m_picture;
     int m_brightness = 100;

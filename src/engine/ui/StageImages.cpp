@@ -2,6 +2,7 @@
 
 #include "engine/EngineMath.h"
 #include "engine/PictureLoader.h"
+#include "engine/TestRun.h"
 #include "foundation/ui/TXImage.h"
 
 void SizeStageImage(TXImage &control, int designWidth, int layoutScale)
@@ -17,4 +18,16 @@ void ShowPicture(const ContentSource &media, const QString &name, TXImage &contr
 {
     control.setPicture(LoadPicture(media, name + QStringLiteral(".jpg"), control.width(), control.height(), antiAlias,
                                    whitenThreshold));
+}
+
+void LogClicksOn(TXImage &control, TestRun &run)
+{
+    QObject::connect(&control, &TXImage::OnMouseUp, &control, [&run](TXImage *, Qt::MouseButton button) {
+        try {
+            if (button == Qt::LeftButton)
+                run.imgPBInstrClick();
+        } catch (const std::exception &e) {
+            qWarning("Logging a click failed: %s", e.what());
+        }
+    });
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class ContentSource;
+class TestRun;
 class TXImage;
 
 // Sizes a picture control of the stage so that a later ShowPicture fits the picture by its width: the
@@ -14,3 +15,6 @@ void SizeStageImage(TXImage &control, int designWidth, int layoutScale);
 // leaves the control without a picture.
 void ShowPicture(const ContentSource &media, const QString &name, TXImage &control, bool antiAlias,
                  int whitenThreshold);
+
+// A click on the control logs "PB Instruction Clicked" (the extra picture and the demonstration's hand).
+void LogClicksOn(TXImage &control, TestRun &run);
