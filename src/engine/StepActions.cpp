@@ -27,7 +27,7 @@ QList<ItemAction> matching(std::initializer_list<Binding> table, const QString &
 
 StepActions StepActionsOf(const StepDefinition &s)
 {
-    return {s.klick0,  s.klick1,  s.animi0,  s.animi1,  s.zuspic1, s.zuspic2,  s.zus1on,   s.zus2on,  s.zus1on0,
+    return {s.klick0,  s.klick1,  s.animi0,  s.animi1,  s.zuspic1, s.zuspic2,  s.zus1on,  s.zus2on,  s.zus1on0,
             s.zus2on0, s.zus1on1, s.zus2on1, s.zus1off, s.zus2off, s.mouseoff, s.mouseon, s.mousepos};
 }
 

@@ -1,7 +1,8 @@
+#include "engine/PictureMath.h"
+
 #include "EngineFakes.h"
 #include "JpegWriter.h"
 #include "engine/PictureLoader.h"
-#include "engine/PictureMath.h"
 #include "platform/JpegDecoder.h"
 
 #include <gtest/gtest.h>
@@ -131,15 +132,15 @@ TEST(PictureMath, FittedSizeKeepsTheAspectAndRoundsHalvesToEven)
         {{400, 300}, {600, 300}, {400, 300}},  // the height limits
         {{400, 300}, {1200, 600}, {800, 600}}, // smaller pictures grow
         {{300, 400}, {600, 300}, {225, 300}},
-        {{8, 6}, {2, 100}, {2, 2}},       // 1.5 -> 2
-        {{8, 10}, {2, 100}, {2, 2}},      // 2.5 -> 2
-        {{8, 14}, {2, 100}, {2, 4}},      // 3.5 -> 4
-        {{1000, 1}, {10, 10}, {10, 1}},   // never thinner than one pixel
-        {{0, 10}, {10, 10}, {}},          // nothing to fit
+        {{8, 6}, {2, 100}, {2, 2}},     // 1.5 -> 2
+        {{8, 10}, {2, 100}, {2, 2}},    // 2.5 -> 2
+        {{8, 14}, {2, 100}, {2, 4}},    // 3.5 -> 4
+        {{1000, 1}, {10, 10}, {10, 1}}, // never thinner than one pixel
+        {{0, 10}, {10, 10}, {}},        // nothing to fit
     };
     for (const Case &c : cases)
-        EXPECT_EQ(FittedSize(c.source, c.box.width(), c.box.height()), c.fitted) << c.source.width() << "x"
-                                                                                   << c.source.height();
+        EXPECT_EQ(FittedSize(c.source, c.box.width(), c.box.height()), c.fitted)
+            << c.source.width() << "x" << c.source.height();
 }
 
 TEST(PictureMath, LoadPictureFitsTheEntryAndTellsAMissingOne)

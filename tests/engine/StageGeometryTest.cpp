@@ -1,4 +1,5 @@
 #include "engine/StageGeometry.h"
+
 #include "engine/StepActions.h"
 #include "engine/StepDefinition.h"
 #include "platform/IniFile.h"

@@ -1,5 +1,6 @@
-#include "ContentFiles.h"
 #include "DemoContent.h"
+
+#include "ContentFiles.h"
 #include "TestSupport.h"
 #include "foundation/Secrets.h"
 #include "foundation/TozmZipFileSys.h"
@@ -11,11 +12,9 @@
 
 #include <QDir>
 #include <QDirIterator>
-
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
-
-#include <cstring>
 
 namespace {
 
@@ -128,11 +127,13 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                 for (const QString &key : {QStringLiteral("zuspic1"), QStringLiteral("zuspic2")}) {
                     const QString extra = steps.readString(step, key);
                     if (!extra.isEmpty()) {
-                        EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("img\\") + extra + QStringLiteral(".jpg")).isNull())
+                        EXPECT_FALSE(
+                            mediaFS.LoadJpeg(QStringLiteral("img\\") + extra + QStringLiteral(".jpg")).isNull())
                             << extra.toStdString();
                     }
                 }
-                if (!(steps.readString(step, QStringLiteral("klick0")) + steps.readString(step, QStringLiteral("klick1")))
+                if (!(steps.readString(step, QStringLiteral("klick0")) +
+                      steps.readString(step, QStringLiteral("klick1")))
                          .isEmpty()) {
                     EXPECT_GT(oggSeconds(mediaFS.GetStream(QStringLiteral("snd3de\\click.ogg"))), 0.05);
                 }

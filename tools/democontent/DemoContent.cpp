@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <cmath>
 #include <numbers>
 #include <vector>

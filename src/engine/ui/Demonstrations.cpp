@@ -3,7 +3,6 @@
 #include "HandCursor.h"
 #include "StageImages.h"
 #include "StageMouse.h"
-#include "StagePictureRow.h"
 #include "TQImg.h"
 #include "engine/Clock.h"
 #include "engine/ContentSource.h"
@@ -32,8 +31,7 @@ private:
 
 } // namespace
 
-Demonstrations::Demonstrations(QWidget *stage, TestRun &run, StagePictureRow &row, StageMouse &mouse)
-    : m_run(run), m_row(row), m_mouse(mouse)
+Demonstrations::Demonstrations(QWidget *stage, TestRun &run, StageMouse &mouse) : m_run(run), m_mouse(mouse)
 {
     m_hand = new TXImage(stage);
     m_hand->setObjectName(QStringLiteral("imgCursor"));

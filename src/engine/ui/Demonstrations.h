@@ -5,7 +5,6 @@
 #include <QPointer>
 
 class StageMouse;
-class StagePictureRow;
 class TestRun;
 class TQImg;
 
@@ -15,7 +14,7 @@ class TQImg;
 class Demonstrations
 {
 public:
-    Demonstrations(QWidget *stage, TestRun &run, StagePictureRow &row, StageMouse &mouse);
+    Demonstrations(QWidget *stage, TestRun &run, StageMouse &mouse);
     ~Demonstrations();
     Demonstrations(const Demonstrations &) = delete;
     Demonstrations &operator=(const Demonstrations &) = delete;
@@ -32,7 +31,6 @@ private:
     void waitForShake(TQImg &picture);
 
     TestRun &m_run;
-    StagePictureRow &m_row;
     StageMouse &m_mouse;
     QPointer<TXImage> m_hand;
 };

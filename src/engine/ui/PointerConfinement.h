@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
-
 
 // Stands in for confining the hidden pointer to a corner of the screen: while hidden() holds, the
 // widgets on the stage get no mouse-enter and no button events, and a press on any of them reaches the

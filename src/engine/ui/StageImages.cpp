@@ -13,8 +13,7 @@ void SizeStageImage(TXImage &control, int designWidth, int layoutScale)
     control.resize(width, 5 * width);
 }
 
-void ShowPicture(const ContentSource &media, const QString &name, TXImage &control, bool antiAlias,
-                 int whitenThreshold)
+void ShowPicture(const ContentSource &media, const QString &name, TXImage &control, bool antiAlias, int whitenThreshold)
 {
     control.setPicture(LoadPicture(media, name + QStringLiteral(".jpg"), control.width(), control.height(), antiAlias,
                                    whitenThreshold));

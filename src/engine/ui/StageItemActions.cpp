@@ -8,7 +8,7 @@
 #include "foundation/ui/TXImage.h"
 
 StageItemActions::StageItemActions(QWidget *stage, TestRun &run, StagePictureRow &row, StageMouse &mouse)
-    : m_run(run), m_row(row), m_demonstrations(stage, run, row, mouse), m_extraPicture(stage, run, row)
+    : m_run(run), m_row(row), m_demonstrations(stage, run, mouse), m_extraPicture(stage, run, row)
 {
 }
 
@@ -48,8 +48,8 @@ void StageItemActions::carryOut(const ItemAction &a)
         m_run.mouse().ShowMouse();
         break;
     case ItemAction::MousePos:
-        m_run.pointer().setPos(m_run.view().clientToGlobal(
-            QPoint(m_run.parkingPoint(true).x(), m_run.view().clientSize().height() / 15)));
+        m_run.pointer().setPos(
+            m_run.view().clientToGlobal(QPoint(m_run.parkingPoint(true).x(), m_run.view().clientSize().height() / 15)));
         m_run.state().cursorParkTop = true;
         break;
     case ItemAction::DemoClick:

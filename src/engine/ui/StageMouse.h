@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QLabel>
-#include <QWidget>
 #include "engine/EngineParts.h"
 
+#include <QLabel>
 #include <QPoint>
 #include <QPointer>
+#include <QWidget>
 
 class TestRun;
 

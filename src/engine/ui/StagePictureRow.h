@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
 #include "engine/EngineParts.h"
 #include "platform/AppException.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <memory>
 #include <vector>
 

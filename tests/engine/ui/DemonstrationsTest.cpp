@@ -222,6 +222,6 @@ TEST(Demonstrations, ClicksOnTheExtraPictureAndTheHandAreLogged)
     s.items().extraPicture().ShowExtraPicture(QStringLiteral("ohr"), true, -1);
     QTest::mouseClick(s.items().extraPicture().control(), Qt::LeftButton);
     QTest::mouseClick(s.items().demonstrations().hand(), Qt::LeftButton);
-    EXPECT_EQ(s.h.events(), (QList<EngineHarness::Event>{{0, 0, evPBInstructionClicked, 0},
-                                                         {0, 0, evPBInstructionClicked, 0}}));
+    EXPECT_EQ(s.h.events(),
+              (QList<EngineHarness::Event>{{0, 0, evPBInstructionClicked, 0}, {0, 0, evPBInstructionClicked, 0}}));
 }

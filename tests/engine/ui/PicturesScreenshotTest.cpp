@@ -25,10 +25,10 @@ int countColour(const QImage &image, const QRect &area, const QColor &colour)
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            count += qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) <
-                             40
-                         ? 1
-                         : 0;
+            count +=
+                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 40
+                    ? 1
+                    : 0;
         }
     }
     return count;
@@ -42,7 +42,8 @@ TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
         GTEST_SKIP() << "needs an X display";
     EngineHarness h;
     h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nusebw=1\nanimated=1\npart1=TEIL1\n"));
-    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\nident=i1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"));
+    h.setPart(QStringLiteral("TEIL1"),
+              QStringLiteral("[STEP1]\nident=i1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"));
     for (const QString &name : DemoPictures::names())
         h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
     for (const QString &name : DemoPictures::namesWithAlternative())
