@@ -17,6 +17,18 @@ constexpr int kShakeTicks = 4;
 constexpr int kDemonstrationTag = -9999;
 constexpr int kFlashMs = 500;
 
+// A handler of the picture control: nothing it throws leaves it.
+template <typename Handler> auto guarded(const char *what, Handler handler)
+{
+    return [what, handler] {
+        try {
+            handler();
+        } catch (const std::exception &e) {
+            qWarning("Picture %s failed: %s", what, e.what());
+        }
+    };
+}
+
 } // namespace
 
 QColor ResultFrameColour(bool chosen, bool correct)
@@ -48,27 +60,10 @@ TQImg::TQImg(TestRun &run, QWidget *owner, ClickCallback callback, const QString
     m_control = new TXImage(owner);
     m_control->setObjectName(QStringLiteral("picture%1").arg(index));
     m_control->hide();
-    QObject::connect(m_control, &TXImage::OnMouseEnter, m_control, [this] {
-        try {
-            PictureEnter();
-        } catch (const std::exception &e) {
-            qWarning("Picture hover failed: %s", e.what());
-        }
-    });
-    QObject::connect(m_control, &TXImage::OnMouseLeave, m_control, [this] {
-        try {
-            PictureLeave();
-        } catch (const std::exception &e) {
-            qWarning("Picture leave failed: %s", e.what());
-        }
-    });
-    QObject::connect(m_control, &TXImage::OnMouseDown, m_control, [this] {
-        try {
-            PictureMouseDown(false);
-        } catch (const std::exception &e) {
-            qWarning("Picture click failed: %s", e.what());
-        }
-    });
+    QObject::connect(m_control, &TXImage::OnMouseEnter, m_control, guarded("hover", [this] { PictureEnter(); }));
+    QObject::connect(m_control, &TXImage::OnMouseLeave, m_control, guarded("leave", [this] { PictureLeave(); }));
+    QObject::connect(m_control, &TXImage::OnMouseDown, m_control,
+                     guarded("click", [this] { PictureMouseDown(false); }));
     m_zoomTimer = run.clock().createTimer(10);
     m_zoomTimer->setHandler([this] { ZoomTick(); });
     m_shakeTimer = run.clock().createTimer(50);
