@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class TozmZipFileSys;
@@ -19,6 +20,9 @@ public:
     virtual QByteArray GetStream(const QString &name) const = 0;
     // A new in-memory INI of the entry, with GetStream's behaviour for a missing entry.
     virtual IniFile GetIni(const QString &name) const { return IniFile::fromBytes(GetStream(name)); }
+    // The decoded JPEG entry; a null picture when it is missing (GetStream's behaviour otherwise),
+    // ImageError when it is no JPEG.
+    virtual QImage LoadJpeg(const QString &name) const;
 };
 
 // A content archive, or its plain folder in developer mode.
@@ -29,6 +33,7 @@ public:
 
     QByteArray GetStream(const QString &name) const override;
     IniFile GetIni(const QString &name) const override;
+    QImage LoadJpeg(const QString &name) const override;
     const TozmZipFileSys &archive() const { return m_archive; }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 // The routines that the run loop calls in other parts of the engine. Each has a minimal stand-in
@@ -46,6 +47,23 @@ public:
     virtual ~MouseControl() = default;
     virtual void HideMouse(bool withIcon) = 0;
     virtual void ShowMouse() = 0;
+    // Where ShowMouse puts the pointer back (screen coordinates).
+    virtual QPoint savedCursorPos() const = 0;
+    virtual void setSavedCursorPos(const QPoint &global) = 0;
+    // The icon that marks the hidden pointer's place shows.
+    virtual bool offIconVisible() const = 0;
+};
+
+// The actions bound to the start and the end of the current step's sound items (the step's lists in
+// EngineState::stepActions): extra pictures, demonstrated clicks and hovers, the pointer.
+class ItemActions
+{
+public:
+    virtual ~ItemActions() = default;
+    virtual void ItemStarted(const QString &item) = 0;
+    virtual void ItemFinished(const QString &item) = 0;
+    // Hides the extra picture and the demonstration's hand (a step starts).
+    virtual void HideDemoItems() = 0;
 };
 
 // The row of answer pictures of the current step.
@@ -70,16 +88,6 @@ public:
     // presenterSpokeLast; the repeat timer does not run during the item and gets its state back after
     // it. With enableClicks, answering clicks are released shortly before the sound ends.
     virtual void PlayItem(const QString &item, int maxFrames, bool enableClicks) = 0;
-};
-
-// The actions bound to the start and the end of a named sound item (extra pictures, demonstrations,
-// the mouse).
-class ItemActions
-{
-public:
-    virtual ~ItemActions() = default;
-    virtual void ItemStarted(const QString &item) = 0;
-    virtual void ItemFinished(const QString &item) = 0;
 };
 
 // The animated presenter that speaks an item.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StepActions.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <array>
@@ -68,6 +70,9 @@ struct EngineState
     bool cascadeRule = false;
     // Wrong answers per scored item 1..10 of the current part (index 0 unused).
     std::array<int, 11> errorCounters{};
+
+    // The current step's actions bound to its sound items (set by the step presentation).
+    StepActions stepActions;
 
     int repeatCounter = 0;
     int stepRepeatLimit = 0;

@@ -12,7 +12,7 @@ QStringList PlayedNames(const QString &value, const QString &ver)
 
 void PlayItemWithActions(TestRun &run, const QString &name, int maxFrames, bool enableClicks)
 {
-    run.itemActions().ItemStarted(name);
+    run.items().ItemStarted(name);
     run.playback().PlayItem(name, maxFrames, enableClicks);
-    run.itemActions().ItemFinished(name);
+    run.items().ItemFinished(name);
 }

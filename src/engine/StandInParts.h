@@ -53,9 +53,13 @@ public:
     explicit PointerMouseControl(TestRun &run) : m_run(run) {}
     void HideMouse(bool withIcon) override;
     void ShowMouse() override;
+    QPoint savedCursorPos() const override { return m_saved; }
+    void setSavedCursorPos(const QPoint &global) override { m_saved = global; }
+    bool offIconVisible() const override { return false; }
 
 private:
     TestRun &m_run;
+    QPoint m_saved;
 };
 
 // No pictures at all (the window puts a visible row in its place).
@@ -85,6 +89,7 @@ class NoItemActions final : public ItemActions
 public:
     void ItemStarted(const QString &) override {}
     void ItemFinished(const QString &) override {}
+    void HideDemoItems() override {}
 };
 
 // Shows no figure and plays nothing, but keeps the call for the question repeat as the presenter does.

@@ -157,9 +157,7 @@ void TestRun::SetClickMode(bool allow, bool park)
 {
     if (park) {
         m_state.cursorParkTop = true;
-        const QSize client = m_view.clientSize();
-        const int left = m_view.leftPanelWidth();
-        QPoint target = m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, 25));
+        QPoint target = m_view.clientToGlobal(parkingPoint(true));
         if (!m_state.centreParkedCursor)
             target.setX(pointer().pos().x());
         pointer().setPos(target);
@@ -203,11 +201,7 @@ void TestRun::SetWarnBar(bool show)
 void TestRun::ParkCursorBesideRow(bool centreX)
 {
     m_state.cursorParkTop = !m_state.cursorParkTop;
-    const QSize client = m_view.clientSize();
-    const int left = m_view.leftPanelWidth();
-    const int bottom = pictures().pictureCount() > 0 ? pictures().PictureBottom(1) * 12 / 10 : 25;
-    QPoint target =
-        m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, m_state.cursorParkTop ? 25 : bottom));
+    QPoint target = m_view.clientToGlobal(parkingPoint(m_state.cursorParkTop));
     if (!centreX)
         target.setX(pointer().pos().x());
     pointer().setPos(target);
@@ -219,6 +213,14 @@ void TestRun::PictureClicked(int index)
     SetClickMode(false, false);
     stopPlayerIfPlaying();
     m_state.answer = index;
+}
+
+QPoint TestRun::parkingPoint(bool top) const
+{
+    const QSize client = m_view.clientSize();
+    const int left = m_view.leftPanelWidth();
+    const int bottom = m_pictures->pictureCount() > 0 ? m_pictures->PictureBottom(1) * 12 / 10 : 25;
+    return {left + (client.width() - left) / 2, top ? 25 : bottom};
 }
 
 void TestRun::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)

@@ -62,7 +62,7 @@ public:
     MouseControl &mouse() { return *m_mouse; }
     PictureRow &pictures() { return *m_pictures; }
     ItemPlayback &playback() { return *m_playback; }
-    ItemActions &itemActions() { return *m_itemActions; }
+    ItemActions &items() { return *m_itemActions; }
     PresenterFigure &presenter() { return *m_presenter; }
     // The question repeat (the handler of tmrRepeat); StepPlayer::HandleRepeat hands over to it.
     RepeatControl &repeats() { return *m_repeats; }
@@ -105,6 +105,9 @@ public:
     // A child's click on picture index (1-based) of the row: park the cursor, block clicks, stop the
     // sound, take the answer.
     void PictureClicked(int index);
+    // Where the cursor is parked (client coordinates): the horizontal centre of the stage, 25 pixels from
+    // the top (top) or else at 12/10 of the first picture's bottom.
+    QPoint parkingPoint(bool top) const;
 
     // Handlers of the window.
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);

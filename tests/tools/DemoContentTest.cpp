@@ -1,5 +1,6 @@
-#include "ContentFiles.h"
 #include "DemoContent.h"
+
+#include "ContentFiles.h"
 #include "TestSupport.h"
 #include "foundation/Secrets.h"
 #include "foundation/TozmZipFileSys.h"
@@ -11,11 +12,9 @@
 
 #include <QDir>
 #include <QDirIterator>
-
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
-
-#include <cstring>
 
 namespace {
 
@@ -124,6 +123,20 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                     EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("img\\") + pic + QStringLiteral(".jpg")).isNull())
                         << pic.toStdString();
                 }
+                // Extra pictures, and the click sound of demonstrated clicks.
+                for (const QString &key : {QStringLiteral("zuspic1"), QStringLiteral("zuspic2")}) {
+                    const QString extra = steps.readString(step, key);
+                    if (!extra.isEmpty()) {
+                        EXPECT_FALSE(
+                            mediaFS.LoadJpeg(QStringLiteral("img\\") + extra + QStringLiteral(".jpg")).isNull())
+                            << extra.toStdString();
+                    }
+                }
+                if (!(steps.readString(step, QStringLiteral("klick0")) +
+                      steps.readString(step, QStringLiteral("klick1")))
+                         .isEmpty()) {
+                    EXPECT_GT(oggSeconds(mediaFS.GetStream(QStringLiteral("snd3de\\click.ogg"))), 0.05);
+                }
                 const QString correct = steps.readString(step, QStringLiteral("correct"));
                 if (!correct.isEmpty()) {
                     EXPECT_LT(correct.toInt(), pictures) << part.toStdString() << " " << step.toStdString();
@@ -176,6 +189,9 @@ TEST(DemoContent, ContentIsCompleteInArchiveAndFolderMode)
         const TozmZipFileSys configFS(demo.file(QLatin1String(DemoContent::kConfigArchive)), folderMode);
         const TozmZipFileSys mediaFS(demo.file(QLatin1String(DemoContent::kMediaArchive)), folderMode);
         expectCompleteTests(configFS, mediaFS);
+        // Some answer pictures have an alternative picture.
+        EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("img\\balla.jpg")).isNull());
+        EXPECT_TRUE(mediaFS.LoadJpeg(QStringLiteral("img\\autoa.jpg")).isNull());
         EXPECT_TRUE(configFS.GetStream(QStringLiteral("lizenz.rtf")).startsWith("{\\rtf1"));
         for (const QString &sample : {QStringLiteral("test.ogg"), QStringLiteral("test1.ogg")})
             EXPECT_GT(oggSeconds(configFS.GetStream(sample)), 1.0) << sample.toStdString();

@@ -7,11 +7,15 @@
 #include "DemoSpeech.h"
 #include "DemoTests.h"
 #include "JpegWriter.h"
+#include "OggVorbisWriter.h"
 #include "platform/AppException.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cmath>
+#include <numbers>
+#include <vector>
 
 namespace {
 
@@ -53,6 +57,22 @@ void writePictures(const QString &mediaDir)
 {
     for (const QString &name : DemoPictures::names())
         ContentFiles::write(mediaDir + QStringLiteral("img/%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
+    for (const QString &name : DemoPictures::namesWithAlternative())
+        ContentFiles::write(mediaDir + QStringLiteral("img/%1a.jpg").arg(name),
+                            encodeJpeg(DemoPictures::drawAlternative(name)));
+}
+
+// The click of a demonstrated click: a tenth of a second of a quickly fading tone.
+void writeClickSound(const QString &mediaDir)
+{
+    constexpr int rate = 22050;
+    std::vector<qint16> samples(rate / 10);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / rate;
+        const double tone = std::sin(2 * std::numbers::pi * 1800 * t) + 0.5 * std::sin(2 * std::numbers::pi * 600 * t);
+        samples[i] = static_cast<qint16>(14000 * std::exp(-t / 0.012) * tone / 1.5);
+    }
+    ContentFiles::write(mediaDir + QStringLiteral("snd3de/click.ogg"), encodeOggVorbis(samples, 1, rate, 3));
 }
 
 } // namespace
@@ -79,6 +99,7 @@ void build(const QString &folder, const QByteArray &password)
     DemoData::writeDataFolder(root + QStringLiteral("data/"));
     DemoTests::writeDefinitions(configDir);
     writePictures(mediaDir);
+    writeClickSound(mediaDir);
     DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir));
     ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigArchive), password);
     ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaArchive), password);

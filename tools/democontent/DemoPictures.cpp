@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <functional>
 #include <map>
 
@@ -97,13 +96,57 @@ void flower(QPainter &p)
     p.drawEllipse(QPointF(200, 120), 32, 32);
 }
 
+// Extra picture "hear well": an ear.
+void ear(QPainter &p)
+{
+    p.setBrush(QColor(240, 190, 160));
+    p.drawEllipse(QPointF(200, 150), 85, 120);
+    p.setBrush(QColor(215, 150, 120));
+    p.drawEllipse(QPointF(205, 140), 45, 75);
+    p.setBrush(QColor(240, 190, 160));
+    p.drawEllipse(QPointF(220, 165), 22, 40);
+}
+
+// Extra picture "click": a computer mouse.
+void mouse(QPainter &p)
+{
+    p.setPen(QPen(QColor(90, 90, 90), 6, Qt::SolidLine, Qt::RoundCap));
+    QPainterPath cable;
+    cable.moveTo(200, 45);
+    cable.cubicTo(200, 10, 300, 40, 330, 10);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(cable);
+    p.setPen(QPen(QColor(90, 90, 90), 4));
+    p.setBrush(QColor(225, 225, 230));
+    p.drawRoundedRect(QRectF(130, 45, 140, 230), 70, 70);
+    p.drawLine(QPointF(200, 45), QPointF(200, 130));
+    p.drawLine(QPointF(133, 130), QPointF(267, 130));
+    p.setBrush(QColor(230, 60, 60));
+    p.drawRoundedRect(QRectF(134, 49, 64, 79), 30, 30);
+}
+
 const std::map<QString, Drawing> &drawings()
 {
     static const std::map<QString, Drawing> all = {
         {QStringLiteral("auto"), car},     {QStringLiteral("ball"), ball},  {QStringLiteral("baum"), tree},
         {QStringLiteral("blume"), flower}, {QStringLiteral("haus"), house}, {QStringLiteral("sonne"), sun},
+        {QStringLiteral("maus"), mouse},   {QStringLiteral("ohr"), ear},
     };
     return all;
+}
+
+QImage paint(const QString &name, const QColor &background)
+{
+    const auto it = drawings().find(name);
+    if (it == drawings().end())
+        return {};
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    it->second(painter);
+    return image;
 }
 
 } // namespace
@@ -120,16 +163,17 @@ QStringList names()
 
 QImage draw(const QString &name)
 {
-    const auto it = drawings().find(name);
-    if (it == drawings().end())
-        return {};
-    QImage image(400, 300, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    it->second(painter);
-    return image;
+    return paint(name, Qt::white);
+}
+
+QStringList namesWithAlternative()
+{
+    return {QStringLiteral("ball"), QStringLiteral("haus"), QStringLiteral("sonne")};
+}
+
+QImage drawAlternative(const QString &name)
+{
+    return namesWithAlternative().contains(name) ? paint(name, QColor(255, 236, 170)) : QImage();
 }
 
 } // namespace DemoPictures

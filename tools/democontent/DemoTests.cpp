@@ -54,14 +54,21 @@ QStringList testsIni()
     };
 }
 
-// Part 1: an instruction, then three questions.
+// Part 1: an instruction with a demonstrated click, then three questions.
 QStringList vocabularyPart()
 {
     return {
         QStringLiteral("[STEP1]"),
         QStringLiteral("ident=e1"),
         QStringLiteral("desc=Begrüßung"),
+        QStringLiteral("pic0=ball"),
+        QStringLiteral("pic1=maus"),
         QStringLiteral("intro0=ws_001"),
+        // While the greeting plays the ear shows below the row; then the hand clicks the ball.
+        QStringLiteral("zuspic1=ohr"),
+        QStringLiteral("zus1on=ws_001"),
+        QStringLiteral("zus1off=ws_001"),
+        QStringLiteral("klick0=ws_001"),
         QString(),
         QStringLiteral("[STEP2]"),
         QStringLiteral("ident=i1"),

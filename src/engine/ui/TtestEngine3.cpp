@@ -2,7 +2,11 @@
 
 #include "CursorPointer.h"
 #include "GrabKeyboardLock.h"
-#include "StandInPictureRow.h"
+#include "HandCursor.h"
+#include "PointerConfinement.h"
+#include "StageItemActions.h"
+#include "StageMouse.h"
+#include "StagePictureRow.h"
 #include "engine/Clock.h"
 #include "engine/EngineState.h"
 #include "engine/StageLook.h"
@@ -77,7 +81,7 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
     setFont(f);
-    setCursor(Qt::PointingHandCursor);
+    setCursor(BigHandCursor());
     setFocusPolicy(Qt::StrongFocus);
     resize(853, 584);
 
@@ -128,7 +132,12 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     }
 
     m_run = std::make_unique<TestRun>(full, *this);
-    m_run->setPictureRow(std::make_unique<StandInPictureRow>(this, *m_run));
+    auto row = std::make_unique<StagePictureRow>(this, *m_run);
+    auto mouse = std::make_unique<StageMouse>(this, *m_run);
+    m_run->setItemActions(std::make_unique<StageItemActions>(this, *m_run, *row, *mouse));
+    m_run->setPictureRow(std::move(row));
+    m_run->setMouseControl(std::move(mouse));
+    new PointerConfinement(this, [this] { return state().MouseHidden; });
 
     m_pauseButton = new ClickableLabel(this, [this] { m_run->imgPauseClick(); });
     m_pauseButton->setObjectName(QStringLiteral("imgPause"));

@@ -269,10 +269,14 @@ public:
         m_run.pointer().show();
         m_run.state().MouseHidden = false;
     }
+    QPoint savedCursorPos() const override { return m_saved; }
+    void setSavedCursorPos(const QPoint &global) override { m_saved = global; }
+    bool offIconVisible() const override { return false; }
 
 private:
     TestRun &m_run;
     QStringList &m_calls;
+    QPoint m_saved;
 };
 
 } // namespace

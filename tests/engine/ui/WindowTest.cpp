@@ -94,8 +94,11 @@ TEST(TestWindow, NavigationKeysStopTheSoundAndBringTheMouseBackOnlyInNavigationM
                 EXPECT_EQ(h.run().state().pendingNavKey, navigation ? NavKey::Down : NavKey::None);
                 EXPECT_EQ(h.player->isPlaying(), !navigation);
                 EXPECT_EQ(h.pointer.isHidden(), !navigation);
-                if (!navigation)
+                if (!navigation) {
+                    // The child can reach the pictures only with a visible pointer.
+                    h.run().mouse().ShowMouse();
                     h.script.clickPicture(1);
+                }
             },
             QStringLiteral("Down"));
         if (navigation) // Down left the only part; the operator ends the run at the end of the test
@@ -224,11 +227,14 @@ TEST(TestWindow, ClickModeParksTheCursorAndHidesTheMouseWhileClicksAreBlocked)
     EXPECT_TRUE(h.pointer.isHidden());
     EXPECT_TRUE(run.state().MouseHidden);
 
+    // Allowing clicks brings the pointer back where it was hidden; a park then goes to the stage's centre.
     run.state().centreParkedCursor = true;
-    run.SetClickMode(true, true);
-    EXPECT_EQ(h.pointer.pos(), w.clientToGlobal(QPoint(500, 25)));
+    run.SetClickMode(true, false);
+    EXPECT_EQ(h.pointer.pos(), w.clientToGlobal(QPoint(7 - w.clientToGlobal(QPoint()).x(), 25)));
     EXPECT_FALSE(run.state().ClickLock);
     EXPECT_FALSE(h.pointer.isHidden());
+    run.SetClickMode(true, true);
+    EXPECT_EQ(h.pointer.pos(), w.clientToGlobal(QPoint(500, 25)));
 
     run.state().keepMouseVisible = true;
     run.SetClickMode(false, false);

@@ -75,6 +75,7 @@ public:
     RecordingItemActions(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal) {}
     void ItemStarted(const QString &item) override { m_journal.record(m_run, QStringLiteral("start ") + item); }
     void ItemFinished(const QString &item) override { m_journal.record(m_run, QStringLiteral("end ") + item); }
+    void HideDemoItems() override {}
 
 private:
     TestRun &m_run;

@@ -101,6 +101,21 @@ void VirtualClock::pump(qint64 deadlineMs)
     checkStall();
 }
 
+void VirtualClock::runUntil(qint64 time)
+{
+    for (;;) {
+        QCoreApplication::processEvents();
+        Timer *next = nextDue();
+        if (!next || next->due() > time)
+            break;
+        if (next->due() > m_now)
+            moveTo(next->due());
+        fire(next);
+    }
+    if (time > m_now)
+        moveTo(time);
+}
+
 void VirtualClock::sleepMs(int ms)
 {
     m_sleeps << ms;

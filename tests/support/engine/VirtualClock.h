@@ -33,6 +33,9 @@ public:
     void pump(qint64 deadlineMs) override;
     void sleepMs(int ms) override;
     std::unique_ptr<EngineTimer> createTimer(int intervalMs) override;
+    // Lets time run to the given moment outside any wait of the engine, firing in order every timer
+    // due until then, those due at that moment included.
+    void runUntil(qint64 time);
 
     // Runs at every pump before time moves; returns true when it acted (the pump then returns).
     void setPumpHook(std::function<bool()> hook) { m_hook = std::move(hook); }

@@ -1,0 +1,65 @@
+#include "StagePictureRow.h"
+
+#include "TQImg.h"
+#include "engine/EngineMath.h"
+#include "engine/RunView.h"
+#include "engine/StageGeometry.h"
+#include "engine/StageLook.h"
+#include "engine/TestRun.h"
+
+StagePictureRow::StagePictureRow(QWidget *window, TestRun &run) : m_window(window), m_run(run) {}
+
+StagePictureRow::~StagePictureRow()
+{
+    ClearPictures();
+}
+
+void StagePictureRow::AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic,
+                                 bool chosen, bool correct)
+{
+    if (!m_window)
+        return;
+    m_run.state().answer = 0;
+    const RunView &view = m_run.view();
+    const QSize client = view.clientSize();
+    const int panel = view.leftPanelWidth();
+    const int top = MulDiv(client.height(), 10, 100);
+    const int size = ScaleDesign(300, m_run.layoutScale());
+    auto picture = std::make_unique<TQImg>(
+        m_run, m_window, [this](int index) { m_run.PictureClicked(index); }, name, pictureCount() + 1, 0, top, size,
+        PictureOptions{animated, usebw, isStatic, chosen, correct});
+    m_pictures.push_back({std::move(picture), nospacing ? 0 : MulDiv(client.width() - panel, 4, 100)});
+
+    QList<int> widths;
+    QList<int> gaps;
+    for (const Entry &e : m_pictures) {
+        widths << e.picture->PictureWidth();
+        gaps << e.gap;
+    }
+    const QList<int> lefts = RowLefts(widths, gaps, panel, client.width());
+    for (size_t i = 0; i < m_pictures.size(); ++i)
+        m_pictures[i].picture->SetPictureLeft(lefts[static_cast<qsizetype>(i)]);
+    m_pictures.back().picture->ShowPictureControl();
+}
+
+void StagePictureRow::ClearPictures()
+{
+    for (Entry &e : m_pictures)
+        e.picture.reset();
+    m_pictures.clear();
+}
+
+int StagePictureRow::PictureBottom(int index) const
+{
+    if (index < 1 || index > pictureCount())
+        return 0;
+    return at(index).PictureBottom();
+}
+
+TQImg &StagePictureRow::at(int index) const
+{
+    if (index < 1 || index > pictureCount())
+        throw PictureIndexError(
+            QStringLiteral("The row has %1 picture(s); picture %2 was asked for.").arg(pictureCount()).arg(index));
+    return *m_pictures[static_cast<size_t>(index - 1)].picture;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/EngineParts.h"
+#include "platform/AppException.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class TestRun;
+class TQImg;
+
+// A picture of the row was asked for that the row does not have (content naming a second picture on a
+// step with one).
+ZF_DECLARE_EXCEPTION(PictureIndexError)
+
+// The row of answer pictures of the current step in the upper part of the stage: one TQImg per picture,
+// centred right of the left panel, a click reported to TestRun::PictureClicked. The pictures' controls
+// are named "picture1", "picture2", ... in row order.
+class StagePictureRow final : public PictureRow
+{
+public:
+    StagePictureRow(QWidget *window, TestRun &run);
+    ~StagePictureRow() override;
+
+    void AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic, bool chosen,
+                    bool correct) override;
+    void ClearPictures() override;
+    int pictureCount() const override { return static_cast<int>(m_pictures.size()); }
+    int PictureBottom(int index) const override;
+
+    // Picture index (1-based); PictureIndexError when the row has no such picture.
+    TQImg &at(int index) const;
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<TQImg> picture;
+        int gap;
+    };
+    QPointer<QWidget> m_window;
+    TestRun &m_run;
+    std::vector<Entry> m_pictures;
+};

@@ -1,0 +1,96 @@
+// A question step with its pictures on a real X display (Xvfb), grabbed from the screen in the middle of
+// a demonstrated click and saved in the build folder (screenshots/) so that a person can look at it.
+// The checks catch a stage that lost its row, the zoom, the hand or the extra picture.
+#include "DemoPictures.h"
+#include "EngineHarness.h"
+#include "JpegWriter.h"
+#include "engine/TestRun.h"
+#include "engine/ui/StageItemActions.h"
+#include "engine/ui/StagePictureRow.h"
+#include "engine/ui/TQImg.h"
+#include "engine/ui/TtestEngine3.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Pixels in the area whose colour is close to the given one.
+int countColour(const QImage &image, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count +=
+                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 40
+                    ? 1
+                    : 0;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    EngineHarness h;
+    h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nusebw=1\nanimated=1\npart1=TEIL1\n"));
+    h.setPart(QStringLiteral("TEIL1"),
+              QStringLiteral("[STEP1]\nident=i1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"));
+    for (const QString &name : DemoPictures::names())
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
+    for (const QString &name : DemoPictures::namesWithAlternative())
+        h.media.add(QStringLiteral("img\\%1a.jpg").arg(name), encodeJpeg(DemoPictures::drawAlternative(name)));
+    h.media.add(QStringLiteral("snd3de\\click.ogg"), "click");
+    h.prepareFresh(1, 1);
+
+    TtestEngine3 &w = h.window();
+    QImage shot;
+    QRect zoomed;
+    h.script.at(
+        TestRun::AnswerWait, 1, 1,
+        [&] {
+            auto &items = dynamic_cast<StageItemActions &>(h.run().items());
+            auto &row = dynamic_cast<StagePictureRow &>(h.run().pictures());
+            items.extraPicture().ShowExtraPicture(QStringLiteral("ohr"), true, -1);
+            // The moment before the click: the hand rests on the grown second picture.
+            h.clock.setSleepHook([&](int ms) {
+                if (ms != 300 || !shot.isNull())
+                    return;
+                zoomed = row.at(2).geometry();
+                QTest::qWait(300);
+                shot = w.screen()->grabWindow(w.winId()).toImage();
+            });
+            items.demonstrations().DemoClick(row.at(2));
+            h.clock.setSleepHook({});
+            h.run().SetClickMode(true, false);
+            h.script.clickPicture(1);
+        },
+        QStringLiteral("demonstration, then the answer"));
+    ASSERT_TRUE(h.runTest());
+    EXPECT_EQ(h.results(), (QList<EngineHarness::Row>{{1, 1, 1, 0, 0}}));
+
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = testBinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/question-step-demonstration.png")));
+    ASSERT_EQ(shot.size(), QSize(1400, 1050));
+
+    // Three pictures of 400 x 300 (600 x 300 boxes) with gaps of 56: lefts 44, 500, 956.
+    EXPECT_GT(countColour(shot, QRect(44, 105, 400, 300), QColor(220, 40, 40)), 5000) << "the red ball";
+    // The second picture grew to 130 % on its alternative picture (warm background) about its centre.
+    EXPECT_EQ(zoomed, QRect(440, 60, 520, 390));
+    EXPECT_GT(countColour(shot, QRect(440, 60, 520, 40), QColor(255, 236, 170)), 15000) << "the grown house";
+    // The hand with its black outline lies on the house.
+    const QPoint hand = w.findChild<QWidget *>(QStringLiteral("imgCursor"))->pos();
+    EXPECT_GT(countColour(shot, QRect(hand, QSize(37, 36)), QColor(0, 0, 0)), 40) << "the hand";
+    // The ear below the row, centred, 90 below the first picture.
+    EXPECT_GT(countColour(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160)), 5000) << "the ear";
+}
