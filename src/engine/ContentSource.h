@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class TozmZipFileSys;
 
@@ -19,6 +20,10 @@ public:
     virtual QByteArray GetStream(const QString &name) const = 0;
     // A new in-memory INI of the entry, with GetStream's behaviour for a missing entry.
     virtual IniFile GetIni(const QString &name) const { return IniFile::fromBytes(GetStream(name)); }
+    // The entry's lines; empty when it is missing or cannot be read. Never raises.
+    virtual QStringList GetStringList(const QString &name) const;
+    // Names of the entries in folder (relative to it) whose extension is ext ("*" = any), in content order.
+    virtual QStringList ListFiles(const QString &folder, const QString &ext) const = 0;
 };
 
 // A content archive, or its plain folder in developer mode.
@@ -29,6 +34,8 @@ public:
 
     QByteArray GetStream(const QString &name) const override;
     IniFile GetIni(const QString &name) const override;
+    QStringList GetStringList(const QString &name) const override;
+    QStringList ListFiles(const QString &folder, const QString &ext) const override;
     const TozmZipFileSys &archive() const { return m_archive; }
 
 private:

@@ -19,6 +19,33 @@ public:
     virtual void StoreAnswer() = 0;
 };
 
+// Sound items, clips and the speaking figures (teacher and presenter) of the stage.
+class ItemPlayer
+{
+public:
+    virtual ~ItemPlayer() = default;
+    // Plays one sound or clip item and returns when it has ended or was cut short; with enableClicks
+    // answering clicks are released 250 ms before the sound ends.
+    virtual void PlayItem(const QString &item, int maxFrames, bool enableClicks) = 0;
+    // Plays a clip entry of the media content in the clip panel; false when the run was aborted.
+    virtual bool PlayFlash(const QString &entry, int designHeight, int maxFrames, const QString &alignment) = 0;
+    // The teacher speaks a sound item; false when the run was aborted.
+    virtual bool PlayTeacher(const QString &item) = 0;
+    // The presenter speaks a sound item, or holds a pause when the item is a number of milliseconds;
+    // false when the run was aborted or the step is cut short (see SpeakingFigures.h).
+    virtual bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame,
+                               int lastFrame, bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) = 0;
+    virtual void ZoomPresenter(int designWidth) = 0;
+    // Hides the figure with its mouth, or the clip panel.
+    virtual void HideFigure() = 0;
+    virtual void HideClipPanel() = 0;
+    // The pause: stops a running clip (true when one ran) and later lets it go on from there.
+    virtual bool StopClip() = 0;
+    virtual void ResumeClip() = 0;
+    // The review's button "Frage abspielen": replays the question of the current step.
+    virtual void btnPlaySoundClick() = 0;
+};
+
 // The special parts named in tests.ini instead of a part file.
 class SpecialParts
 {

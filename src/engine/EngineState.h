@@ -62,6 +62,13 @@ struct EngineState
     bool pauseItemRunning = false;
     bool figurePlaced = false;
 
+    // The presenter spoke the last item; its folder, width and frames are kept for the question repeat.
+    bool presenterSpokeLast = false;
+    QString presenterFolder;
+    int presenterWidth = 0;
+    int presenterFirstFrame = 0;
+    int presenterLastFrame = -1;
+
     bool prevPartIsIntro3 = false;
     bool nextPartIsOuttro3 = false;
     // score<k>cascadeintroerrors = 1 for the current part.

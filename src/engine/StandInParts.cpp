@@ -86,3 +86,8 @@ void PointerMouseControl::ShowMouse()
     m_run.pointer().show();
     m_run.state().MouseHidden = false;
 }
+
+bool SilentItemPlayer::notAborted() const
+{
+    return !m_run.state().abort;
+}

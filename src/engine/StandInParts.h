@@ -65,3 +65,28 @@ public:
     int pictureCount() const override { return 0; }
     int PictureBottom(int) const override { return 0; }
 };
+
+// No sounds, clips or figures: every item ends at once.
+class SilentItemPlayer final : public ItemPlayer
+{
+public:
+    explicit SilentItemPlayer(TestRun &run) : m_run(run) {}
+    void PlayItem(const QString &, int, bool) override {}
+    bool PlayFlash(const QString &, int, int, const QString &) override { return notAborted(); }
+    bool PlayTeacher(const QString &) override { return notAborted(); }
+    bool PlayPresenter(const QString &, const QString &, int, int, int, bool, int, bool, bool, bool) override
+    {
+        return notAborted();
+    }
+    void ZoomPresenter(int) override {}
+    void HideFigure() override {}
+    void HideClipPanel() override {}
+    bool StopClip() override { return false; }
+    void ResumeClip() override {}
+    void btnPlaySoundClick() override {}
+
+private:
+    bool notAborted() const;
+
+    TestRun &m_run;
+};

@@ -62,6 +62,7 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
     m_pause = std::make_unique<AbortingPause>(*this);
     m_mouse = std::make_unique<PointerMouseControl>(*this);
     m_pictures = std::make_unique<NoPictureRow>();
+    m_items = std::make_unique<SilentItemPlayer>(*this);
     m_sequence = std::make_unique<PartSequence>(*this);
 
     if (ctx().devMode)
@@ -100,6 +101,11 @@ void TestRun::setPictureRow(std::unique_ptr<PictureRow> pictures)
     m_pictures = std::move(pictures);
 }
 
+void TestRun::setItemPlayer(std::unique_ptr<ItemPlayer> items)
+{
+    m_items = std::move(items);
+}
+
 void TestRun::WaitMs(unsigned ms)
 {
     if (m_state.abort || ctx().skipSequence)
@@ -130,6 +136,12 @@ void TestRun::DispatchNext(const QString &what)
 {
     WaitLabel label(*this, what);
     clock().pump(-1);
+}
+
+void TestRun::DispatchSlice(const QString &what)
+{
+    WaitLabel label(*this, what);
+    clock().pump(clock().nowMs() + 5);
 }
 
 void TestRun::SetClickMode(bool allow, bool park)

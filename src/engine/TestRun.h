@@ -60,11 +60,13 @@ public:
     PauseControl &pause() { return *m_pause; }
     MouseControl &mouse() { return *m_mouse; }
     PictureRow &pictures() { return *m_pictures; }
+    ItemPlayer &items() { return *m_items; }
     void setStepPlayer(std::unique_ptr<StepPlayer> steps);
     void setSpecialParts(std::unique_ptr<SpecialParts> special);
     void setPauseControl(std::unique_ptr<PauseControl> pause);
     void setMouseControl(std::unique_ptr<MouseControl> mouse);
     void setPictureRow(std::unique_ptr<PictureRow> pictures);
+    void setItemPlayer(std::unique_ptr<ItemPlayer> items);
 
     // The window's timers, all on the engine's clock: balloon flight (25 ms), presenter pause items
     // (25 ms), question repeat (the test's wait time), click release before a sound ends.
@@ -84,6 +86,9 @@ public:
     bool DispatchUntil(const QString &what, const std::function<bool()> &done);
     // One pass of a polling loop: waits for the next message or timer and dispatches it.
     void DispatchNext(const QString &what);
+    // One pass of a loop that polls something outside the clock (a playing sound or clip): dispatches
+    // what is pending, waiting a few milliseconds at most.
+    void DispatchSlice(const QString &what);
 
     void SetClickMode(bool allow, bool park);
     void ResetStage();
@@ -153,6 +158,7 @@ private:
     std::unique_ptr<PauseControl> m_pause;
     std::unique_ptr<MouseControl> m_mouse;
     std::unique_ptr<PictureRow> m_pictures;
+    std::unique_ptr<ItemPlayer> m_items;
     std::unique_ptr<PartSequence> m_sequence;
     QString m_wait;
     int m_layoutScale = 100;

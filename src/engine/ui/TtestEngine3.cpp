@@ -1,10 +1,14 @@
 #include "TtestEngine3.h"
 
+#include "ClipPanel.h"
 #include "CursorPointer.h"
+#include "FigureWidgets.h"
 #include "GrabKeyboardLock.h"
 #include "StandInPictureRow.h"
 #include "engine/Clock.h"
 #include "engine/EngineState.h"
+#include "engine/FigurePictures.h"
+#include "engine/Playback.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
 #include "foundation/Messages.h"
@@ -21,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -88,6 +93,21 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_tree->hide();
     auto *leftLayout = new QVBoxLayout(m_leftPanel);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QWidget(m_leftPanel);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setFixedHeight(38);
+    auto *playSound = new QPushButton(QStringLiteral("Frage abspielen"), top);
+    playSound->setObjectName(QStringLiteral("btnPlaySound"));
+    playSound->setFocusPolicy(Qt::NoFocus);
+    playSound->setGeometry(4, 4, kTreePanelWidth - 8, 30);
+    connect(playSound, &QPushButton::clicked, this, [this] {
+        try {
+            m_run->items().btnPlaySoundClick();
+        } catch (const std::exception &e) {
+            qWarning("Replay failed: %s", e.what());
+        }
+    });
+    leftLayout->addWidget(top);
     leftLayout->addWidget(m_tree);
 
     m_counter = new QLabel(this);
@@ -129,6 +149,10 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
 
     m_run = std::make_unique<TestRun>(full, *this);
     m_run->setPictureRow(std::make_unique<StandInPictureRow>(this, *m_run));
+    m_figures = std::make_unique<FigureWidgets>(this, m_progress);
+    m_clipPanel = std::make_unique<ClipPanel>(this, m_run->clock(), full.makeClipPlayer);
+    m_figurePictures = std::make_unique<StandInFigurePictures>(m_run->media());
+    m_run->setItemPlayer(std::make_unique<Playback>(*m_run, *m_figures, *m_clipPanel, *m_figurePictures));
 
     m_pauseButton = new ClickableLabel(this, [this] { m_run->imgPauseClick(); });
     m_pauseButton->setObjectName(QStringLiteral("imgPause"));
@@ -319,7 +343,9 @@ bool TtestEngine3::treeVisible() const
 
 void TtestEngine3::hideStageItems()
 {
-    // The figures, balloon, chest and clip panel add their widgets here as they are built.
+    // The balloon and the chest add their widgets here as they are built.
+    m_figures->hideAll();
+    m_clipPanel->setPanelVisible(false);
 }
 
 void TtestEngine3::keyPressEvent(QKeyEvent *event)

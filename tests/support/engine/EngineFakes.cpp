@@ -12,6 +12,8 @@ QString MemoryContentSource::key(const QString &name)
 
 void MemoryContentSource::add(const QString &name, const QByteArray &bytes)
 {
+    if (!m_entries.contains(key(name)))
+        m_names << name;
     m_entries.insert(key(name), bytes);
 }
 
@@ -32,6 +34,19 @@ QByteArray MemoryContentSource::GetStream(const QString &name) const
     if (m_missingRaises)
         throw FileError(QStringLiteral("Die Datei ") + name + QStringLiteral(" fehlt."));
     return QByteArray();
+}
+
+QStringList MemoryContentSource::ListFiles(const QString &folder, const QString &ext) const
+{
+    const QString prefix = key(folder) + QLatin1Char('/');
+    const QString suffix = QLatin1Char('.') + ext.toLower();
+    QStringList names;
+    for (const QString &name : m_names) {
+        const QString k = key(name);
+        if (k.size() > prefix.size() && k.startsWith(prefix) && (ext == QLatin1String("*") || k.endsWith(suffix)))
+            names << QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).mid(prefix.size());
+    }
+    return names;
 }
 
 bool SpecialPartsSpy::record(const QString &call)

@@ -64,11 +64,14 @@ public:
     QStringList reads() const { return m_reads; }
 
     QByteArray GetStream(const QString &name) const override;
+    // In the order the entries were added; a name added twice keeps its first place.
+    QStringList ListFiles(const QString &folder, const QString &ext) const override;
 
 private:
     static QString key(const QString &name);
 
     QHash<QString, QByteArray> m_entries;
+    QStringList m_names; // as added
     QSet<QString> m_failing;
     bool m_missingRaises = false;
     mutable QStringList m_reads;
