@@ -4,6 +4,7 @@
 #include "foundation/FileVersion.h"
 #include "foundation/Tdmod.h"
 #include "foundation/ui/MessageBoxSink.h"
+#include "platform/web/ClipPlayers.h"
 
 #include <QApplication>
 
@@ -11,6 +12,8 @@ ZF_EMBED_FILE_VERSION();
 
 int main(int argc, char *argv[])
 {
+    // The test window's clips play in the web engine, which must be prepared before the application.
+    prepareClipPlayers();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ruvo-Zunderfeld 3"));
 

@@ -6,6 +6,7 @@
 #include "RunView.h"
 #include "SoundItems.h"
 #include "StepDefinition.h"
+#include "StepItems.h"
 #include "TestRun.h"
 #include "foundation/RunContext.h"
 
@@ -38,6 +39,9 @@ bool BasicStepPlayer::PlayStep()
         m_run.pictures().AddPicture(QStringLiteral("img\\") + ChangeFileExt(p.name, QString()),
                                     m_run.settings().test.animated, step.noSpacing(), m_run.settings().test.usebw,
                                     p.isStatic, false, false);
+    PlayStepItems(m_run, step);
+    if (st.abort || c.skipSequence || st.pendingNavKey != NavKey::None)
+        return true;
     if (step.expectsAnswer())
         m_run.SetClickMode(true, false);
     else

@@ -7,9 +7,10 @@ class TestRun;
 // Minimal stand-ins for the engine parts that are not built yet. Each is replaced by its full form
 // through the setters of TestRun.
 
-// Step presentation and answers, reduced to what the run loop needs: the step's pictures, clicks
-// allowed at once on a question (no sounds are played), an instruction step closed at once; the answer
-// logged and stored as one row, then the next step. No feedback, jumps, repeats or warning bar.
+// Step presentation and answers, reduced to what the run loop needs: the step's pictures and spoken
+// items (StepItems.h), clicks allowed at the latest when a question's items end, an instruction step
+// closed when its items end; the answer logged and stored as one row, then the next step. No feedback,
+// jumps, repeats, item actions or warning bar.
 class BasicStepPlayer final : public StepPlayer
 {
 public:
