@@ -3,11 +3,13 @@
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "DemoData.h"
+#include "DemoFigures.h"
 #include "DemoPictures.h"
 #include "DemoSpeech.h"
 #include "DemoTests.h"
 #include "JpegWriter.h"
 #include "platform/AppException.h"
+#include "swf/DemoClip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +57,32 @@ void writePictures(const QString &mediaDir)
         ContentFiles::write(mediaDir + QStringLiteral("img/%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
 }
 
+// The speaking figures' frames with their descriptions and the click of the click demonstration.
+void writeFigures(const QString &mediaDir)
+{
+    for (const DemoFigures::Frame &frame : DemoFigures::frames()) {
+        ContentFiles::write(mediaDir + frame.entry + QStringLiteral(".jpg"), encodeJpeg(frame.picture));
+        if (!frame.description.isEmpty())
+            ContentFiles::write(mediaDir + frame.entry + QStringLiteral(".cfg"), frame.description);
+    }
+    ContentFiles::write(mediaDir + QStringLiteral("snd3de/click.ogg"), DemoFigures::clickSound());
+}
+
+// A clip with moving shapes that says its text.
+void writeClip(const DemoSpeech::Utterance &clip)
+{
+    DemoClipSpec spec;
+    try {
+        const WavSound speech = readWav(DemoSpeech::speakWaves({clip.text}).first());
+        spec.pcm = speech.pcm;
+        spec.pcmRate = speech.rate;
+    } catch (const std::runtime_error &e) {
+        throw FileError(QStringLiteral("The speech of \"%1\" is no usable WAVE data: %2")
+                            .arg(clip.text, QString::fromLocal8Bit(e.what())));
+    }
+    ContentFiles::write(clip.file, makeDemoClip(spec));
+}
+
 } // namespace
 
 namespace DemoContent {
@@ -79,6 +107,8 @@ void build(const QString &folder, const QByteArray &password)
     DemoData::writeDataFolder(root + QStringLiteral("data/"));
     DemoTests::writeDefinitions(configDir);
     writePictures(mediaDir);
+    writeFigures(mediaDir);
+    writeClip(DemoTests::clipSpeech(mediaDir));
     DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir));
     ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigArchive), password);
     ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaArchive), password);

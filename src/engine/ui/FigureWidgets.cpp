@@ -1,5 +1,6 @@
 #include "FigureWidgets.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QProgressBar>
 
@@ -34,8 +35,15 @@ FigureWidgets::FigureWidgets(QWidget *window, QProgressBar *progress) : m_progre
 
 void FigureWidgets::setPicture(FigureImage which, const QImage &picture)
 {
-    if (StageLabel *l = label(which))
-        l->setPixmap(QPixmap::fromImage(picture));
+    StageLabel *l = label(which);
+    if (!l)
+        return;
+    // Transparent as the stage's pictures are: the colour of the bottom left pixel does not show.
+    QPixmap pixmap = QPixmap::fromImage(picture);
+    if (!picture.isNull())
+        pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(picture.pixel(0, picture.height() - 1),
+                                                                       Qt::MaskInColor)));
+    l->setPixmap(pixmap);
 }
 
 void FigureWidgets::setGeometry(FigureImage which, const QRect &rect)
