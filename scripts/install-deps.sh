@@ -15,6 +15,7 @@ packages=(
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
     libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35
+    libgsf-1-dev libfreexl-dev libreoffice-calc
 )
 
 missing=()

@@ -1,12 +1,14 @@
 // The program Kelvorn: the data module, then the main window, whose creation runs the start-up.
+#include "admin/ExchangeWiring.h"
 #include "admin/SingleInstance.h"
 #include "admin/TmainForm.h"
 #include "foundation/FileVersion.h"
+#include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
+#include "foundation/ui/ExceptionHandler.h"
+#include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/MessageBoxSink.h"
 #include "platform/web/ClipPlayers.h"
-
-#include <QApplication>
 
 ZF_EMBED_FILE_VERSION();
 
@@ -14,7 +16,8 @@ int main(int argc, char *argv[])
 {
     // The test window's clips play in the web engine, which must be prepared before the application.
     prepareClipPlayers();
-    QApplication app(argc, argv);
+    // Exceptions that escape an event handler reach the exception dialog.
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ruvo-Zunderfeld 3"));
 
     SingleInstance guard(SingleInstance::defaultKey());
@@ -24,7 +27,9 @@ int main(int argc, char *argv[])
     MessageBoxSink messages;
     setMessageSink(&messages);
     Tdmod dmod;
+    SetReportTitle(QStringLiteral("Ruvo-Zunderfeld ") + ctx().progVersion);
     TmainForm mainForm(dmod);
+    ExchangeWiring exchange(dmod, mainForm);
     messages.setMainWindow(&mainForm);
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainForm, [&mainForm] {
         mainForm.showNormal();

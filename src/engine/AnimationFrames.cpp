@@ -71,7 +71,8 @@ void AnimationFrames::LoadMouthPictures(const QString &folder, int width, int he
     m_mouths.Clear();
     m_mouthStore.clear();
     for (const QString &name : m_run.media().ListFiles(folder, QStringLiteral("jpg"))) {
-        auto picture = std::make_unique<QImage>(m_pictures.LoadPicture(entryOf(folder, name), width, height, true, 255));
+        auto picture =
+            std::make_unique<QImage>(m_pictures.LoadPicture(entryOf(folder, name), width, height, true, 255));
         m_mouths.Add(keyOf(name), picture.get());
         m_mouthStore.push_back(std::move(picture));
     }

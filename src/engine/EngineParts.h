@@ -19,33 +19,6 @@ public:
     virtual void StoreAnswer() = 0;
 };
 
-// Sound items, clips and the speaking figures (teacher and presenter) of the stage.
-class ItemPlayer
-{
-public:
-    virtual ~ItemPlayer() = default;
-    // Plays one sound or clip item and returns when it has ended or was cut short; with enableClicks
-    // answering clicks are released 250 ms before the sound ends.
-    virtual void PlayItem(const QString &item, int maxFrames, bool enableClicks) = 0;
-    // Plays a clip entry of the media content in the clip panel; false when the run was aborted.
-    virtual bool PlayFlash(const QString &entry, int designHeight, int maxFrames, const QString &alignment) = 0;
-    // The teacher speaks a sound item; false when the run was aborted.
-    virtual bool PlayTeacher(const QString &item) = 0;
-    // The presenter speaks a sound item, or holds a pause when the item is a number of milliseconds;
-    // false when the run was aborted or the step is cut short (see SpeakingFigures.h).
-    virtual bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame,
-                               int lastFrame, bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) = 0;
-    virtual void ZoomPresenter(int designWidth) = 0;
-    // Hides the figure with its mouth, or the clip panel.
-    virtual void HideFigure() = 0;
-    virtual void HideClipPanel() = 0;
-    // The pause: stops a running clip (true when one ran) and later lets it go on from there.
-    virtual bool StopClip() = 0;
-    virtual void ResumeClip() = 0;
-    // The review's button "Frage abspielen": replays the question of the current step.
-    virtual void btnPlaySoundClick() = 0;
-};
-
 // The special parts named in tests.ini instead of a part file.
 class SpecialParts
 {
@@ -86,4 +59,53 @@ public:
     virtual int pictureCount() const = 0;
     // Bottom edge (client coordinates) of picture index (1-based); 0 when there is none.
     virtual int PictureBottom(int index) const = 0;
+};
+
+// Playing one sound item or clip of the media content.
+class ItemPlayback
+{
+public:
+    virtual ~ItemPlayback() = default;
+    // Plays the item and returns when it has ended or was cut short (abort, navigation key). Clears
+    // presenterSpokeLast; the repeat timer does not run during the item and gets its state back after
+    // it. With enableClicks, answering clicks are released shortly before the sound ends.
+    virtual void PlayItem(const QString &item, int maxFrames, bool enableClicks) = 0;
+    // Plays a clip entry of the media content in the clip panel (designHeight in design pixels,
+    // alignment such as "BL"); false when the run was aborted during the clip.
+    virtual bool PlayFlash(const QString &entry, int designHeight, int maxFrames, const QString &alignment) = 0;
+    virtual void HideClipPanel() = 0;
+    // The pause: stops a running clip (true when one ran) and later lets it go on from there.
+    virtual bool StopClip() = 0;
+    virtual void ResumeClip() = 0;
+    // The review's button "Frage abspielen": replays the question of the current step.
+    virtual void btnPlaySoundClick() = 0;
+};
+
+// The actions bound to the start and the end of a named sound item (extra pictures, demonstrations,
+// the mouse).
+class ItemActions
+{
+public:
+    virtual ~ItemActions() = default;
+    virtual void ItemStarted(const QString &item) = 0;
+    virtual void ItemFinished(const QString &item) = 0;
+};
+
+// The speaking figures: the animated presenter and the teacher, who share the figure of the stage.
+class PresenterFigure
+{
+public:
+    virtual ~PresenterFigure() = default;
+    // Speaks the item (a sound item, or a pause in milliseconds) with the presenter of the folder; keeps
+    // folder, design width and frames in presenterFolder, presenterWidth, presenterFirstFrame and
+    // presenterLastFrame and sets presenterSpokeLast. False when the run was aborted or the step is cut
+    // short.
+    virtual bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame,
+                               int lastFrame, bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) = 0;
+    // The teacher speaks a sound item; false when the run was aborted.
+    virtual bool PlayTeacher(const QString &item) = 0;
+    // The presenter grows or shrinks to the design width; the next item places the figure afresh.
+    virtual void ZoomPresenter(int designWidth) = 0;
+    // Hides the figure with its mouth.
+    virtual void HideFigure() = 0;
 };

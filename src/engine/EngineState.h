@@ -62,13 +62,6 @@ struct EngineState
     bool pauseItemRunning = false;
     bool figurePlaced = false;
 
-    // The presenter spoke the last item; its folder, width and frames are kept for the question repeat.
-    bool presenterSpokeLast = false;
-    QString presenterFolder;
-    int presenterWidth = 0;
-    int presenterFirstFrame = 0;
-    int presenterLastFrame = -1;
-
     bool prevPartIsIntro3 = false;
     bool nextPartIsOuttro3 = false;
     // score<k>cascadeintroerrors = 1 for the current part.
@@ -79,6 +72,13 @@ struct EngineState
     int repeatCounter = 0;
     int stepRepeatLimit = 0;
     QString stepRepeatItem;
+
+    // The last item was the presenter's; its call is kept for the question repeat.
+    bool presenterSpokeLast = false;
+    QString presenterFolder;
+    int presenterWidth = 0;
+    int presenterFirstFrame = 0;
+    int presenterLastFrame = 0;
 
     // A click on the window background (balloon game).
     bool missClick = false;

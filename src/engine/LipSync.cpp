@@ -30,7 +30,9 @@ void LipSync::UpdateReferenceLevel(unsigned level)
 QString LipSync::TeacherFrame(unsigned level) const
 {
     const QChar set = m_useSetA ? QLatin1Char('a') : QLatin1Char('b');
-    const QChar stage = level <= kSilence ? QLatin1Char('1') : level < m_reference ? QLatin1Char('2') : QLatin1Char('3');
+    const QChar stage = level <= kSilence     ? QLatin1Char('1')
+                        : level < m_reference ? QLatin1Char('2')
+                                              : QLatin1Char('3');
     return QString(set) + stage;
 }
 

@@ -1,11 +1,11 @@
 #include "Playback.h"
 
-#include "Clock.h"
 #include "ClipStage.h"
+#include "Clock.h"
 #include "ContentSource.h"
+#include "PlayedItems.h"
 #include "RunView.h"
 #include "SoundItems.h"
-#include "SpeakingFigures.h"
 #include "StageLook.h"
 #include "StepDefinition.h"
 #include "TestRun.h"
@@ -57,12 +57,7 @@ private:
 
 } // namespace
 
-Playback::Playback(TestRun &run, FigureStage &figures, ClipStage &clips, const FigurePictures &pictures)
-    : m_run(run), m_clips(clips), m_figures(std::make_unique<SpeakingFigures>(run, figures, pictures))
-{
-}
-
-Playback::~Playback() = default;
+Playback::Playback(TestRun &run, ClipStage &clips) : m_run(run), m_clips(clips) {}
 
 bool Playback::cutShort() const
 {
@@ -131,32 +126,9 @@ bool Playback::PlayFlash(const QString &entry, int designHeight, int maxFrames, 
     int limit = m_clips.TotalFrames();
     if (maxFrames > 0 && maxFrames < limit)
         limit = maxFrames;
-    while (!st.abort && st.pendingNavKey == NavKey::None && m_clips.CurrentFrame() < limit - 1 &&
-           m_clips.IsPlaying())
+    while (!st.abort && st.pendingNavKey == NavKey::None && m_clips.CurrentFrame() < limit - 1 && m_clips.IsPlaying())
         m_run.DispatchSlice(QLatin1String(ClipWait));
     return !st.abort;
-}
-
-bool Playback::PlayTeacher(const QString &item)
-{
-    return m_figures->PlayTeacher(item);
-}
-
-bool Playback::PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame,
-                             int lastFrame, bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast)
-{
-    return m_figures->PlayPresenter(item, folder, designWidth, firstFrame, lastFrame, loop, mouse, fade, withMouth,
-                                    stopAtLast);
-}
-
-void Playback::ZoomPresenter(int designWidth)
-{
-    m_figures->ZoomPresenter(designWidth);
-}
-
-void Playback::HideFigure()
-{
-    m_figures->HideFigure();
 }
 
 void Playback::HideClipPanel()
@@ -185,20 +157,21 @@ void Playback::btnPlaySoundClick()
     if (!StepExists(m_run.partIni(), stepNumber))
         return;
     const StepDefinition step = ReadStep(m_run.partIni(), stepNumber);
-    HideFigure();
+    PresenterFigure &figures = m_run.presenter();
+    figures.HideFigure();
     st.figurePlaced = false;
     const bool teacher = step.lehrerin == 1;
     bool teacherSpoke = false;
     for (qsizetype k = 0; k < step.intro.size() && !cutShort(); ++k) {
         const IntroItem &intro = step.intro[k];
         st.stepRepeatItem = intro.item;
-        const QStringList names = ExpandSoundItem(intro.item, m_run.settings().test.ver);
+        const QStringList names = PlayedNames(intro.item, m_run.settings().test.ver);
         for (qsizetype n = 0; n < names.size(); ++n) {
             if (teacher) {
                 if (!teacherSpoke)
                     m_run.WaitMs(kTeacherLeadMs);
                 teacherSpoke = true;
-                PlayTeacher(names[n]);
+                figures.PlayTeacher(names[n]);
                 m_run.WaitMs(kReplayGapMs);
             } else {
                 m_run.WaitMs(kReplayGapMs);
@@ -214,6 +187,6 @@ void Playback::btnPlaySoundClick()
         st.stepRepeatItem = step.repeat;
     if (teacherSpoke)
         m_run.WaitMs(kTeacherTailMs);
-    HideFigure();
+    figures.HideFigure();
     HideClipPanel();
 }

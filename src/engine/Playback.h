@@ -2,27 +2,20 @@
 
 #include "EngineParts.h"
 
-#include <memory>
-
 class ClipStage;
-class FigurePictures;
-class FigureStage;
-class SpeakingFigures;
 class TestRun;
 
-// Plays the items of a run: spoken sounds through the window's audio player, clips through a clip
-// control in the clip panel (from a temporary file in the run's own temp folder), and the items that
-// the teacher or the presenter speak. Every wait dispatches messages and ends on the abort flag and a
-// pending navigation key.
-class Playback final : public ItemPlayer
+// Plays the items of a run: spoken sounds through the window's audio player and clips through a clip
+// control in the clip panel, from a temporary file in the run's own temp folder. Every wait dispatches
+// messages and ends on the abort flag and a pending navigation key.
+class Playback final : public ItemPlayback
 {
 public:
     // Names of the waits (TestRun::currentWait) while a sound or a clip plays.
     static constexpr const char *SoundWait = "sound item";
     static constexpr const char *ClipWait = "clip";
 
-    Playback(TestRun &run, FigureStage &figures, ClipStage &clips, const FigurePictures &pictures);
-    ~Playback() override;
+    Playback(TestRun &run, ClipStage &clips);
 
     // The repeat timer is held while the item plays and afterwards runs on as before (after a clip it
     // stays off and the step's repeat item is cleared). With enableClicks the click timer releases the
@@ -30,23 +23,16 @@ public:
     // does not play.
     void PlayItem(const QString &item, int maxFrames, bool enableClicks) override;
     // The clip panel spans the stage designHeight design pixels high, 10 px above the bottom edge. The
-    // clip runs up to its last frame but one, or up to frame maxFrames - 1 when maxFrames is smaller,
-    // and ends early when it stops by itself, when the run is aborted or a navigation key is pending.
+    // clip runs until frame count - 1 (or maxFrames - 1 when maxFrames is smaller) is reached, and ends
+    // early when it stops by itself, when the run is aborted or a navigation key is pending.
     bool PlayFlash(const QString &entry, int designHeight, int maxFrames, const QString &alignment) override;
-    bool PlayTeacher(const QString &item) override;
-    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
-                       bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) override;
-    void ZoomPresenter(int designWidth) override;
-    void HideFigure() override;
     void HideClipPanel() override;
     bool StopClip() override;
     void ResumeClip() override;
     // Replays the intro items of the current step with the same expansion of ranges as the step
-    // presentation: by the teacher when the step says lehrerin = 1, otherwise as plain items, the
-    // last one releasing the clicks early.
+    // presentation: by the teacher (the run's presenter figure) when the step says lehrerin = 1,
+    // otherwise as plain items, the last one releasing the clicks early.
     void btnPlaySoundClick() override;
-
-    SpeakingFigures &figures() { return *m_figures; }
 
 private:
     void playSound(const QString &item, bool enableClicks);
@@ -54,5 +40,4 @@ private:
 
     TestRun &m_run;
     ClipStage &m_clips;
-    std::unique_ptr<SpeakingFigures> m_figures;
 };

@@ -100,9 +100,9 @@ void SpeakingFigures::placeMouth(const TAnim *frame)
     const QRect figure = m_stage.geometry(FigureImage::Figure);
     const QRect mouth = m_stage.geometry(FigureImage::Mouth);
     const QPoint at = ScaledMouth(*frame, figure.width());
-    m_stage.setGeometry(FigureImage::Mouth,
-                        QRect(QPoint(figure.left() + at.x() - mouth.width() / 2, figure.top() + at.y() + mouth.height() / 2),
-                              mouth.size()));
+    m_stage.setGeometry(FigureImage::Mouth, QRect(QPoint(figure.left() + at.x() - mouth.width() / 2,
+                                                         figure.top() + at.y() + mouth.height() / 2),
+                                                  mouth.size()));
 }
 
 void SpeakingFigures::showPresenterFrame(int number)

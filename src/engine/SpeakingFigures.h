@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnimationFrames.h"
+#include "EngineParts.h"
 #include "FigureStage.h"
 #include "LipSync.h"
 
@@ -18,13 +19,13 @@ struct TAnim;
 // mouse picture beside him that can fade in or out. Both share the figure picture, the frame
 // dictionary and figurePlaced: the frames are loaded and the figure placed once, until figurePlaced is
 // cleared.
-class SpeakingFigures
+class SpeakingFigures final : public PresenterFigure
 {
 public:
     SpeakingFigures(TestRun &run, FigureStage &stage, const FigurePictures &pictures);
 
     // True unless the run was aborted.
-    bool PlayTeacher(const QString &item);
+    bool PlayTeacher(const QString &item) override;
     // item: a sound item, or a pause of that many milliseconds. lastFrame -1 holds firstFrame; loop
     // restarts a forward run at its first frame; mouse: n > 0 shows picture p<n> of the folder (fading
     // in with fade), -n with fade fades p<n> out, -1 hides the mouse picture, -2 leaves it; withMouth
@@ -32,11 +33,11 @@ public:
     // unless the run was aborted or the step is cut short; false at once when a navigation key is
     // pending.
     bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
-                       bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast);
+                       bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) override;
     // The figure grows or shrinks to the design width in ten steps, its bottom edge kept; afterwards it
     // is placed afresh by the next item.
-    void ZoomPresenter(int designWidth);
-    void HideFigure();
+    void ZoomPresenter(int designWidth) override;
+    void HideFigure() override;
 
     AnimationFrames &frames() { return m_frames; }
     const LipSync &lipSync() const { return m_lipSync; }

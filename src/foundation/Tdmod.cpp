@@ -1,5 +1,6 @@
 #include "Tdmod.h"
 
+#include "DatabaseCopy.h"
 #include "FileVersion.h"
 #include "PrivateTempDir.h"
 #include "ProcessExit.h"
@@ -17,52 +18,10 @@
 #include <QSysInfo>
 #include <QThread>
 
-#include <sqlite3.h>
-
-#include <cerrno>
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
-
-// Copies a database with SQLite's backup API, so a file another station is writing is copied as a
-// consistent snapshot, never torn. The target must not exist; it is created exclusively so two
-// stations never write the same backup. Returns false when the name was taken meanwhile.
-enum class BackupResult { Done, NameTaken, Failed };
-
-BackupResult backupDatabase(const QString &source, const QString &target)
-{
-    const QByteArray targetName = QFile::encodeName(target);
-    const int fd = ::open(targetName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return errno == EEXIST ? BackupResult::NameTaken : BackupResult::Failed;
-    ::close(fd);
-
-    sqlite3 *src = nullptr;
-    sqlite3 *dst = nullptr;
-    bool ok = false;
-    if (sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_open_v2(targetName.constData(), &dst, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(src, 2000);
-        if (sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main")) {
-            int rc;
-            int waited = 0;
-            while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-                if (waited >= 2000)
-                    break;
-                sqlite3_sleep(20);
-                waited += 20;
-            }
-            ok = sqlite3_backup_finish(b) == SQLITE_OK && rc == SQLITE_DONE;
-        }
-    }
-    sqlite3_close_v2(src);
-    sqlite3_close_v2(dst);
-    if (!ok)
-        QFile::remove(target);
-    return ok ? BackupResult::Done : BackupResult::Failed;
-}
 
 int toInteger(SqliteStatement &q)
 {
@@ -224,7 +183,7 @@ bool Tdmod::OpenResultsDB(const QString &studentId, bool makeBackup, bool create
             if (QFileInfo::exists(backup))
                 continue;
             // A failed backup does not stop the caller; a name taken meanwhile moves to the next.
-            if (backupDatabase(path, backup) != BackupResult::NameTaken)
+            if (CopyDatabase(path, backup, 2000) != DatabaseCopyResult::NameTaken)
                 break;
         }
     }

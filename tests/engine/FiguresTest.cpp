@@ -36,8 +36,8 @@ protected:
     bool presenter(const QString &item, int first, int last, bool loop = false, int mouse = -1, bool fade = true,
                    bool withMouth = true, bool stopAtLast = false)
     {
-        return f.playback->PlayPresenter(item, QStringLiteral("p03"), 250, first, last, loop, mouse, fade, withMouth,
-                                         stopAtLast);
+        return f.figures->PlayPresenter(item, QStringLiteral("p03"), 250, first, last, loop, mouse, fade, withMouth,
+                                        stopAtLast);
     }
     const FakeFigureStage::Image &figure() const { return f.stage.at(FigureImage::Figure); }
     const FakeFigureStage::Image &mouth() const { return f.stage.at(FigureImage::Mouth); }
@@ -52,8 +52,8 @@ struct FrameCase
 {
     int first, last, frameRate;
     bool loop, stopAtLast;
-    QStringList shown;   // after the starting frame the placement shows; the start of the list for a loop
-    qint64 elapsedMs;    // -1: the item ends with its sound
+    QStringList shown; // after the starting frame the placement shows; the start of the list for a loop
+    qint64 elapsedMs;  // -1: the item ends with its sound
 };
 
 TEST_F(Figures, PresenterFrameSequences)
@@ -64,9 +64,9 @@ TEST_F(Figures, PresenterFrameSequences)
         {50, 63, 1, false, true, frames(50, 62, 1), 13 * 50}, // ends when p62 has been shown
         {50, 63, 2, false, true, frames(50, 62, 2), 7 * 100}, // two frames per pass, one pass per 100 ms
         {50, 63, 3, false, true, frames(50, 62, 3), 5 * 150},
-        {69, 50, 1, false, false, frames(69, 51, -1), -1},    // backwards
+        {69, 50, 1, false, false, frames(69, 51, -1), -1}, // backwards
         {50, 53, 1, true, false, frames(50, 53, 1) + frames(50, 53, 1), -1},
-        {50, 50, 1, false, true, {}, 0},                      // first = last: nothing to run
+        {50, 50, 1, false, true, {}, 0}, // first = last: nothing to run
     };
     for (const FrameCase &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1..%2 rate %3").arg(c.first).arg(c.last).arg(c.frameRate).toStdString());
@@ -107,8 +107,8 @@ TEST_F(Figures, TheMouthFollowsTheLevelWithFixedLimitsAndSitsOnTheFrame)
     // height below y.
     const QSize client = f.run().view().clientSize();
     const QRect fig = figure().geometry;
-    EXPECT_EQ(fig, QRect(MulDiv(client.width(), 3, 100), client.height() - 500 - MulDiv(client.height(), 5, 100),
-                         250, 500));
+    EXPECT_EQ(fig,
+              QRect(MulDiv(client.width(), 3, 100), client.height() - 500 - MulDiv(client.height(), 5, 100), 250, 500));
     EXPECT_EQ(mouth().geometry, QRect(fig.left() + 125 - 19, fig.top() + 188 + 10, 39, 20));
     EXPECT_EQ(f.pictures.loads.last().entry, QStringLiteral("p04\\m3.jpg"));
     EXPECT_TRUE(f.pictures.loads.last().antiAlias);
@@ -122,9 +122,9 @@ TEST_F(Figures, AFrameWithoutReferenceWidthKeepsItsMouthPositionUnscaled)
         QPoint mouth; // on the figure
     };
     const QList<Case> cases = {
-        {{}, {0, 0}},                                                             // no description
-        {{QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("40")}, {90, 40}}, // width 0
-        {{QStringLiteral("100")}, {0, 0}},                                        // missing lines count 0
+        {{}, {0, 0}},                                                                      // no description
+        {{QStringLiteral("0"), QStringLiteral("90"), QStringLiteral("40")}, {90, 40}},     // width 0
+        {{QStringLiteral("100")}, {0, 0}},                                                 // missing lines count 0
         {{QStringLiteral("400"), QStringLiteral("100"), QStringLiteral("101")}, {62, 63}}, // 62.5 and 63.125
     };
     for (const Case &c : cases) {
@@ -169,14 +169,14 @@ TEST_F(Figures, TheMousePictureAppearsFadesInOrOutBesideTheFigure)
         bool visible;
     };
     const QList<Case> cases = {
-        {42, false, 100, QStringLiteral("p42"), true},         // at once
-        {42, true, 2000, QStringLiteral("p42@5"), true},       // 17 passes: 245, 230 .. 5
-        {42, true, 50, QStringLiteral("p42@230"), false},      // shown only below 230
+        {42, false, 100, QStringLiteral("p42"), true},    // at once
+        {42, true, 2000, QStringLiteral("p42@5"), true},  // 17 passes: 245, 230 .. 5
+        {42, true, 50, QStringLiteral("p42@230"), false}, // shown only below 230
         {42, true, 100, QStringLiteral("p42@215"), true},
-        {-42, true, 2000, QStringLiteral("p42@240"), false},   // 16 passes: 15 .. 240
+        {-42, true, 2000, QStringLiteral("p42@240"), false}, // 16 passes: 15 .. 240
         {-42, true, 100, QStringLiteral("p42@45"), true},
-        {-2, true, 100, QStringLiteral("p42@45"), true},       // left as it is
-        {-1, true, 100, QStringLiteral("p42@45"), false},      // hidden at once
+        {-2, true, 100, QStringLiteral("p42@45"), true},  // left as it is
+        {-1, true, 100, QStringLiteral("p42@45"), false}, // hidden at once
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("mouse %1, fade %2, %3 ms").arg(c.mouse).arg(c.fade).arg(c.soundMs).toStdString());
@@ -202,13 +202,13 @@ TEST_F(Figures, TheTeacherSwapsHerFrameSetAfterEverySilence)
     f.player().scriptedLengthMs = 360;
     f.player().levelStepMs = 90;
     f.player().levels = {40, 80, 20, 50};
-    const SpeakingFigures &figures = f.playback->figures();
+    const SpeakingFigures &figures = *f.figures;
     QList<unsigned> references;
     f.stage.onPicture = [&](FigureImage which, const QString &) {
         if (which == FigureImage::Figure)
             references << figures.lipSync().referenceLevel();
     };
-    EXPECT_TRUE(f.playback->PlayTeacher(QStringLiteral("hallo")));
+    EXPECT_TRUE(f.figures->PlayTeacher(QStringLiteral("hallo")));
     // Placed with a3; levels 40, 80, 20, 50; the pass after the end reads silence and swaps again.
     EXPECT_EQ(figure().history, (texts({"a3", "a2", "a3", "b1", "b2", "a1"})));
     EXPECT_EQ(references.mid(1), (QList<unsigned>{52, 61, 65, 57, 65}));
@@ -219,7 +219,7 @@ TEST_F(Figures, TheTeacherSwapsHerFrameSetAfterEverySilence)
     f.stage.at(FigureImage::Figure).history.clear();
     f.player().levels = {90};
     f.player().scriptedLengthMs = 90;
-    EXPECT_TRUE(f.playback->PlayTeacher(QStringLiteral("hallo")));
+    EXPECT_TRUE(f.figures->PlayTeacher(QStringLiteral("hallo")));
     EXPECT_EQ(figure().history, (texts({"a3", "b1"})));
 }
 
@@ -228,8 +228,8 @@ TEST_F(Figures, TheFigureStaysPlacedAcrossItemsAndKeepsTheCallForTheRepeat)
     EXPECT_TRUE(presenter(QStringLiteral("100"), 50, -1));
     const qsizetype loads = f.pictures.loads.size();
     EXPECT_TRUE(f.state().figurePlaced);
-    EXPECT_TRUE(f.playback->PlayPresenter(QStringLiteral("100"), QStringLiteral("p03"), 300, 55, 60, false, -1, true,
-                                          true, false));
+    EXPECT_TRUE(f.figures->PlayPresenter(QStringLiteral("100"), QStringLiteral("p03"), 300, 55, 60, false, -1, true,
+                                         true, false));
     EXPECT_EQ(f.pictures.loads.size(), loads); // nothing loaded again
     const EngineState &st = f.state();
     EXPECT_TRUE(st.presenterSpokeLast);
@@ -295,7 +295,7 @@ TEST_F(Figures, ZoomKeepsTheBottomEdgeAndReleasesThePlace)
         EXPECT_TRUE(presenter(QStringLiteral("0"), 50, -1));
         const QRect start = figure().geometry;
         f.stage.at(FigureImage::Figure).geometries.clear();
-        f.playback->ZoomPresenter(c.to);
+        f.figures->ZoomPresenter(c.to);
         QList<int> widths;
         for (const QRect &r : figure().geometries) {
             widths << r.width();
@@ -315,17 +315,17 @@ TEST_F(Figures, LoadingIgnoresKeysAndADownKeyPendingBeforeItLeavesTheFigureUnpla
     st.navigationMode = true;
     st.pendingNavKey = NavKey::Down;
     f.player().scriptedLengthMs = 90;
-    EXPECT_TRUE(f.playback->PlayTeacher(QStringLiteral("hallo")));
+    EXPECT_TRUE(f.figures->PlayTeacher(QStringLiteral("hallo")));
     EXPECT_EQ(st.pendingNavKey, NavKey::None); // used up by the load
     EXPECT_FALSE(st.figurePlaced);
-    EXPECT_EQ(f.playback->figures().frames().frameCount(), 0);
+    EXPECT_EQ(f.figures->frames().frameCount(), 0);
     EXPECT_TRUE(f.stage.progress.isEmpty());
 
     // The next item loads again; a key pressed while frames load is ignored.
     f.pictures.onLoad = [&](const QString &) { QTest::keyClick(&f.h.window(), Qt::Key_Right); };
-    EXPECT_TRUE(f.playback->PlayTeacher(QStringLiteral("hallo")));
+    EXPECT_TRUE(f.figures->PlayTeacher(QStringLiteral("hallo")));
     EXPECT_TRUE(st.figurePlaced);
-    EXPECT_EQ(f.playback->figures().frames().frameCount(), 6);
+    EXPECT_EQ(f.figures->frames().frameCount(), 6);
     EXPECT_EQ(st.pendingNavKey, NavKey::None);
     EXPECT_EQ(f.stage.progressMaximum, 6);
     EXPECT_EQ(f.stage.progress, (QList<int>{0, 1, 2, 3, 4, 5}));
@@ -337,9 +337,9 @@ TEST_F(Figures, LoadingIgnoresKeysAndADownKeyPendingBeforeItLeavesTheFigureUnpla
 TEST_F(Figures, AFolderWithoutFramesOrWithABadDescriptionFailsToLoad)
 {
     f.state().figurePlaced = false;
-    EXPECT_THROW(f.playback->PlayPresenter(QStringLiteral("0"), QStringLiteral("p09"), 250, 50, -1, false, -1, true,
-                                           true, false),
-                 AppException);
+    EXPECT_THROW(
+        f.figures->PlayPresenter(QStringLiteral("0"), QStringLiteral("p09"), 250, 50, -1, false, -1, true, true, false),
+        AppException);
     f.h.media.add(QStringLiteral("p03\\p51.cfg"), "200\r\nabc\r\n");
     try {
         presenter(QStringLiteral("0"), 50, -1);

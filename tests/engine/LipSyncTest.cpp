@@ -1,8 +1,8 @@
 #include "engine/LipSync.h"
-#include "engine/TAnim.h"
-#include "platform/AppException.h"
 
 #include "TestSupport.h"
+#include "engine/TAnim.h"
+#include "platform/AppException.h"
 
 #include <gtest/gtest.h>
 

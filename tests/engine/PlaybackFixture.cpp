@@ -141,7 +141,7 @@ EngineState &PlaybackFixture::state()
     return h.run().state();
 }
 
-void PlaybackFixture::prepare(const QString &testVer, const QString &partText)
+void PlaybackFixture::prepare(const QString &testVer, const QString &partText, bool withFakes)
 {
     ver = testVer;
     h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nver=%1\npart1=TEIL1\n").arg(ver));
@@ -152,7 +152,14 @@ void PlaybackFixture::prepare(const QString &testVer, const QString &partText)
     ctx().langCode = QStringLiteral("de");
     ctx().curPart = 1;
     ctx().curStep = 1;
-    playback = std::make_unique<Playback>(h.run(), stage, clips, pictures);
+    if (!withFakes)
+        return;
+    auto ownPlayback = std::make_unique<Playback>(h.run(), clips);
+    auto ownFigures = std::make_unique<SpeakingFigures>(h.run(), stage, pictures);
+    playback = ownPlayback.get();
+    figures = ownFigures.get();
+    h.run().setItemPlayback(std::move(ownPlayback));
+    h.run().setPresenter(std::move(ownFigures));
 }
 
 void PlaybackFixture::addSound(const QString &name)

@@ -5,6 +5,7 @@
 #include "engine/FigurePictures.h"
 #include "engine/FigureStage.h"
 #include "engine/Playback.h"
+#include "engine/SpeakingFigures.h"
 
 #include <QHash>
 #include <QList>
@@ -128,16 +129,18 @@ private:
 };
 
 // A run prepared as the window prepares it (test settings read, part file loaded, language set) with
-// a Playback over the fakes above. Sounds are entries of the harness's media content whose bytes
-// name them; the fake player plays every non-empty sound for its scripted length.
+// the playback and the speaking figures over the fakes above plugged in. Sounds are entries of the
+// harness's media content whose bytes name them; the fake player plays every non-empty sound for its
+// scripted length.
 class PlaybackFixture
 {
 public:
     PlaybackFixture();
     ~PlaybackFixture();
 
-    // tests.ini with one test of version ver in slot 1 ("de") and the part TEIL1 with this text.
-    void prepare(const QString &ver, const QString &partText);
+    // tests.ini with one test of version ver in slot 1 ("de") and the part TEIL1 with this text; the
+    // playback and the figures over the fakes replace the window's unless withFakes is false.
+    void prepare(const QString &ver, const QString &partText, bool withFakes = true);
     // A sound entry of the test's folder (snd + ver + de).
     void addSound(const QString &name);
     // Frames <folder>\<name>.jpg with their .cfg (lines as given; none when cfgLines is empty) and a
@@ -157,6 +160,7 @@ public:
     FakeFigureStage stage;
     FakeFigurePictures pictures;
     FakeClipStage clips{h.clock};
-    std::unique_ptr<Playback> playback;
+    Playback *playback = nullptr;       // owned by the run
+    SpeakingFigures *figures = nullptr; // owned by the run
     QString ver = QStringLiteral("2");
 };

@@ -1,5 +1,4 @@
 // Sound items, clips and the replay of a question, on the virtual clock with the fake player.
-#include "swf/DemoClip.h"
 #include "PlaybackFixture.h"
 #include "engine/Clock.h"
 #include "engine/RunView.h"
@@ -9,6 +8,7 @@
 #include "foundation/RunContext.h"
 #include "platform/AppException.h"
 #include "platform/ui/TShockwaveFlashEx.h"
+#include "swf/DemoClip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,12 +66,8 @@ TEST_F(Items, ClicksAreReleased250MsBeforeTheLastSoundEnds)
         qint64 releasedAt; // -1: not at all
     };
     const QList<Case> cases = {
-        {"one second", 1000, true, 750},
-        {"251 ms", 251, true, 1},
-        {"250 ms", 250, true, 1},
-        {"short", 100, true, 1},
-        {"missing", 0, true, 1},
-        {"not the last item", 1000, false, -1},
+        {"one second", 1000, true, 750}, {"251 ms", 251, true, 1}, {"250 ms", 250, true, 1},
+        {"short", 100, true, 1},         {"missing", 0, true, 1},  {"not the last item", 1000, false, -1},
     };
     EngineState &st = f.state();
     for (const Case &c : cases) {
@@ -243,7 +239,7 @@ TEST_F(Items, AMissingEntryOfAContentFolderTravelsToTheCallerWithTheRepeatTimerO
 TEST(PlaybackWindow, AClipPlaysInTheWindowsPanelFromATemporaryFile)
 {
     PlaybackFixture f;
-    f.prepare(QStringLiteral("2"), QStringLiteral("[STEP1]\ncorrect=0\npic0=a\n"));
+    f.prepare(QStringLiteral("2"), QStringLiteral("[STEP1]\ncorrect=0\npic0=a\n"), false);
     DemoClipSpec spec;
     spec.frames = 30;
     spec.frameRate = 10;
@@ -270,7 +266,7 @@ TEST(PlaybackWindow, AClipPlaysInTheWindowsPanelFromATemporaryFile)
         return false;
     });
     const qint64 start = f.now();
-    f.run().items().PlayItem(QStringLiteral("film.swf"), 999999, false);
+    f.run().playback().PlayItem(QStringLiteral("film.swf"), 999999, false);
     EXPECT_TRUE(looked);
     // Up to frame 29 of 30 at 10 frames per second, timed on the engine's clock.
     EXPECT_GE(f.now() - start, 2900);
@@ -285,18 +281,21 @@ struct ReplayCase
     const char *name;
     const char *ver;
     const char *step;
-    QStringList sounds;     // in the order played
-    QString repeatItem;     // the step's repeat item afterwards
-    bool clicksReleased;    // by the last item, 250 ms before its end
+    QStringList sounds;  // in the order played
+    QString repeatItem;  // the step's repeat item afterwards
+    bool clicksReleased; // by the last item, 250 ms before its end
 };
 
 TEST(Replay, TheQuestionOfTheStepPlaysAgainWithTheStepsExpansionOfItems)
 {
     const QList<ReplayCase> cases = {
-        {"range", "1", "intro0=mm_001-mm_003", texts({"mm_001", "mm_002", "mm_003"}), QStringLiteral("mm_001-mm_003"), true},
-        {"range in version 2", "2", "intro0=mm_001-mm_003", texts({"mm_001-mm_003"}), QStringLiteral("mm_001-mm_003"), true},
+        {"range", "1", "intro0=mm_001-mm_003", texts({"mm_001", "mm_002", "mm_003"}), QStringLiteral("mm_001-mm_003"),
+         true},
+        {"range in version 2", "2", "intro0=mm_001-mm_003", texts({"mm_001-mm_003"}), QStringLiteral("mm_001-mm_003"),
+         true},
         {"range without prefix", "1", "intro0=001-003", texts({"001", "002", "003"}), QStringLiteral("001-003"), true},
-        {"items and repeat", "1", "intro0=a\nintro1=b\nrepeat1=x\nrepeat=r", texts({"a", "b"}), QStringLiteral("r"), true},
+        {"items and repeat", "1", "intro0=a\nintro1=b\nrepeat1=x\nrepeat=r", texts({"a", "b"}), QStringLiteral("r"),
+         true},
         {"teacher", "1", "lehrerin=1\nintro0=a\nintro1=b", texts({"a", "b"}), QStringLiteral("b"), false},
     };
     for (const ReplayCase &c : cases) {

@@ -47,29 +47,6 @@ struct RecordingProgress final : CopyProgress
     void setPosition(qint64 bytes) override { positions.append(bytes); }
 };
 
-// Sets an environment variable for the lifetime of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const QByteArray &value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 // Makes every write past the given size fail (EFBIG), as a full disk would.
 class FileSizeLimit
 {

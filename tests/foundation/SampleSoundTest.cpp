@@ -111,13 +111,15 @@ TEST_F(SampleSound, StopOnly)
     PlaySample(QString(), true);
     EXPECT_EQ(made, 0) << "nothing plays: nothing happens";
 
+    // A long sample, so that returning long before its end can only come from the stop.
+    fake.scriptedLengthMs = 60000;
     during = [&] {
         if (fake.positionMs() >= 30 && fake.isPlaying())
             PlaySample(QString(), true);
     };
     PlaySample(QString(), false);
     EXPECT_EQ(fake.playCount, 1);
-    EXPECT_LT(elapsed, 100) << "the wait ends with the stopped sample";
+    EXPECT_LT(elapsed, 30000) << "the wait ends with the stopped sample";
     EXPECT_EQ(ctx().samplePlayer, nullptr);
 }
 

@@ -42,6 +42,20 @@ QString DataFixture::addStudent(const QString &vor, const QString &nach, const Q
     return QString::number(m_dmod->DB.lastInsertRowId());
 }
 
+ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)
+    : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+{
+    qputenv(name, value);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (m_had)
+        qputenv(m_name, m_old);
+    else
+        qunsetenv(m_name);
+}
+
 QString testBinaryDir()
 {
     return QStringLiteral(ZF_BUILD_DIR);

@@ -40,6 +40,21 @@ private:
     std::unique_ptr<Tdmod> m_dmod;
 };
 
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 // Folder of the build tree (for helper executables the tests start).
 QString testBinaryDir();
 

@@ -137,8 +137,8 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                         if (item.isEmpty())
                             break;
                         if (item.toUpper().contains(QLatin1String(".SWF"))) {
-                            const SwfInfo clip = parseSwf(
-                                mediaFS.GetStream(QStringLiteral("snd2") + slotNames[slot - 1] + QLatin1Char('\\') + item));
+                            const SwfInfo clip = parseSwf(mediaFS.GetStream(
+                                QStringLiteral("snd2") + slotNames[slot - 1] + QLatin1Char('\\') + item));
                             EXPECT_TRUE(clip.valid) << item.toStdString();
                             EXPECT_GT(clip.frameCount / clip.frameRate, 1.0) << item.toStdString();
                         } else {

@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -228,7 +227,8 @@ QByteArray clickSound()
     std::vector<qint16> samples(rate * 60 / 1000);
     for (size_t i = 0; i < samples.size(); ++i) {
         const double t = double(i) / rate;
-        const double knock = std::sin(2 * std::numbers::pi * 1800 * t) + 0.5 * std::sin(2 * std::numbers::pi * 3100 * t);
+        const double knock =
+            std::sin(2 * std::numbers::pi * 1800 * t) + 0.5 * std::sin(2 * std::numbers::pi * 3100 * t);
         samples[i] = qint16(std::lround(12000 * knock * std::exp(-t / 0.008)));
     }
     return encodeOggVorbis(samples, 1, rate, 0x636c6963);

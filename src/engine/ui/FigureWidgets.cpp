@@ -41,8 +41,8 @@ void FigureWidgets::setPicture(FigureImage which, const QImage &picture)
     // Transparent as the stage's pictures are: the colour of the bottom left pixel does not show.
     QPixmap pixmap = QPixmap::fromImage(picture);
     if (!picture.isNull())
-        pixmap.setMask(QBitmap::fromImage(picture.createMaskFromColor(picture.pixel(0, picture.height() - 1),
-                                                                       Qt::MaskInColor)));
+        pixmap.setMask(
+            QBitmap::fromImage(picture.createMaskFromColor(picture.pixel(0, picture.height() - 1), Qt::MaskInColor)));
     l->setPixmap(pixmap);
 }
 
@@ -67,8 +67,7 @@ void FigureWidgets::setVisible(FigureImage which, bool visible)
     if (visible)
         l->raise();
     // The mouth stays in front of the figure it belongs to.
-    if (which == FigureImage::Figure && visible && label(FigureImage::Mouth) &&
-        label(FigureImage::Mouth)->isVisible())
+    if (which == FigureImage::Figure && visible && label(FigureImage::Mouth) && label(FigureImage::Mouth)->isVisible())
         label(FigureImage::Mouth)->raise();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/EngineState.h"
 #include "engine/FigurePictures.h"
 #include "engine/Playback.h"
+#include "engine/SpeakingFigures.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
 #include "foundation/Messages.h"
@@ -102,7 +103,7 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     playSound->setGeometry(4, 4, kTreePanelWidth - 8, 30);
     connect(playSound, &QPushButton::clicked, this, [this] {
         try {
-            m_run->items().btnPlaySoundClick();
+            m_run->playback().btnPlaySoundClick();
         } catch (const std::exception &e) {
             qWarning("Replay failed: %s", e.what());
         }
@@ -152,7 +153,8 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_figures = std::make_unique<FigureWidgets>(this, m_progress);
     m_clipPanel = std::make_unique<ClipPanel>(this, m_run->clock(), full.makeClipPlayer);
     m_figurePictures = std::make_unique<StandInFigurePictures>(m_run->media());
-    m_run->setItemPlayer(std::make_unique<Playback>(*m_run, *m_figures, *m_clipPanel, *m_figurePictures));
+    m_run->setItemPlayback(std::make_unique<Playback>(*m_run, *m_clipPanel));
+    m_run->setPresenter(std::make_unique<SpeakingFigures>(*m_run, *m_figures, *m_figurePictures));
 
     m_pauseButton = new ClickableLabel(this, [this] { m_run->imgPauseClick(); });
     m_pauseButton->setObjectName(QStringLiteral("imgPause"));
@@ -339,6 +341,12 @@ bool TtestEngine3::completionPanelVisible() const
 bool TtestEngine3::treeVisible() const
 {
     return m_tree->isVisibleTo(this);
+}
+
+void TtestEngine3::setSelectedTreeNodeImage(int image)
+{
+    if (QTreeWidgetItem *node = m_tree->currentItem())
+        node->setData(0, TreeNodeImageRole, image);
 }
 
 void TtestEngine3::hideStageItems()

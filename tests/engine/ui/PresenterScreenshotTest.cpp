@@ -24,10 +24,10 @@ int pixelsLike(const QImage &image, const QRect &area, const QColor &colour)
     for (int x = inside.left(); x <= inside.right(); ++x) {
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             const QColor c = image.pixelColor(x, y);
-            count += qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) <
-                             60
-                         ? 1
-                         : 0;
+            count +=
+                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 60
+                    ? 1
+                    : 0;
         }
     }
     return count;
@@ -42,7 +42,7 @@ TEST(Screenshot, AStepWithThePresenter)
     EngineHarness h;
     h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nver=2\npart1=TEIL1\n"));
     h.setPart(QStringLiteral("TEIL1"),
-              QStringLiteral("[STEP1]\nident=i1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\nradav0=hallo\n"));
+              QStringLiteral("[STEP1]\nident=i1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"));
     h.media.add(QStringLiteral("snd2de\\hallo.ogg"), "hallo");
     for (const QString &name : DemoPictures::names())
         h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
@@ -54,8 +54,18 @@ TEST(Screenshot, AStepWithThePresenter)
     h.prepareFresh(1, 1);
     TtestEngine3 &w = h.window();
 
+    // While the step waits for its answer the presenter speaks (as a presenter item of a step does),
+    // and the window is grabbed in the middle of it.
     QImage shot;
     h.script
+        .at(
+            TestRun::AnswerWait, 1, 1,
+            [&] {
+                h.run().presenter().PlayPresenter(QStringLiteral("hallo"), QStringLiteral("p03"), 250, 50, -1, false,
+                                                  -1, true, true, false);
+                h.script.clickPicture(1);
+            },
+            QStringLiteral("presenter"))
         .at(
             "WaitMs(50)", 1, 1,
             [&] {
@@ -63,8 +73,7 @@ TEST(Screenshot, AStepWithThePresenter)
                 QTest::qWait(100);
                 shot = w.screen()->grabWindow(w.winId()).toImage();
             },
-            QStringLiteral("look"))
-        .click(1, 1, 1);
+            QStringLiteral("look"));
     h.player->scriptedLengthMs = 3000;
     h.player->levels = {80};
     ASSERT_TRUE(h.runTest());

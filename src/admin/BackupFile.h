@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class SqliteConnection;
+class Tdmod;
+class WorkProgress;
+
+// The backup file (extension "zdb"): a copy of the main database whose table ergebnis holds every
+// child's results and whose added table logall holds every child's test events, with the ini row
+// ERGEBEXT set to "NO".
+
+// A child found in a backup file.
+struct BackupChild
+{
+    QVariant id; // its id in the file
+    QString guid;
+    QString vor;
+    QString nach;
+    QString geb; // as shown: DD.MM.YYYY when it is a date
+    // "vor nach (*geb)", as the restore dialog lists it.
+    QString caption() const;
+};
+
+struct BackupContents
+{
+    QStringList columns; // the columns of the file's student table except id, in the file's order
+    QList<BackupChild> children; // in surname order
+};
+
+namespace BackupFile {
+
+// The table of the test events in a backup file.
+inline constexpr const char *LogAllTable =
+    "CREATE TABLE logall (studentid integer,ts timestamp, subtest integer, step integer, event integer, "
+    "distance integer);";
+
+// Writes the whole data set into target: a snapshot of the main database (dmod.DB's file) in the run's
+// temp folder gets the rows of every result database of the data folder, then replaces target as a
+// whole. The main database and the result databases are only read. Throws on any failure.
+void write(Tdmod &dmod, const QString &target, WorkProgress *progress);
+
+// The children of a backup file, read through the restore connection DB2 (disconnected afterwards).
+// Throws when the file is no database or has no student table.
+BackupContents read(Tdmod &dmod, const QString &file);
+
+// The child id that names a result database: "result12.db" gives 12. Anything else (no id, not a
+// plain decimal number, another name) gives none.
+std::optional<qint64> resultFileId(const QString &fileName);
+
+// A work file in the run's temp folder; throws when there is none.
+QString workFile(const QString &name);
+
+// Attaches the database file under the alias (our own constant); the path is bound, in the file
+// system's encoding. detach ignores errors.
+void attach(SqliteConnection &db, const QString &path, const char *alias);
+void detach(SqliteConnection &db, const char *alias) noexcept;
+
+} // namespace BackupFile

@@ -1,0 +1,220 @@
+#include "BackupRestore.h"
+
+#include "WorkProgress.h"
+#include "foundation/RunContext.h"
+#include "foundation/Tdmod.h"
+#include "platform/AppException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+namespace {
+
+QString quoted(const QString &column)
+{
+    return QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString resultFile(qint64 id)
+{
+    return QStringLiteral("result%1.db").arg(id);
+}
+
+// One restore: the transaction on the main database, the result databases built aside in a private
+// folder of the data folder (so that moving them in is a rename), and the files moved out of the way.
+class RestoreRun
+{
+public:
+    RestoreRun(Tdmod &dmod, const QString &file, const BackupContents &contents, bool replaceAll)
+        : m_dmod(dmod), m_file(file), m_dataDir(ctx().dataDir), m_replaceAll(replaceAll),
+          m_work(ctx().dataDir + QStringLiteral(".restore-XXXXXX"))
+    {
+        if (!m_work.isValid() || !QDir(m_work.path()).mkdir(QStringLiteral("new")) ||
+            !QDir(m_work.path()).mkdir(QStringLiteral("old")))
+            throw FileError(m_work.errorString());
+        for (const QString &c : contents.columns)
+            m_columns << quoted(c);
+    }
+
+    void begin()
+    {
+        m_dmod.DB.connect();
+        BackupFile::attach(m_dmod.DB, m_file, "bak");
+        m_hasEvents = m_dmod.QueryInt(QStringLiteral("select count(*) from bak.sqlite_master "
+                                                     "where type='table' and lower(name)='logall'")) > 0;
+        m_dmod.DB.beginTransaction();
+        if (m_replaceAll) {
+            m_dmod.ExecSQL(QStringLiteral("delete from student where id > 0"));
+            for (const QString &name : QDir(m_dataDir).entryList(
+                     {QStringLiteral("*.bak"), QStringLiteral("result*.db")}, QDir::Files | QDir::Hidden | QDir::System))
+                addOld(name);
+        }
+    }
+
+    void restoreChild(const BackupChild &child)
+    {
+        // A child without guid is nobody's copy: it never replaces a local child.
+        if (!child.guid.isEmpty()) {
+            const QString existing =
+                m_dmod.QueryStr(QStringLiteral("select id from student where guid=? order by id"), {child.guid});
+            if (!existing.isEmpty()) {
+                const qint64 id = existing.toLongLong();
+                m_dmod.ExecSQL(QStringLiteral("delete from student where id=?"), {id});
+                dropResults(id);
+            }
+        }
+        const QString columns = m_columns.join(QLatin1Char(','));
+        m_dmod.ExecSQL(QStringLiteral("insert into student (%1) select %1 from bak.student where id=?").arg(columns),
+                       {child.id});
+        if (m_dmod.DB.changes() != 1)
+            return;
+        const qint64 newId = m_dmod.DB.lastInsertRowId();
+        m_staged.insert(newId, buildResults(newId, child.id));
+    }
+
+    // Moves the old files out and the new ones in, then commits. Any failure puts every file back.
+    void finish()
+    {
+        try {
+            for (const QString &name : std::as_const(m_oldFiles))
+                move(m_dataDir + name, m_work.filePath(QStringLiteral("old/") + name));
+            for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it) {
+                const QString target = m_dataDir + resultFile(it.key());
+                for (const QString &file : withCompanions(target)) {
+                    if (QFileInfo::exists(file))
+                        throw FileError(QStringLiteral("Die Datei ") + file + QStringLiteral(" existiert bereits."));
+                }
+                move(it.value(), target);
+            }
+            m_dmod.DB.commit();
+        } catch (...) {
+            undo();
+            throw;
+        }
+        BackupFile::detach(m_dmod.DB, "bak");
+        const QDir old(m_work.filePath(QStringLiteral("old")));
+        for (const QString &name : old.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!m_replaceAll || !QFile::moveToTrash(old.filePath(name)))
+                QFile::remove(old.filePath(name));
+        }
+    }
+
+    void undo() noexcept
+    {
+        for (auto it = m_moved.crbegin(); it != m_moved.crend(); ++it) {
+            // A file that cannot go back stays in the work folder, which is then kept.
+            if (!QDir().rename(it->second, it->first))
+                m_work.setAutoRemove(false);
+        }
+        m_moved.clear();
+        try {
+            m_dmod.DB.rollback();
+        } catch (...) {
+        }
+        BackupFile::detach(m_dmod.DB, "bak");
+    }
+
+private:
+    // The result database of a child that is deleted now goes too: a file of this run is dropped at
+    // once, a file of the data folder at the swap.
+    void dropResults(qint64 id)
+    {
+        if (m_staged.contains(id)) {
+            QFile::remove(m_staged.take(id));
+            return;
+        }
+        addOld(resultFile(id));
+    }
+
+    // A database file goes together with its journal: a journal left behind would be played into the
+    // new file of the same name.
+    static QStringList withCompanions(const QString &file)
+    {
+        return {file, file + QStringLiteral("-journal"), file + QStringLiteral("-wal"), file + QStringLiteral("-shm")};
+    }
+
+    void addOld(const QString &name)
+    {
+        for (const QString &file : withCompanions(name)) {
+            if (!m_oldFiles.contains(file) && QFileInfo::exists(m_dataDir + file))
+                m_oldFiles << file;
+        }
+    }
+
+    QString buildResults(qint64 newId, const QVariant &oldId)
+    {
+        const QString path = m_work.filePath(QStringLiteral("new/") + resultFile(newId));
+        SqliteConnection db;
+        db.setDatabase(path);
+        db.setMustExist(false);
+        db.connect();
+        db.execute(QStringLiteral("create table ergebnis(studentid integer,slot integer,subtest integer, step "
+                                  "integer,answer integer,correct integer);"
+                                  "create table log (ts timestamp, subtest integer, step integer, event integer, "
+                                  "distance integer)"));
+        BackupFile::attach(db, m_file, "bak");
+        const auto detach = qScopeGuard([&db] { BackupFile::detach(db, "bak"); });
+        SqliteStatement q(db);
+        q.setSql(QStringLiteral("insert into ergebnis (studentid,slot,subtest,step,answer,correct) "
+                                "select ?,slot,subtest,step,answer,correct from bak.ergebnis where studentid=?"));
+        q.bindAll({newId, oldId});
+        q.exec();
+        // Files written before the event table existed bring no events.
+        if (m_hasEvents) {
+            q.setSql(QStringLiteral("insert into log (ts,subtest,step,event,distance) "
+                                    "select ts,subtest,step,event,distance from bak.logall where studentid=?"));
+            q.bindAll({oldId});
+            q.exec();
+        }
+        return path;
+    }
+
+    void move(const QString &from, const QString &to)
+    {
+        if (!QDir().rename(from, to))
+            throw FileError(QStringLiteral("Die Datei ") + from + QStringLiteral(" kann nicht verschoben werden."));
+        m_moved.append({from, to});
+    }
+
+    Tdmod &m_dmod;
+    QString m_file;
+    QString m_dataDir;
+    bool m_replaceAll;
+    QTemporaryDir m_work;
+    QStringList m_columns;
+    bool m_hasEvents = false;
+    QStringList m_oldFiles;          // names in the data folder that go
+    QMap<qint64, QString> m_staged;  // new id -> its result database, built aside
+    QList<QPair<QString, QString>> m_moved;
+};
+
+} // namespace
+
+namespace BackupRestore {
+
+void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
+             WorkProgress *progress)
+{
+    RestoreRun run(dmod, file, contents, choice.replaceAll);
+    if (progress)
+        progress->setMaximum(static_cast<int>(contents.children.size()));
+    try {
+        run.begin();
+        for (int i = 0; i < contents.children.size(); ++i) {
+            if (choice.replaceAll || choice.ticked.contains(i))
+                run.restoreChild(contents.children[i]);
+            if (progress)
+                progress->step();
+        }
+    } catch (...) {
+        run.undo();
+        throw;
+    }
+    run.finish();
+}
+
+} // namespace BackupRestore

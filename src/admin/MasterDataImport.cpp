@@ -1,0 +1,123 @@
+#include "MasterDataImport.h"
+
+#include "foundation/DateUtils.h"
+#include "foundation/Guid.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/Tdmod.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool isWholeNumber(const QString &text)
+{
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+
+bool isYesNo(const QString &text)
+{
+    const QString upper = text.toUpper();
+    return upper == QLatin1String("J") || upper == QLatin1String("N");
+}
+
+// Text for a bound value: never NULL, as the columns of a sheet without them hold empty text.
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
+
+QDate parseProgramDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\s*\d{1,2}\.\d{1,2}\.\d{2,4}\s*$)"));
+    return form.match(text).hasMatch() ? DateUtils::parseDate(text) : QDate();
+}
+
+MasterDataImport::MasterDataImport(Tdmod &dmod, const QString &fileName)
+    : m_dmod(dmod), m_sheet(readFirstSheet(fileName))
+{
+    // Up to the last used row and column, wherever the used range starts.
+    const UsedRange used = m_sheet.usedRange();
+    m_lastRow = used.lastRow;
+    for (int column = 1; column <= used.lastColumn; ++column) {
+        const QString header = m_sheet.cell(1, column).toText().toUpper();
+        if (!header.isEmpty() && !m_columns.contains(header))
+            m_columns.insert(header, column);
+    }
+}
+
+QString MasterDataImport::GetCellByColumn(int row, const QString &name) const
+{
+    const auto it = m_columns.constFind(name.toUpper());
+    return it == m_columns.constEnd() ? QString() : m_sheet.cell(row, *it).toText();
+}
+
+QString MasterDataImport::validate() const
+{
+    const auto inRow = [](int row) { return QStringLiteral(" in Zeile ") + QString::number(row); };
+    for (int row = 2; row <= m_lastRow; ++row) {
+        if (GetCellByColumn(row, QStringLiteral("VOR")).isEmpty())
+            return QStringLiteral("Leerer Vorname") + inRow(row);
+        if (GetCellByColumn(row, QStringLiteral("NACH")).isEmpty())
+            return QStringLiteral("Leerer Nachname") + inRow(row);
+        const QString geb = GetCellByColumn(row, QStringLiteral("GEB"));
+        if (!parseProgramDate(geb).isValid())
+            return QStringLiteral("Ungültiges Datum ") + geb + inRow(row);
+        const QString sex = GetCellByColumn(row, QStringLiteral("SEX")).toUpper();
+        if (sex != QLatin1String("M") && sex != QLatin1String("W"))
+            return QStringLiteral("Ungültiges Geschlecht ") + sex + inRow(row);
+        for (const char *column : {"KIGASEIT", "FOERDSEIT"}) {
+            const QString value = GetCellByColumn(row, QLatin1String(column));
+            if (!value.isEmpty() && !isWholeNumber(value))
+                return QStringLiteral("Ungültige Zahl ") + QLatin1String(column) + inRow(row);
+        }
+        for (const char *column : {"KIGA", "ANDERESPRA", "WARFOERD"}) {
+            const QString value = GetCellByColumn(row, QLatin1String(column));
+            if (!value.isEmpty() && !isYesNo(value))
+                return QStringLiteral("Ungültige Angabe ") + QLatin1String(column) + inRow(row);
+        }
+    }
+    return QString();
+}
+
+void MasterDataImport::insert(const QStringList &templateColumns)
+{
+    // The column names come from the table itself; quoted as identifiers all the same.
+    QString names = QStringLiteral("guid");
+    QString marks = QStringLiteral("?");
+    for (const QString &column : templateColumns) {
+        names +=
+            QStringLiteral(",\"") + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        marks += QStringLiteral(",?");
+    }
+    const QString insertSql =
+        QStringLiteral("insert into student(") + names + QStringLiteral(") values (") + marks + QLatin1Char(')');
+
+    for (int row = 2; row <= m_lastRow; ++row) {
+        const QString vor = GetCellByColumn(row, QStringLiteral("VOR"));
+        const QString nach = GetCellByColumn(row, QStringLiteral("NACH"));
+        const QDate geb = parseProgramDate(GetCellByColumn(row, QStringLiteral("GEB")));
+        // The record dialog stores birth dates with two-digit day and month, the import without: a child
+        // counts as present in either form.
+        const int present =
+            m_dmod.QueryInt(QStringLiteral("select count(*) from student where vor=? and nach=? and geb in (?,?)"),
+                            {vor, nach, SqlDateText(geb), geb.toString(QStringLiteral("yyyy-MM-dd"))});
+        if (present != 0)
+            continue;
+        QVariantList values{NewGuidId()};
+        for (const QString &column : templateColumns) {
+            const QString text = GetCellByColumn(row, column);
+            if (column == QLatin1String("GEB"))
+                values << SqlDateText(geb);
+            else if (column == QLatin1String("KIGA") || column == QLatin1String("ANDERESPRA") ||
+                     column == QLatin1String("WARFOERD"))
+                values << (text.isEmpty() ? QStringLiteral("N") : text);
+            else
+                values << nonNull(text);
+        }
+        m_dmod.ExecSQL(insertSql, values);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Workbook.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class Tdmod;
+
+// One master-data sheet being imported: the first worksheet of the workbook, its header row mapped to
+// the template columns, each later row one child.
+class MasterDataImport
+{
+public:
+    // Reads the whole sheet; throws WorkbookError when the file cannot be read or has no sheet.
+    MasterDataImport(Tdmod &dmod, const QString &fileName);
+
+    // The first rule that a data row breaks, as the German message without its closing sentence; empty
+    // when every row passes.
+    QString validate() const;
+    // Inserts every row whose child (first name, surname, birth date) is not stored yet. Values are bound.
+    // Call only after validate() found nothing.
+    void insert(const QStringList &templateColumns);
+
+    // The text of the cell in that data row under the header that names the column (ignoring case);
+    // empty when no header does.
+    QString GetCellByColumn(int row, const QString &name) const;
+    int lastRow() const { return m_lastRow; }
+
+private:
+    Tdmod &m_dmod;
+    Worksheet m_sheet;
+    QHash<QString, int> m_columns; // upper-cased header -> its leftmost column
+    int m_lastRow = 0;
+};
+
+// A birth date as the program's date format DD.MM.YYYY reads it: day, month and year as numbers
+// separated by "."; invalid otherwise.
+QDate parseProgramDate(const QString &text);

@@ -1,0 +1,136 @@
+#include "Workbook.h"
+
+#include "XlsReader.h"
+#include "XlsxReader.h"
+
+#include <QFile>
+#include <QLocale>
+
+CellValue CellValue::ofText(const QString &text)
+{
+    CellValue v;
+    v.type = Type::Text;
+    v.text = text;
+    return v;
+}
+
+CellValue CellValue::ofNumber(double number)
+{
+    CellValue v;
+    v.type = Type::Number;
+    v.number = number;
+    return v;
+}
+
+CellValue CellValue::ofDate(const QDateTime &dateTime)
+{
+    CellValue v;
+    v.type = Type::Date;
+    v.dateTime = dateTime;
+    return v;
+}
+
+CellValue CellValue::ofBool(bool value)
+{
+    CellValue v;
+    v.type = Type::Bool;
+    v.number = value ? 1 : 0;
+    return v;
+}
+
+bool CellValue::isEmpty() const
+{
+    return type == Type::Empty || (type == Type::Text && text.isEmpty());
+}
+
+QString CellValue::toText() const
+{
+    switch (type) {
+    case Type::Empty:
+        return QString();
+    case Type::Text:
+        return text;
+    case Type::Number: {
+        QLocale german(QLocale::German, QLocale::Germany);
+        german.setNumberOptions(QLocale::OmitGroupSeparator);
+        // Fifteen significant digits, as a spreadsheet keeps them; whole numbers below that need no
+        // exponent.
+        return german.toString(number, 'g', 15);
+    }
+    case Type::Date: {
+        const QString date = dateTime.date().toString(QStringLiteral("dd.MM.yyyy"));
+        const QString time = dateTime.time().toString(QStringLiteral("HH:mm:ss"));
+        // Day 0 of the day count holds a time alone.
+        if (dateTime.time() == QTime(0, 0))
+            return date;
+        return dateTime.date() == QDate(1899, 12, 30) ? time : date + QLatin1Char(' ') + time;
+    }
+    case Type::Bool:
+        return number != 0 ? QStringLiteral("WAHR") : QStringLiteral("FALSCH");
+    }
+    return QString();
+}
+
+CellValue Worksheet::cell(int row, int column) const
+{
+    const auto it = m_cells.find({row, column});
+    return it == m_cells.end() ? CellValue() : it->second;
+}
+
+void Worksheet::setCell(int row, int column, const CellValue &value)
+{
+    if (value.isEmpty())
+        m_cells.erase({row, column});
+    else
+        m_cells[{row, column}] = value;
+}
+
+UsedRange Worksheet::usedRange() const
+{
+    UsedRange r;
+    if (m_cells.empty())
+        return r;
+    r.firstRow = m_cells.begin()->first.first;
+    r.lastRow = m_cells.rbegin()->first.first;
+    r.firstColumn = m_cells.begin()->first.second;
+    r.lastColumn = r.firstColumn;
+    for (const auto &[where, value] : m_cells) {
+        r.firstColumn = std::min(r.firstColumn, where.second);
+        r.lastColumn = std::max(r.lastColumn, where.second);
+    }
+    return r;
+}
+
+WorkbookReader::~WorkbookReader() = default;
+
+int WorkbookReader::sheetIndex(const QString &name) const
+{
+    for (int i = 0; i < sheetCount(); ++i)
+        if (sheetName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+std::unique_ptr<WorkbookReader> openWorkbook(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkbookError(
+            QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
+    const QByteArray head = file.read(8);
+    file.close();
+    // The compound file of an XLS workbook and the zip container of an XLSX workbook.
+    if (head == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return openXls(path);
+    if (head.startsWith("PK\x03\x04"))
+        return openXlsx(path);
+    throw WorkbookError(QStringLiteral("Die Datei %1 ist keine Excel-Arbeitsmappe.").arg(path));
+}
+
+Worksheet readFirstSheet(const QString &path)
+{
+    const auto reader = openWorkbook(path);
+    if (reader->sheetCount() == 0)
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 enthält kein Arbeitsblatt.").arg(path));
+    return reader->sheet(0);
+}

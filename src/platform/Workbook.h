@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/AppException.h"
+
+#include <QDateTime>
+#include <QString>
+#include <map>
+#include <memory>
+#include <utility>
+
+// A workbook could not be read or written; the message is German and names the file.
+ZF_DECLARE_EXCEPTION(WorkbookError)
+
+// One cell as read from a workbook, whatever its file format.
+struct CellValue
+{
+    enum class Type
+    {
+        Empty,
+        Text,
+        Number,
+        Date, // a number formatted as a date or time
+        Bool
+    };
+
+    Type type = Type::Empty;
+    QString text;       // Text
+    double number = 0;  // Number; Bool as 0 or 1
+    QDateTime dateTime; // Date (time 00:00 for a plain date)
+
+    static CellValue ofText(const QString &text);
+    static CellValue ofNumber(double number);
+    static CellValue ofDate(const QDateTime &dateTime);
+    static CellValue ofBool(bool value);
+
+    // Empty, or text of length 0.
+    bool isEmpty() const;
+    // The value as a German station shows it: text unchanged, a number in decimal with a decimal comma
+    // and no exponent for whole numbers, a date as DD.MM.YYYY (with HH:MM:SS when it has a time; a
+    // time alone as HH:MM:SS), a truth value as WAHR or FALSCH, empty as empty text.
+    QString toText() const;
+};
+
+// The first and last used (non-empty) row and column of a sheet, 1-based; empty when the sheet has no
+// used cell.
+struct UsedRange
+{
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+
+    bool isEmpty() const { return lastRow == 0; }
+    int rowCount() const { return isEmpty() ? 0 : lastRow - firstRow + 1; }
+    int columnCount() const { return isEmpty() ? 0 : lastColumn - firstColumn + 1; }
+};
+
+// The cells of one worksheet as read; rows and columns count from 1.
+class Worksheet
+{
+public:
+    explicit Worksheet(QString name = QString()) : m_name(std::move(name)) {}
+
+    QString name() const { return m_name; }
+    // Empty cell outside what the file holds.
+    CellValue cell(int row, int column) const;
+    UsedRange usedRange() const;
+    // Stores a cell; an empty value removes it.
+    void setCell(int row, int column, const CellValue &value);
+
+private:
+    QString m_name;
+    std::map<std::pair<int, int>, CellValue> m_cells; // (row, column)
+};
+
+// A workbook opened for reading. The sheets are read when asked for.
+class WorkbookReader
+{
+public:
+    virtual ~WorkbookReader();
+
+    virtual int sheetCount() const = 0;
+    virtual QString sheetName(int index) const = 0;
+    // The sheet with that 0-based index; throws WorkbookError when it cannot be read.
+    virtual Worksheet sheet(int index) = 0;
+    // Index of the first sheet of that name (ignoring case), -1 when there is none.
+    int sheetIndex(const QString &name) const;
+};
+
+// Opens an XLS (BIFF8) or XLSX workbook, told apart by its content rather than its extension. Throws
+// WorkbookError when the file cannot be read or is no such workbook.
+std::unique_ptr<WorkbookReader> openWorkbook(const QString &path);
+// The first worksheet of the workbook; throws WorkbookError also when it has none.
+Worksheet readFirstSheet(const QString &path);

@@ -1,0 +1,100 @@
+#include "foundation/ui/GuardedApplication.h"
+#include "foundation/ui/TExceptionDialog.h"
+
+#include "TestSupport.h"
+#include "platform/AppException.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+// An event handler that fails.
+class Thrower final : public QObject
+{
+public:
+    int handled = 0;
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        ++handled;
+        throw DatabaseError(QStringLiteral("Ereignis kaputt"));
+    }
+};
+
+QString logName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log");
+}
+
+} // namespace
+
+TEST(GuardedApplication, AnExceptionOfAnEventHandlerShowsTheDialogAndTheProgramGoesOn)
+{
+    ScratchDir dir;
+    const ScopedEnv env("TMPDIR", QFile::encodeName(dir.path()));
+    Thrower thrower;
+    QStringList shown;
+    // Closes every exception dialog that comes up, noting its message.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &thrower, [&shown] {
+        auto *dialog = qobject_cast<TExceptionDialog *>(QApplication::activeModalWidget());
+        if (dialog && dialog->DetailsBtn->isEnabled()) {
+            shown << dialog->TextLabel->toPlainText();
+            dialog->OkBtn->click();
+        }
+    });
+    closer.start(5);
+
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        for (int i = 0; i < 400 && shown.size() <= round; ++i)
+            QTest::qWait(5);
+    }
+    EXPECT_EQ(thrower.handled, 2);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ereignis kaputt."), QStringLiteral("Ereignis kaputt.")}));
+
+    QFile log(dir.file(logName()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("Ereignis kaputt.\r\nFehlerklasse: DatabaseError\r\n"), 2);
+    EXPECT_EQ(text.count("\r\n\r\nEreignis kaputt."), 1) << "reports are separated by one blank line";
+}
+
+TEST(GuardedApplicationDeathTest, AnExceptionThatEscapesAThreadIsLoggedBeforeTheProcessAborts)
+{
+    // The dying child runs this body again up to the statement: the folder must not depend on the run.
+    const QString folder = testBinaryDir() + QStringLiteral("/guarded-application-death/");
+    QDir(folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const ScopedEnv env("TMPDIR", QFile::encodeName(folder));
+    EXPECT_EXIT(std::thread([] { throw FileError(QStringLiteral("Faden gerissen")); }).join(),
+                ::testing::KilledBySignal(SIGABRT), "Faden gerissen\\.");
+    QFile log(folder + logName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    log.close();
+    QDir(folder).removeRecursively();
+    EXPECT_TRUE(text.startsWith("Faden gerissen.\r\nFehlerklasse: FileError\r\nThread: ")) << text.toStdString();
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GuardedApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

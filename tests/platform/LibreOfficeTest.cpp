@@ -1,0 +1,125 @@
+#include "LibreOffice.h"
+
+#include "TestSupport.h"
+#include "XlsxBuilder.h"
+#include "platform/XlsWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LibreOfficeCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!LibreOffice::available())
+            GTEST_SKIP() << "soffice is not installed";
+    }
+    ScratchDir dir;
+};
+
+// What LibreOffice makes of our XLS: the cells, sheets and formats, seen in the XLSX it writes from it.
+TEST_F(LibreOfficeCheck, ReadsOurCellsAndFormats)
+{
+    XlsWorkbook wb;
+    XlsSheet &data = wb.addSheet(QStringLiteral("Stammdaten"));
+    data.setText(1, 1, QStringLiteral("VOR"));
+    data.setText(1, 2, QStringLiteral("NACH"));
+    data.setText(1, 3, QStringLiteral("GEBLANDMU"));
+    data.setBold(XlsRange::fromA1(QStringLiteral("A1:C1")));
+    data.setHorizontalAlignment(XlsRange::fromA1(QStringLiteral("A1:C1")), XlsAlign::Centre);
+    data.setFillColor(XlsRange::fromA1(QStringLiteral("A1:C1")), 0xFFFF99);
+    data.setText(2, 1, QStringLiteral("=1+2"));
+    data.setText(2, 2, QStringLiteral("Łódź € Süd"));
+    data.setNumber(2, 3, 12);
+    const QString huge(12000, QChar(0x0141));
+    data.setText(3, 1, huge);
+    data.autoFitColumns();
+    data.setText(3, 1, QStringLiteral("kurz")); // after the fitting: column A keeps its width
+
+    XlsSheet &results = wb.addSheet(QStringLiteral("Ergebnisse"));
+    const QList<std::pair<QRgb, QString>> fills = {
+        {0xFFFFCC, QStringLiteral("FFFFCC")}, {0x339966, QStringLiteral("339966")},
+        {0x99CC00, QStringLiteral("99CC00")}, {0xFF6600, QStringLiteral("FF6600")},
+        {0xCCFFCC, QStringLiteral("CCFFCC")}, {0xFF99CC, QStringLiteral("FF99CC")}};
+    for (int i = 0; i < fills.size(); ++i) {
+        results.setNumber(i + 2, 2, i);
+        results.setFillColor(XlsRange::cell(i + 2, 2), fills[i].first);
+    }
+    results.setText(2, 1, QStringLiteral("Stammdaten"));
+    results.groupRows(3, 19);
+    results.groupRows(5, 6);
+    results.setHorizontalAlignment({1, 2, 30, 5}, XlsAlign::Centre);
+
+    const QString xls = dir.file(QStringLiteral("ours.xls"));
+    wb.save(xls);
+    const QString xlsx = LibreOffice::convert(xls, QStringLiteral("xlsx"), dir.path());
+
+    const auto reader = openWorkbook(xlsx);
+    ASSERT_EQ(reader->sheetCount(), 2);
+    EXPECT_EQ(reader->sheetName(0), QStringLiteral("Stammdaten"));
+    EXPECT_EQ(reader->sheetName(1), QStringLiteral("Ergebnisse"));
+    const Worksheet back = reader->sheet(0);
+    EXPECT_EQ(back.cell(1, 3).text, QStringLiteral("GEBLANDMU"));
+    EXPECT_EQ(back.cell(2, 1).type, CellValue::Type::Text);
+    EXPECT_EQ(back.cell(2, 1).text, QStringLiteral("=1+2"));
+    EXPECT_EQ(back.cell(2, 2).text, QStringLiteral("Łódź € Süd"));
+    EXPECT_EQ(back.cell(2, 3).type, CellValue::Type::Number);
+    EXPECT_EQ(back.cell(2, 3).number, 12);
+    EXPECT_EQ(back.cell(3, 1).text, QStringLiteral("kurz"));
+
+    const XlsxFormats formats(xlsx);
+    for (const char *ref : {"A1", "B1", "C1"}) {
+        const auto f = formats.cell(1, QString::fromLatin1(ref));
+        EXPECT_TRUE(f.bold) << ref;
+        EXPECT_EQ(f.fill, QStringLiteral("FFFF99")) << ref;
+        EXPECT_EQ(f.horizontal, QStringLiteral("center")) << ref;
+    }
+    const auto plain = formats.cell(1, QStringLiteral("A2"));
+    EXPECT_FALSE(plain.bold);
+    EXPECT_TRUE(plain.fill.isEmpty());
+    EXPECT_TRUE(plain.horizontal.isEmpty());
+    // Column A was fitted to the long text; B and C to their short ones.
+    EXPECT_GT(formats.columnWidth(1, 1), 200);
+    EXPECT_GT(formats.columnWidth(1, 2), 8);
+    EXPECT_LT(formats.columnWidth(1, 3), 15);
+
+    for (int i = 0; i < fills.size(); ++i) {
+        const auto f = formats.cell(2, QStringLiteral("B%1").arg(i + 2));
+        EXPECT_EQ(f.fill, fills[i].second) << i;
+        EXPECT_EQ(f.horizontal, QStringLiteral("center")) << i;
+    }
+    EXPECT_EQ(formats.cell(2, QStringLiteral("A2")).horizontal, QString());
+    EXPECT_EQ(formats.outlineLevel(2, 2), 0);
+    EXPECT_EQ(formats.outlineLevel(2, 3), 1);
+    EXPECT_EQ(formats.outlineLevel(2, 5), 2);
+    EXPECT_EQ(formats.outlineLevel(2, 19), 1);
+    EXPECT_EQ(formats.outlineLevel(2, 20), 0);
+}
+
+// The fixtures of the XLSX tests open in LibreOffice, and the XLS it writes from them reads through
+// libfreexl with dates as dates.
+TEST_F(LibreOfficeCheck, DatesOfItsXlsReadThroughFreexl)
+{
+    const QString xlsx = dir.file(QStringLiteral("fixture.xlsx"));
+    XlsxBuilder()
+        .sheet(QStringLiteral("Kinder"))
+        .text(QStringLiteral("A1"), QStringLiteral("GEB"))
+        .date(QStringLiteral("A2"), 39879)
+        .date(QStringLiteral("A3"), 39879.75, QStringLiteral("dd.mm.yyyy hh:mm:ss"))
+        .number(QStringLiteral("A4"), 2.5)
+        .inlineText(QStringLiteral("A5"), QStringLiteral("Süd"))
+        .save(xlsx);
+    const QString xls = LibreOffice::convert(xlsx, QStringLiteral("xls"), dir.path());
+
+    const Worksheet sheet = openWorkbook(xls)->sheet(0);
+    EXPECT_EQ(sheet.cell(1, 1).text, QStringLiteral("GEB"));
+    EXPECT_EQ(sheet.cell(2, 1).type, CellValue::Type::Date);
+    EXPECT_EQ(sheet.cell(2, 1).toText(), QStringLiteral("07.03.2009"));
+    EXPECT_EQ(sheet.cell(3, 1).toText(), QStringLiteral("07.03.2009 18:00:00"));
+    EXPECT_EQ(sheet.cell(4, 1).toText(), QStringLiteral("2,5"));
+    EXPECT_EQ(sheet.cell(5, 1).text, QStringLiteral("Süd"));
+}
+
+} // namespace
