@@ -4,6 +4,7 @@
 #include "engine/EngineState.h"
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/RunContext.h"
+#include "platform/web/ClipPlayers.h"
 
 TestWindow::~TestWindow() = default;
 
@@ -30,13 +31,24 @@ void EngineTestWindow::ReviewAnswers()
 
 namespace {
 
+// The clip controls of the program, rendered through the web engine; it is started with the first clip.
+ClipPlayerFactory programClipPlayers()
+{
+    return [players = ClipPlayerFactory()](QWidget *parent) mutable {
+        if (!players)
+            players = makeClipPlayerFactory();
+        return players(parent);
+    };
+}
+
 // The content sources live as long as the window that reads them.
 class ArchiveTestWindow final : public TestWindow
 {
 public:
     ArchiveTestWindow(Tdmod &dmod, const TestWindowSettings &settings, QWidget *owner)
         : m_config(*ctx().configFS), m_media(*ctx().mediaFS),
-          m_window(EngineServices{&dmod, &m_config, &m_media, nullptr, nullptr, nullptr, {}}, settings, owner)
+          m_window(EngineServices{&dmod, &m_config, &m_media, nullptr, nullptr, nullptr, {}, programClipPlayers()},
+                   settings, owner)
     {
     }
     void RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode, bool ShowCounter) override

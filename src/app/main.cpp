@@ -8,11 +8,14 @@
 #include "foundation/ui/ExceptionHandler.h"
 #include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/MessageBoxSink.h"
+#include "platform/web/ClipPlayers.h"
 
 ZF_EMBED_FILE_VERSION();
 
 int main(int argc, char *argv[])
 {
+    // The test window's clips play in the web engine, which must be prepared before the application.
+    prepareClipPlayers();
     // Exceptions that escape an event handler reach the exception dialog.
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ruvo-Zunderfeld 3"));

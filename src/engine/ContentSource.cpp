@@ -23,3 +23,22 @@ QImage ArchiveContentSource::LoadJpeg(const QString &name) const
 {
     return m_archive.LoadJpeg(name);
 }
+
+QStringList ContentSource::GetStringList(const QString &name) const
+{
+    try {
+        return TozmZipFileSys::SplitLines(GetStream(name));
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+QStringList ArchiveContentSource::GetStringList(const QString &name) const
+{
+    return m_archive.GetStringList(name);
+}
+
+QStringList ArchiveContentSource::ListFiles(const QString &folder, const QString &ext) const
+{
+    return m_archive.ListFiles(folder, ext);
+}

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class TozmZipFileSys;
 
@@ -23,6 +24,10 @@ public:
     // The decoded JPEG entry; a null picture when it is missing (GetStream's behaviour otherwise),
     // ImageError when it is no JPEG.
     virtual QImage LoadJpeg(const QString &name) const;
+    // The entry's lines; empty when it is missing or cannot be read. Never raises.
+    virtual QStringList GetStringList(const QString &name) const;
+    // Names of the entries in folder (relative to it) whose extension is ext ("*" = any), in content order.
+    virtual QStringList ListFiles(const QString &folder, const QString &ext) const = 0;
 };
 
 // A content archive, or its plain folder in developer mode.
@@ -34,6 +39,8 @@ public:
     QByteArray GetStream(const QString &name) const override;
     IniFile GetIni(const QString &name) const override;
     QImage LoadJpeg(const QString &name) const override;
+    QStringList GetStringList(const QString &name) const override;
+    QStringList ListFiles(const QString &folder, const QString &ext) const override;
     const TozmZipFileSys &archive() const { return m_archive; }
 
 private:

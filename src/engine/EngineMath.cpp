@@ -37,3 +37,12 @@ int StrToIntDef(const QString &text, int def)
     }
     return ok ? result : def;
 }
+
+bool TryStrToInt(const QString &text, int &value)
+{
+    const int a = StrToIntDef(text, 0);
+    if (a == 0 && StrToIntDef(text, 1) == 1)
+        return false;
+    value = a;
+    return true;
+}

@@ -12,3 +12,5 @@ int RoundHalfEven(double value);
 // A whole number in decimal, or hexadecimal after "$"; def for anything else (blanks around it are
 // allowed).
 int StrToIntDef(const QString &text, int def);
+// The same reading; false (value unchanged) when the text is no such number.
+bool TryStrToInt(const QString &text, int &value);

@@ -88,9 +88,18 @@ public:
     // presenterSpokeLast; the repeat timer does not run during the item and gets its state back after
     // it. With enableClicks, answering clicks are released shortly before the sound ends.
     virtual void PlayItem(const QString &item, int maxFrames, bool enableClicks) = 0;
+    // Plays a clip entry of the media content in the clip panel (designHeight in design pixels,
+    // alignment such as "BL"); false when the run was aborted during the clip.
+    virtual bool PlayFlash(const QString &entry, int designHeight, int maxFrames, const QString &alignment) = 0;
+    virtual void HideClipPanel() = 0;
+    // The pause: stops a running clip (true when one ran) and later lets it go on from there.
+    virtual bool StopClip() = 0;
+    virtual void ResumeClip() = 0;
+    // The review's button "Frage abspielen": replays the question of the current step.
+    virtual void btnPlaySoundClick() = 0;
 };
 
-// The animated presenter that speaks an item.
+// The speaking figures: the animated presenter and the teacher, who share the figure of the stage.
 class PresenterFigure
 {
 public:
@@ -101,4 +110,10 @@ public:
     // short.
     virtual bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame,
                                int lastFrame, bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) = 0;
+    // The teacher speaks a sound item; false when the run was aborted.
+    virtual bool PlayTeacher(const QString &item) = 0;
+    // The presenter grows or shrinks to the design width; the next item places the figure afresh.
+    virtual void ZoomPresenter(int designWidth) = 0;
+    // Hides the figure with its mouth.
+    virtual void HideFigure() = 0;
 };

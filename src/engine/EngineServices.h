@@ -8,6 +8,8 @@ class Clock;
 class ContentSource;
 class KeyboardLock;
 class Pointer;
+class QWidget;
+class TShockwaveFlashEx;
 class Tdmod;
 
 // The outside services a test window runs on, handed in by whoever creates it. The window supplies the
@@ -23,4 +25,7 @@ struct EngineServices
     KeyboardLock *keyboardLock = nullptr;
     // Creates the window's audio player.
     std::function<std::unique_ptr<AudioPlayer>()> makePlayer;
+    // Creates a clip control as a child of the clip panel (see platform/ui/TShockwaveFlashEx.h); the
+    // window's default plays clips unseen, timed on the engine's clock.
+    std::function<TShockwaveFlashEx *(QWidget *)> makeClipPlayer;
 };

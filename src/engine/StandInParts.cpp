@@ -89,6 +89,21 @@ void SilentItemPlayback::PlayItem(const QString &, int, bool)
     m_run.state().presenterSpokeLast = false;
 }
 
+bool SilentItemPlayback::PlayFlash(const QString &, int, int, const QString &)
+{
+    return !m_run.state().abort;
+}
+
+bool SilentPresenter::PlayTeacher(const QString &)
+{
+    return !m_run.state().abort;
+}
+
+void SilentPresenter::ZoomPresenter(int)
+{
+    m_run.state().figurePlaced = false;
+}
+
 bool SilentPresenter::PlayPresenter(const QString &, const QString &folder, int designWidth, int firstFrame,
                                     int lastFrame, bool, int, bool, bool, bool)
 {

@@ -78,6 +78,11 @@ class SilentItemPlayback final : public ItemPlayback
 public:
     explicit SilentItemPlayback(TestRun &run) : m_run(run) {}
     void PlayItem(const QString &item, int maxFrames, bool enableClicks) override;
+    bool PlayFlash(const QString &, int, int, const QString &) override;
+    void HideClipPanel() override {}
+    bool StopClip() override { return false; }
+    void ResumeClip() override {}
+    void btnPlaySoundClick() override {}
 
 private:
     TestRun &m_run;
@@ -99,6 +104,9 @@ public:
     explicit SilentPresenter(TestRun &run) : m_run(run) {}
     bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
                        bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) override;
+    bool PlayTeacher(const QString &) override;
+    void ZoomPresenter(int) override;
+    void HideFigure() override {}
 
 private:
     TestRun &m_run;

@@ -153,6 +153,12 @@ void TestRun::DispatchNext(const QString &what)
     clock().pump(-1);
 }
 
+void TestRun::DispatchSlice(const QString &what)
+{
+    WaitLabel label(*this, what);
+    clock().pump(clock().nowMs() + 5);
+}
+
 void TestRun::SetClickMode(bool allow, bool park)
 {
     if (park) {

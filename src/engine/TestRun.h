@@ -93,6 +93,9 @@ public:
     bool DispatchUntil(const QString &what, const std::function<bool()> &done);
     // One pass of a polling loop: waits for the next message or timer and dispatches it.
     void DispatchNext(const QString &what);
+    // One pass of a loop that polls something outside the clock (a playing sound or clip): dispatches
+    // what is pending, waiting a few milliseconds at most.
+    void DispatchSlice(const QString &what);
 
     void SetClickMode(bool allow, bool park);
     void ResetStage();

@@ -56,18 +56,6 @@ QByteArray readFile(const QString &path)
 }
 
 // Lines as a text list loads them: CR LF, LF or CR end a line; a final line end adds no empty line.
-QStringList splitLines(QByteArrayView bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes = bytes.sliced(3);
-    QString text = Cp1252::decodeLenient(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
 // Extension of the last part of a name, with its dot; empty when it has none.
 QStringView extensionOf(QStringView name)
 {
@@ -135,6 +123,18 @@ QByteArray TozmZipFileSys::readEntry(const QString &name, bool *found) const
     return *found ? readFile(path) : QByteArray();
 }
 
+QStringList TozmZipFileSys::SplitLines(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    QString text = Cp1252::decodeLenient(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
 QImage TozmZipFileSys::LoadJpeg(const QString &name) const
 {
     bool found = false;
@@ -156,7 +156,7 @@ QStringList TozmZipFileSys::GetStringList(const QString &name) const
 {
     try {
         bool found = false;
-        return splitLines(readEntry(name, &found));
+        return SplitLines(readEntry(name, &found));
     } catch (const std::exception &) {
         return {};
     }

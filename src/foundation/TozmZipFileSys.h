@@ -30,6 +30,8 @@ public:
     TozmZipFileSys &operator=(const TozmZipFileSys &) = delete;
 
     static QString NormName(const QString &name);
+    // The lines of an entry's bytes (code page 1252 or UTF-8, any line ends), as GetStringList gives them.
+    static QStringList SplitLines(QByteArrayView bytes);
     // The folder of folder mode: the archive path without its extension, with a trailing separator.
     QString FolderPath() const;
 

@@ -6,6 +6,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "platform/SwfHeader.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
 #include "platform/ZipArchive.h"
@@ -141,18 +142,53 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                 if (!correct.isEmpty()) {
                     EXPECT_LT(correct.toInt(), pictures) << part.toStdString() << " " << step.toStdString();
                 }
-                for (int i = 0;; ++i) {
-                    const QString item = steps.readString(step, QStringLiteral("intro%1").arg(i));
-                    if (item.isEmpty())
-                        break;
-                    EXPECT_GT(oggSeconds(mediaFS.GetStream(soundFolder + item + QStringLiteral(".ogg"))), 0.5)
-                        << item.toStdString();
+                // Spoken items (the presenter's too) are sounds of the test's folder; a clip lies in the
+                // clips' folder of the slot's language.
+                for (const char *family : {"intro", "radav", "primofirst", "primonotlast"}) {
+                    for (int i = 0;; ++i) {
+                        const QString item = steps.readString(step, QLatin1String(family) + QString::number(i));
+                        if (item.isEmpty())
+                            break;
+                        if (item.toUpper().contains(QLatin1String(".SWF"))) {
+                            const SwfInfo clip = parseSwf(mediaFS.GetStream(
+                                QStringLiteral("snd2") + slotNames[slot - 1] + QLatin1Char('\\') + item));
+                            EXPECT_TRUE(clip.valid) << item.toStdString();
+                            EXPECT_GT(clip.frameCount / clip.frameRate, 1.0) << item.toStdString();
+                        } else {
+                            EXPECT_GT(oggSeconds(mediaFS.GetStream(soundFolder + item + QStringLiteral(".ogg"))), 0.5)
+                                << item.toStdString();
+                        }
+                    }
                 }
             }
         }
         EXPECT_GT(partCount, 0);
     }
     EXPECT_EQ(testCount, 1);
+
+    // The speaking figures: the presenter's frames with their descriptions, his mouth and mouse
+    // pictures, the teacher's two frame sets; and the click of the click demonstration.
+    QStringList presenter = mediaFS.ListFiles(QStringLiteral("p03"), QStringLiteral("jpg"));
+    presenter.sort();
+    EXPECT_EQ(presenter.size(), 23);
+    for (const QString &frame : presenter) {
+        EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("p03\\") + frame).isNull()) << frame.toStdString();
+        // The body frames p50 .. p69 have a description, the mouse pictures none.
+        const int number = frame.mid(1, frame.size() - 5).toInt();
+        const QString description = QStringLiteral("p03\\") + frame.chopped(4) + QStringLiteral(".cfg");
+        EXPECT_EQ(mediaFS.GetStringList(description).size(), number >= 50 && number <= 69 ? 3 : 0)
+            << frame.toStdString();
+    }
+    for (const char *folder : {"p02", "p04"}) {
+        QStringList pictures = mediaFS.ListFiles(QLatin1String(folder), QStringLiteral("jpg"));
+        pictures.sort();
+        EXPECT_EQ(pictures.join(QLatin1Char(' ')), QLatin1String(folder) == QLatin1String("p02")
+                                                       ? QStringLiteral("a1.jpg a2.jpg a3.jpg b1.jpg b2.jpg b3.jpg")
+                                                       : QStringLiteral("m1.jpg m2.jpg m3.jpg"));
+    }
+    const double click = oggSeconds(mediaFS.GetStream(QStringLiteral("snd3de\\click.ogg")));
+    EXPECT_GT(click, 0.02);
+    EXPECT_LT(click, 0.2);
 }
 
 } // namespace

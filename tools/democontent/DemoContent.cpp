@@ -3,18 +3,17 @@
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "DemoData.h"
+#include "DemoFigures.h"
 #include "DemoPictures.h"
 #include "DemoSpeech.h"
 #include "DemoTests.h"
 #include "JpegWriter.h"
-#include "OggVorbisWriter.h"
 #include "platform/AppException.h"
+#include "swf/DemoClip.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace {
@@ -62,17 +61,30 @@ void writePictures(const QString &mediaDir)
                             encodeJpeg(DemoPictures::drawAlternative(name)));
 }
 
-// The click of a demonstrated click: a tenth of a second of a quickly fading tone.
-void writeClickSound(const QString &mediaDir)
+// The speaking figures' frames with their descriptions and the click of the click demonstration.
+void writeFigures(const QString &mediaDir)
 {
-    constexpr int rate = 22050;
-    std::vector<qint16> samples(rate / 10);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / rate;
-        const double tone = std::sin(2 * std::numbers::pi * 1800 * t) + 0.5 * std::sin(2 * std::numbers::pi * 600 * t);
-        samples[i] = static_cast<qint16>(14000 * std::exp(-t / 0.012) * tone / 1.5);
+    for (const DemoFigures::Frame &frame : DemoFigures::frames()) {
+        ContentFiles::write(mediaDir + frame.entry + QStringLiteral(".jpg"), encodeJpeg(frame.picture));
+        if (!frame.description.isEmpty())
+            ContentFiles::write(mediaDir + frame.entry + QStringLiteral(".cfg"), frame.description);
     }
-    ContentFiles::write(mediaDir + QStringLiteral("snd3de/click.ogg"), encodeOggVorbis(samples, 1, rate, 3));
+    ContentFiles::write(mediaDir + QStringLiteral("snd3de/click.ogg"), DemoFigures::clickSound());
+}
+
+// A clip with moving shapes that says its text.
+void writeClip(const DemoSpeech::Utterance &clip)
+{
+    DemoClipSpec spec;
+    try {
+        const WavSound speech = readWav(DemoSpeech::speakWaves({clip.text}).first());
+        spec.pcm = speech.pcm;
+        spec.pcmRate = speech.rate;
+    } catch (const std::runtime_error &e) {
+        throw FileError(QStringLiteral("The speech of \"%1\" is no usable WAVE data: %2")
+                            .arg(clip.text, QString::fromLocal8Bit(e.what())));
+    }
+    ContentFiles::write(clip.file, makeDemoClip(spec));
 }
 
 } // namespace
@@ -99,7 +111,8 @@ void build(const QString &folder, const QByteArray &password)
     DemoData::writeDataFolder(root + QStringLiteral("data/"));
     DemoTests::writeDefinitions(configDir);
     writePictures(mediaDir);
-    writeClickSound(mediaDir);
+    writeFigures(mediaDir);
+    writeClip(DemoTests::clipSpeech(mediaDir));
     DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir));
     ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigArchive), password);
     ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaArchive), password);

@@ -68,30 +68,42 @@ Pcm readWave(const QByteArray &wav, const QString &name)
 
 namespace DemoSpeech {
 
-void speak(const QList<Utterance> &utterances)
+QList<QByteArray> speakWaves(const QStringList &texts)
 {
     QTemporaryDir work;
     if (!work.isValid())
         throw FileError(QStringLiteral("No temporary folder for the speech files."));
     std::vector<std::unique_ptr<QProcess>> processes;
-    for (qsizetype i = 0; i < utterances.size(); ++i) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral("espeak-ng"),
                  {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-s"), QStringLiteral("135"),
                   QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-w"),
-                  work.filePath(QString::number(i) + QStringLiteral(".wav")), utterances[i].text});
+                  work.filePath(QString::number(i) + QStringLiteral(".wav")), texts[i]});
         processes.push_back(std::move(p));
     }
-    for (qsizetype i = 0; i < utterances.size(); ++i) {
+    QList<QByteArray> waves;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
         QProcess &p = *processes[size_t(i)];
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             throw FileError(
                 QStringLiteral("espeak-ng could not speak \"%1\" (%2). Is it installed (scripts/install-deps.sh)?")
-                    .arg(utterances[i].text, p.errorString()));
+                    .arg(texts[i], p.errorString()));
+        waves << ContentFiles::read(work.filePath(QString::number(i) + QStringLiteral(".wav")));
+    }
+    return waves;
+}
+
+void speak(const QList<Utterance> &utterances)
+{
+    QStringList texts;
+    for (const Utterance &u : utterances)
+        texts << u.text;
+    const QList<QByteArray> waves = speakWaves(texts);
+    for (qsizetype i = 0; i < utterances.size(); ++i) {
         const Utterance &u = utterances[i];
-        const Pcm pcm =
-            readWave(ContentFiles::read(work.filePath(QString::number(i) + QStringLiteral(".wav"))), u.file);
+        const Pcm pcm = readWave(waves[i], u.file);
         const auto serial = int(zipCrc32(QFileInfo(u.file).fileName().toUtf8()) & 0x7FFFFFFF);
         ContentFiles::write(u.file, encodeOggVorbis(pcm.samples, pcm.channels, pcm.sampleRate, serial));
     }

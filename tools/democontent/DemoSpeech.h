@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QList>
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Spoken German sounds for the demo content: espeak-ng speaks each text, libvorbisenc encodes it.
 namespace DemoSpeech {
@@ -16,5 +18,8 @@ struct Utterance
 // stream follows from its file name, so the files do not change between runs. Throws FileError when
 // espeak-ng is missing or fails.
 void speak(const QList<Utterance> &utterances);
+// Speaks every text (in parallel) and returns the WAVE files espeak-ng wrote, in order. Throws FileError
+// as speak does.
+QList<QByteArray> speakWaves(const QStringList &texts);
 
 } // namespace DemoSpeech

@@ -18,7 +18,6 @@ constexpr SpokenItem kSpokenItems[] = {
     {"ws_002", "Wo ist der Ball?"},
     {"ws_003", "Zeig mir die Sonne."},
     {"ws_004", "Wo ist das Haus?"},
-    {"vs_001", "Jetzt kommen noch zwei Fragen."},
     {"vs_002", "Womit kann man fahren?"},
     {"vs_003", "Was wächst im Garten und duftet?"},
     {"vs_004", "Prima! Du hast alles geschafft. Tschüss!"},
@@ -54,7 +53,10 @@ QStringList testsIni()
     };
 }
 
-// Part 1: an instruction with a demonstrated click, then three questions.
+// The clip of the demo content (folder "snd2de", the clips' folder of slot language "de") and its speech.
+constexpr SpokenItem kClip = {"vs_001.swf", "Jetzt kommen noch zwei Fragen."};
+
+// Part 1: the presenter's greeting with a demonstrated click, then three questions, the second one spoken by the teacher.
 QStringList vocabularyPart()
 {
     return {
@@ -63,7 +65,7 @@ QStringList vocabularyPart()
         QStringLiteral("desc=Begrüßung"),
         QStringLiteral("pic0=ball"),
         QStringLiteral("pic1=maus"),
-        QStringLiteral("intro0=ws_001"),
+        QStringLiteral("radav0=ws_001"),
         // While the greeting plays the ear shows below the row; then the hand clicks the ball.
         QStringLiteral("zuspic1=ohr"),
         QStringLiteral("zus1on=ws_001"),
@@ -86,6 +88,7 @@ QStringList vocabularyPart()
         QStringLiteral("pic1=blume"),
         QStringLiteral("pic2=sonne"),
         QStringLiteral("correct=2"),
+        QStringLiteral("lehrerin=1"),
         QStringLiteral("intro0=ws_003"),
         QString(),
         QStringLiteral("[STEP4]"),
@@ -98,14 +101,14 @@ QStringList vocabularyPart()
     };
 }
 
-// Part 2: an instruction, two questions and the closing step.
+// Part 2: a clip, two questions and the presenter's farewell.
 QStringList comprehensionPart()
 {
     return {
         QStringLiteral("[STEP1]"),
         QStringLiteral("ident=e2"),
         QStringLiteral("desc=Überleitung"),
-        QStringLiteral("intro0=vs_001"),
+        QStringLiteral("intro0=%1").arg(QLatin1String(kClip.item)),
         QString(),
         QStringLiteral("[STEP2]"),
         QStringLiteral("ident=i1"),
@@ -128,7 +131,7 @@ QStringList comprehensionPart()
         QStringLiteral("ident=e3"),
         QStringLiteral("desc=Verabschiedung"),
         QStringLiteral("end=1"),
-        QStringLiteral("intro0=vs_004"),
+        QStringLiteral("radav0=vs_004"),
     };
 }
 
@@ -162,6 +165,11 @@ QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir)
          QStringLiteral("Das ist ein Beispielton. So laut hört das Kind die Sprache im Test.")},
         {configDir + QStringLiteral("test1.ogg"), QStringLiteral("Beispielton für den Kurztest.")},
     };
+}
+
+DemoSpeech::Utterance clipSpeech(const QString &mediaDir)
+{
+    return {mediaDir + QStringLiteral("snd2de/%1").arg(QLatin1String(kClip.item)), QString::fromUtf8(kClip.text)};
 }
 
 QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir)

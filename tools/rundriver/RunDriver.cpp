@@ -13,6 +13,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/MessageBoxSink.h"
 #include "platform/AppException.h"
+#include "platform/web/ClipPlayers.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -107,6 +108,7 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
     services.dmod = &d;
     services.config = &config;
     services.media = &media;
+    services.makeClipPlayer = makeClipPlayerFactory();
     TtestEngine3 window(services);
     window.RunTest(false, waitForCtrlZ, navigation, counter);
     const QString status =
@@ -119,6 +121,7 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
 
 int main(int argc, char *argv[])
 {
+    prepareClipPlayers();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs one test of a content folder in the test window."));

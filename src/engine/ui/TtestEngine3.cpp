@@ -1,6 +1,8 @@
 #include "TtestEngine3.h"
 
+#include "ClipPanel.h"
 #include "CursorPointer.h"
+#include "FigureWidgets.h"
 #include "GrabKeyboardLock.h"
 #include "HandCursor.h"
 #include "PointerConfinement.h"
@@ -9,6 +11,9 @@
 #include "StagePictureRow.h"
 #include "engine/Clock.h"
 #include "engine/EngineState.h"
+#include "engine/FigurePictures.h"
+#include "engine/Playback.h"
+#include "engine/SpeakingFigures.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
 #include "foundation/Messages.h"
@@ -25,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -92,6 +98,21 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_tree->hide();
     auto *leftLayout = new QVBoxLayout(m_leftPanel);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QWidget(m_leftPanel);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setFixedHeight(38);
+    auto *playSound = new QPushButton(QStringLiteral("Frage abspielen"), top);
+    playSound->setObjectName(QStringLiteral("btnPlaySound"));
+    playSound->setFocusPolicy(Qt::NoFocus);
+    playSound->setGeometry(4, 4, kTreePanelWidth - 8, 30);
+    connect(playSound, &QPushButton::clicked, this, [this] {
+        try {
+            m_run->playback().btnPlaySoundClick();
+        } catch (const std::exception &e) {
+            qWarning("Replay failed: %s", e.what());
+        }
+    });
+    leftLayout->addWidget(top);
     leftLayout->addWidget(m_tree);
 
     m_counter = new QLabel(this);
@@ -138,6 +159,11 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_run->setPictureRow(std::move(row));
     m_run->setMouseControl(std::move(mouse));
     new PointerConfinement(this, [this] { return state().MouseHidden; });
+    m_figures = std::make_unique<FigureWidgets>(this, m_progress);
+    m_clipPanel = std::make_unique<ClipPanel>(this, m_run->clock(), full.makeClipPlayer);
+    m_figurePictures = std::make_unique<StageFigurePictures>(m_run->media());
+    m_run->setItemPlayback(std::make_unique<Playback>(*m_run, *m_clipPanel));
+    m_run->setPresenter(std::make_unique<SpeakingFigures>(*m_run, *m_figures, *m_figurePictures));
 
     m_pauseButton = new ClickableLabel(this, [this] { m_run->imgPauseClick(); });
     m_pauseButton->setObjectName(QStringLiteral("imgPause"));
@@ -334,7 +360,9 @@ void TtestEngine3::setSelectedTreeNodeImage(int image)
 
 void TtestEngine3::hideStageItems()
 {
-    // The figures, balloon, chest and clip panel add their widgets here as they are built.
+    // The balloon and the chest add their widgets here as they are built.
+    m_figures->hideAll();
+    m_clipPanel->setPanelVisible(false);
 }
 
 void TtestEngine3::keyPressEvent(QKeyEvent *event)

@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 
+class ClipPanel;
 class CursorPointer;
 class EngineTimer;
+class FigureWidgets;
+class FigurePictures;
 class GrabKeyboardLock;
 class QFrame;
 class QLabel;
@@ -78,6 +81,9 @@ private:
     std::unique_ptr<RealClock> m_ownClock;
     std::unique_ptr<CursorPointer> m_ownPointer;
     std::unique_ptr<GrabKeyboardLock> m_ownLock;
+    std::unique_ptr<FigureWidgets> m_figures;
+    std::unique_ptr<ClipPanel> m_clipPanel;
+    std::unique_ptr<FigurePictures> m_figurePictures;
     std::unique_ptr<TestRun> m_run;
     std::unique_ptr<EngineTimer> m_tmrFocus;
     std::function<QRect()> m_visibleBalloon;

@@ -14,6 +14,8 @@ QString MemoryContentSource::key(const QString &name)
 
 void MemoryContentSource::add(const QString &name, const QByteArray &bytes)
 {
+    if (!m_entries.contains(key(name)))
+        m_names << name;
     m_entries.insert(key(name), bytes);
 }
 
@@ -34,6 +36,19 @@ QByteArray MemoryContentSource::GetStream(const QString &name) const
     if (m_missingRaises)
         throw FileError(QStringLiteral("Die Datei ") + name + QStringLiteral(" fehlt."));
     return QByteArray();
+}
+
+QStringList MemoryContentSource::ListFiles(const QString &folder, const QString &ext) const
+{
+    const QString prefix = key(folder) + QLatin1Char('/');
+    const QString suffix = QLatin1Char('.') + ext.toLower();
+    QStringList names;
+    for (const QString &name : m_names) {
+        const QString k = key(name);
+        if (k.size() > prefix.size() && k.startsWith(prefix) && (ext == QLatin1String("*") || k.endsWith(suffix)))
+            names << QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).mid(prefix.size());
+    }
+    return names;
 }
 
 bool SpecialPartsSpy::record(const QString &call)
@@ -63,6 +78,16 @@ public:
         if (!m_run.state().abort)
             repeat.setEnabled(repeatWasOn);
     }
+    bool PlayFlash(const QString &entry, int, int, const QString &) override
+    {
+        m_journal.record(m_run, QStringLiteral("clip ") + entry);
+        m_run.WaitMs(static_cast<unsigned>(m_journal.itemLengthMs));
+        return !m_run.state().abort;
+    }
+    void HideClipPanel() override {}
+    bool StopClip() override { return false; }
+    void ResumeClip() override {}
+    void btnPlaySoundClick() override {}
 
 private:
     TestRun &m_run;
@@ -99,6 +124,13 @@ public:
         return m_presenter.PlayPresenter(item, folder, designWidth, firstFrame, lastFrame, loop, mouse, fade, withMouth,
                                          stopAtLast);
     }
+    bool PlayTeacher(const QString &item) override
+    {
+        m_journal.record(m_run, QStringLiteral("teacher ") + item);
+        return m_presenter.PlayTeacher(item);
+    }
+    void ZoomPresenter(int designWidth) override { m_presenter.ZoomPresenter(designWidth); }
+    void HideFigure() override { m_presenter.HideFigure(); }
 
 private:
     TestRun &m_run;

@@ -66,11 +66,14 @@ public:
     QStringList reads() const { return m_reads; }
 
     QByteArray GetStream(const QString &name) const override;
+    // In the order the entries were added; a name added twice keeps its first place.
+    QStringList ListFiles(const QString &folder, const QString &ext) const override;
 
 private:
     static QString key(const QString &name);
 
     QHash<QString, QByteArray> m_entries;
+    QStringList m_names; // as added
     QSet<QString> m_failing;
     bool m_missingRaises = false;
     mutable QStringList m_reads;
@@ -103,7 +106,8 @@ private:
 
 // Records in one journal, in order, what the engine plays: "play x" for an item, "start x" and "end x" for
 // the actions bound to its start and end, "presenter x <folder> <width> <first> <last>" for the
-// presenter, each with the virtual time at which it began. A played item lasts itemLengthMs of virtual
+// presenter, "teacher x" for the teacher and "clip <entry>" for a clip played by its entry, each with the
+// virtual time at which it began. A played item lasts itemLengthMs of virtual
 // time (a wait that ends early on abort, a cut-short step or a navigation key) and keeps the repeat timer off
 // meanwhile; the presenter speaks at once and keeps its call for the repeat, as the real ones do.
 class PlaybackJournal
