@@ -1,5 +1,6 @@
 // The program Kelvorn: the data module, then the main window, whose creation runs the start-up.
 #include "admin/ExchangeWiring.h"
+#include "admin/ReportAction.h"
 #include "admin/SingleInstance.h"
 #include "admin/TmainForm.h"
 #include "foundation/FileVersion.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     SetReportTitle(QStringLiteral("Ruvo-Zunderfeld ") + ctx().progVersion);
     TmainForm mainForm(dmod);
     ExchangeWiring exchange(dmod, mainForm);
+    ReportAction report(dmod, mainForm);
     messages.setMainWindow(&mainForm);
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainForm, [&mainForm] {
         mainForm.showNormal();
