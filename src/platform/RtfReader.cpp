@@ -107,6 +107,7 @@ private:
     QList<GroupState> m_stack;
     GroupState m_cur;
     int m_pendingSkip = 0; // fallback characters of a \uN still to skip
+    bool m_done = false;   // the document's group has closed
 
     QMap<int, QString> m_fonts;
     int m_tableFont = 0; // font whose name the font table is reading
@@ -126,7 +127,7 @@ void Parser::run()
     m_doc.clear();
     m_cursor = QTextCursor(&m_doc);
     const qsizetype n = m_in.size();
-    while (m_pos < n) {
+    while (m_pos < n && !m_done) {
         const char c = m_in[m_pos++];
         if (c == '{') {
             m_stack.append(m_cur);
@@ -180,8 +181,16 @@ void Parser::endGroup()
         m_fonts.insert(m_tableFont, m_fontName.trimmed());
         m_fontName.clear();
     }
+    if (m_stack.size() == 1) {
+        // The end of the document: its last paragraph has the formats in effect here, and anything
+        // after it is no part of the document.
+        if (!m_runs.isEmpty())
+            endParagraph();
+        m_done = true;
+        return;
+    }
     if (m_stack.isEmpty())
-        return; // more closing than opening braces: ignore the surplus
+        return;
     m_cur = m_stack.takeLast();
     m_pendingSkip = 0;
 }
@@ -274,6 +283,9 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
     } else if (w == "par") {
         endParagraph();
     } else if (w == "row") {
+        // The tab of the row's last cell ends nothing.
+        if (!m_runs.isEmpty() && m_runs.last().text.endsWith(QLatin1Char('\t')))
+            m_runs.last().text.chop(1);
         endParagraph();
     } else if (w == "page") {
         if (!m_runs.isEmpty())

@@ -14,8 +14,8 @@ class QTextDocument;
 // degrades to one paragraph per row with its cells separated by tabs. A text that does not begin with
 // "{\rtf" is taken as plain code page 1252 text.
 //
-// Lengths become document pixels (see RtfDocumentDpi), font sizes points. Text after the last \par
-// forms a last paragraph only when it is not empty.
+// Lengths become document pixels (see documentDpi), font sizes points. Text after the last \par
+// forms a last paragraph only when it is not empty; the document ends with its closing brace.
 namespace RtfReader {
 
 void read(const QByteArray &rtf, QTextDocument &document);

@@ -17,17 +17,15 @@ int dotsPerMeter(int dpi)
     return qRound(dpi / 0.0254);
 }
 
-// Qt grows tab stops with the device's resolution but takes block margins as device pixels: the copy
-// gets its margins in device pixels.
-void scaleBlockLengths(QTextDocument &document, qreal fx, qreal fy)
+// Qt grows tab stops and the space above and below paragraphs with the device's resolution, but takes
+// the indents as device pixels: the copy gets its indents in device pixels.
+void scaleIndents(QTextDocument &document, qreal factor)
 {
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         QTextBlockFormat f = b.blockFormat();
-        f.setLeftMargin(f.leftMargin() * fx);
-        f.setRightMargin(f.rightMargin() * fx);
-        f.setTextIndent(f.textIndent() * fx);
-        f.setTopMargin(f.topMargin() * fy);
-        f.setBottomMargin(f.bottomMargin() * fy);
+        f.setLeftMargin(f.leftMargin() * factor);
+        f.setRightMargin(f.rightMargin() * factor);
+        f.setTextIndent(f.textIndent() * factor);
         QTextCursor(b).setBlockFormat(f);
     }
 }
@@ -45,8 +43,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_device->setDotsPerMeterX(dotsPerMeter(geometry.dpiX));
     m_device->setDotsPerMeterY(dotsPerMeter(geometry.dpiY));
     m_document.reset(document.clone());
-    const qreal unit = RtfReader::documentDpi();
-    scaleBlockLengths(*m_document, geometry.dpiX / unit, geometry.dpiY / unit);
+    scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
     m_document->documentLayout()->setPaintDevice(m_device.get());
     m_document->setDocumentMargin(0);
     m_document->setPageSize(m_textArea.size());
