@@ -10,6 +10,7 @@
 #include "foundation/Tdmod.h"
 #include "platform/IniFile.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -309,7 +310,7 @@ TEST_F(Report, WithoutResultsOnlyAMessage)
     const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
                                 {QStringLiteral("status3"), QStringLiteral("0")}});
     start(id);
-    action->CreateReport();
+    window->action(QStringLiteral("actReport"))->trigger();
     EXPECT_TRUE(shown.choices.isEmpty());
     EXPECT_TRUE(shown.previews.isEmpty());
     ASSERT_EQ(folder.messages().size(), 1);
