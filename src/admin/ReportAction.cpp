@@ -77,8 +77,7 @@ ReportAction::ReportAction(Tdmod &dmod, TmainForm &mainForm, std::unique_ptr<Rep
     : QObject(&mainForm), m_dmod(dmod), m_mainForm(mainForm),
       m_prompts(prompts ? std::move(prompts) : std::make_unique<ReportPrompts>())
 {
-    connect(mainForm.action(QStringLiteral("actReport")), &QAction::triggered, this,
-            &ReportAction::actReportExecute);
+    connect(mainForm.action(QStringLiteral("actReport")), &QAction::triggered, this, &ReportAction::actReportExecute);
 }
 
 ReportAction::~ReportAction() = default;
@@ -133,8 +132,7 @@ void ReportAction::CreateReport()
     }
     // The slot number comes from the list above: 1 to 5.
     request.test = m_dmod.QueryStr(QStringLiteral("select test%1 from student where id=?").arg(request.slot), {id});
-    request.dateText =
-        m_dmod.QueryStr(QStringLiteral("select date%1 from student where id=?").arg(request.slot), {id});
+    request.dateText = m_dmod.QueryStr(QStringLiteral("select date%1 from student where id=?").arg(request.slot), {id});
 
     WaitCursor wait;
     m_dmod.OpenResultsDB(id, false, false, true);
@@ -149,8 +147,6 @@ void ReportAction::CreateReport()
         m_prompts->showPreview(preview);
     } catch (const std::exception &e) {
         wait.restore();
-        m_dmod.DBTe.disconnect();
-        m_dmod.DB.disconnect();
         ShowError(QStringLiteral("Beim Erzeugen des Berichts ist folgender Fehler aufgetreten: ") +
                   exchangeErrorText(e));
     }

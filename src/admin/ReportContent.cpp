@@ -51,10 +51,7 @@ public:
         return result;
     }
     QString part(int k) const { return text(k, QString()); }
-    QString text(int k, const QString &suffix) const
-    {
-        return m_tests.readString(m_section, key(k, suffix));
-    }
+    QString text(int k, const QString &suffix) const { return m_tests.readString(m_section, key(k, suffix)); }
     int integer(int k, const QString &suffix, int def) const
     {
         return m_tests.readInteger(m_section, key(k, suffix), def);
@@ -177,8 +174,8 @@ QString resultList(Tdmod &dmod, const IniFile &tests, const ScoreKeys &keys, con
                    QDate testDate, QDate birthDate)
 {
     QStringList lines;
-    const QString counted = QStringLiteral(
-        "select count(*) from ergebnis where studentid=? and answer<>-1 and subtest=? and slot=? and ");
+    const QString counted =
+        QStringLiteral("select count(*) from ergebnis where studentid=? and answer<>-1 and subtest=? and slot=? and ");
     for (int k : keys.entries()) {
         const QString part = keys.part(k);
         const QString head = QString::number(k) + QStringLiteral(". ") + keys.text(k, QStringLiteral("name")) + kTab;

@@ -84,16 +84,18 @@ QList<VariantBlock> readVariants(const IniFile &tests)
         const QString section = QStringLiteral("TEST") + QString::number(n);
         if (!tests.sectionExists(section) || !ctx().testEnabled[size_t(n)])
             continue;
-        VariantBlock v{n, ExportTitle(tests.readString(section, QStringLiteral("title"))),
-                       tests.readString(section, QStringLiteral("language"), QStringLiteral("1")), {}};
+        VariantBlock v{n,
+                       ExportTitle(tests.readString(section, QStringLiteral("title"))),
+                       tests.readString(section, QStringLiteral("language"), QStringLiteral("1")),
+                       {}};
         for (int p = 1; p <= kScoreEntries; ++p) {
             const QString key = QStringLiteral("score") + QString::number(p);
             const QString part = tests.readString(section, key);
             if (part.isEmpty())
                 continue;
             ScoreRow score{p, part, tests.readString(section, key + QStringLiteral("name")) + QLatin1Char(' '), {}};
-            const IniFile steps = ctx().configFS->GetIni(
-                tests.readString(section, QStringLiteral("part") + part) + QStringLiteral(".ini"));
+            const IniFile steps = ctx().configFS->GetIni(tests.readString(section, QStringLiteral("part") + part) +
+                                                         QStringLiteral(".ini"));
             for (int q = 1; q <= kSteps; ++q) {
                 const QString step = QStringLiteral("STEP") + QString::number(q);
                 if (steps.readString(step, QStringLiteral("dontcount"), QStringLiteral("0")) != QLatin1String("0") ||
@@ -187,22 +189,24 @@ public:
 private:
     QString childText(const QString &column) const { return m_child.text(m_child.columnIndex(column)); }
 
-    void fill(int row, int colorIndex) { m_sheet.setFillColor(XlsRange::cell(row, m_column), xlsPaletteColor(colorIndex)); }
+    void fill(int row, int colorIndex)
+    {
+        m_sheet.setFillColor(XlsRange::cell(row, m_column), xlsPaletteColor(colorIndex));
+    }
 
     void partCell(int row, const VariantBlock &v, int slot, const ScoreRow &s)
     {
-        const QString scored = QStringLiteral(
-            "select count(*) from ergebnis where studentid=? and slot=? and subtest=? and correct<>-1");
+        const QString scored =
+            QStringLiteral("select count(*) from ergebnis where studentid=? and slot=? and subtest=? and correct<>-1");
         if (m_dmod.QueryIntTe(scored, {m_id, slot, s.part}) < 1) {
             m_sheet.setText(row, m_column, QStringLiteral("Fehlt"));
             fill(row, kMissing);
             return;
         }
         const int right = m_dmod.QueryIntTe(scored + QStringLiteral(" and answer=correct"), {m_id, slot, s.part});
-        const int rating =
-            RateScore(m_tests, QString::number(v.number), s.entry, right,
-                      DateUtils::parseDate(childText(QStringLiteral("date%1").arg(slot))),
-                      DateUtils::parseDate(childText(QStringLiteral("geb"))));
+        const int rating = RateScore(m_tests, QString::number(v.number), s.entry, right,
+                                     DateUtils::parseDate(childText(QStringLiteral("date%1").arg(slot))),
+                                     DateUtils::parseDate(childText(QStringLiteral("geb"))));
         if (rating < 0 || rating > 2)
             return;
         m_sheet.setText(row, m_column, RatingText(rating) + QStringLiteral(" (%1)").arg(right));
@@ -272,8 +276,9 @@ void ResultsExport::writeExport(const QString &fileName, const IniFile &tests, b
         for (query.open(); !query.eof(); query.next(), ++column) {
             const auto text = [&query](const char *c) { return columnText(query, c); };
             sheet.setText(1, column, text("id"));
-            sheet.setText(2, column, anonymous ? ChildInitials(text("vor"), text("nach"))
-                                               : text("vor") + QLatin1Char(' ') + text("nach"));
+            sheet.setText(2, column,
+                          anonymous ? ChildInitials(text("vor"), text("nach"))
+                                    : text("vor") + QLatin1Char(' ') + text("nach"));
             int row = 3;
             for (const Field &f : kMasterData)
                 sheet.setText(row++, column, text(f.column));

@@ -20,7 +20,6 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace {
@@ -188,10 +187,10 @@ QMargins TrtfPreview::pageMargins(const PageGeometry &g)
 void TrtfPreview::FormShow()
 {
     const PageGeometry geometry = printerGeometry(*m_printer);
-    m_pages = std::make_unique<TextPaginator>(*m_document, geometry, pageMargins(geometry));
-    const TextPaginator *pages = m_pages.get();
+    auto pages = std::make_unique<TextPaginator>(*m_document, geometry, pageMargins(geometry));
     prv1->setPages(pages->pageCount(), geometry.paper,
-                   [pages](QPainter &painter, int index) { pages->drawPage(painter, index); });
+                   [p = pages.get()](QPainter &painter, int index) { p->drawPage(painter, index); });
+    m_pages = std::move(pages);
     prv1->setScaleMode(PagePreview::ScaleMode::PageWidth);
     prv1ScrollHint();
 }

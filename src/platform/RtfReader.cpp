@@ -10,7 +10,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <algorithm>
 #include <array>
 
@@ -70,10 +69,32 @@ struct Run
 bool isSkippedDestination(QByteArrayView word)
 {
     static constexpr std::array<const char *, 26> words = {
-        "stylesheet", "info",      "pict",       "header",     "headerl",  "headerr",  "headerf",
-        "footer",     "footerl",   "footerr",    "footerf",    "listtable", "listoverridetable",
-        "revtbl",     "rsidtbl",   "generator",  "object",     "fldinst",  "filetbl",  "xmlnstbl",
-        "themedata",  "colorschememapping",      "latentstyles", "datastore", "falt",  "nonshppict",
+        "stylesheet",
+        "info",
+        "pict",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "listtable",
+        "listoverridetable",
+        "revtbl",
+        "rsidtbl",
+        "generator",
+        "object",
+        "fldinst",
+        "filetbl",
+        "xmlnstbl",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "falt",
+        "nonshppict",
     };
     for (const char *w : words)
         if (word == w)
@@ -90,6 +111,10 @@ public:
 
 private:
     void controlWord(QByteArrayView word, bool hasParam, int param);
+    // The groups of control words of the body text; false when the word is none of the group's.
+    bool textWord(QByteArrayView word, bool hasParam, int param);
+    bool charWord(QByteArrayView word, bool hasParam, int param);
+    void paraWord(QByteArrayView word, int param);
     void controlSymbol(char c);
     void text(const QString &s);
     void textByte(uchar byte);
@@ -247,7 +272,6 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
     }
     if (g.destination == Destination::Skip)
         return;
-    const bool on = !hasParam || param != 0;
 
     if (w == "fonttbl") {
         g.destination = Destination::FontTable;
@@ -267,19 +291,34 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
             (w == "red" ? m_red : w == "green" ? m_green : m_blue) = std::clamp(param, 0, 255);
             m_colorGiven = true;
         }
-    } else if (w == "deff") {
-        m_defaultFont = param;
-    } else if (w == "deftab") {
-        if (param > 0) {
-            QTextOption option = m_doc.defaultTextOption();
-            option.setTabStopDistance(pixels(param));
-            m_doc.setDefaultTextOption(option);
+    } else if (!textWord(w, hasParam, param) && !charWord(w, hasParam, param)) {
+        paraWord(w, param);
+    }
+    // Every other control word (page setup, document and section settings, table geometry, ...) has no
+    // effect on the document's content.
+}
+
+bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
+{
+    static constexpr struct
+    {
+        const char *word;
+        char16_t c;
+    } characters[] = {
+        {"tab", u'\t'},     {"cell", u'\t'},    {"line", 0x2028},   {"emdash", 0x2014},    {"endash", 0x2013},
+        {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+    };
+    for (const auto &c : characters) {
+        if (w == c.word) {
+            text(QString(QChar(c.c)));
+            return true;
         }
-    } else if (w == "uc") {
-        g.unicodeSkip = std::max(0, param);
-    } else if (w == "u") {
+    }
+    if (w == "u" && hasParam) {
         text(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
-        m_pendingSkip = g.unicodeSkip;
+        m_pendingSkip = m_cur.unicodeSkip;
+    } else if (w == "uc") {
+        m_cur.unicodeSkip = std::max(0, param);
     } else if (w == "par") {
         endParagraph();
     } else if (w == "row") {
@@ -291,85 +330,102 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
         if (!m_runs.isEmpty())
             endParagraph();
         m_pageBreakBefore = true;
-    } else if (w == "tab" || w == "cell") {
-        text(QStringLiteral("\t"));
-    } else if (w == "line") {
-        text(QString(QChar::LineSeparator));
-    } else if (w == "emdash") {
-        text(QString(QChar(0x2014)));
-    } else if (w == "endash") {
-        text(QString(QChar(0x2013)));
-    } else if (w == "bullet") {
-        text(QString(QChar(0x2022)));
-    } else if (w == "lquote") {
-        text(QString(QChar(0x2018)));
-    } else if (w == "rquote") {
-        text(QString(QChar(0x2019)));
-    } else if (w == "ldblquote") {
-        text(QString(QChar(0x201C)));
-    } else if (w == "rdblquote") {
-        text(QString(QChar(0x201D)));
-    } else if (w == "plain") {
-        g.chars = CharState();
-    } else if (w == "f") {
-        g.chars.font = param;
-    } else if (w == "fs") {
-        if (param > 0)
-            g.chars.halfPoints = param;
-    } else if (w == "b") {
-        g.chars.bold = on;
-    } else if (w == "i") {
-        g.chars.italic = on;
-    } else if (w == "ul") {
-        g.chars.underline = on;
-    } else if (w == "ulnone") {
-        g.chars.underline = false;
-    } else if (w == "strike") {
-        g.chars.strike = on;
-    } else if (w == "cf") {
-        g.chars.foreground = param;
-    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
-        g.chars.background = param;
-    } else if (w == "super") {
-        g.chars.vertical = QTextCharFormat::AlignSuperScript;
-    } else if (w == "sub") {
-        g.chars.vertical = QTextCharFormat::AlignSubScript;
-    } else if (w == "nosupersub") {
-        g.chars.vertical = QTextCharFormat::AlignNormal;
-    } else if (w == "pard") {
-        g.para = ParaState();
-    } else if (w == "ql") {
-        g.para.align = Qt::AlignLeft;
-    } else if (w == "qc") {
-        g.para.align = Qt::AlignHCenter;
-    } else if (w == "qr") {
-        g.para.align = Qt::AlignRight;
-    } else if (w == "qj") {
-        g.para.align = Qt::AlignJustify;
-    } else if (w == "li") {
-        g.para.leftIndent = param;
-    } else if (w == "ri") {
-        g.para.rightIndent = param;
-    } else if (w == "fi") {
-        g.para.firstIndent = param;
-    } else if (w == "sb") {
-        g.para.spaceBefore = param;
-    } else if (w == "sa") {
-        g.para.spaceAfter = param;
-    } else if (w == "tqr") {
-        g.para.nextTabType = QTextOption::RightTab;
-    } else if (w == "tqc") {
-        g.para.nextTabType = QTextOption::CenterTab;
-    } else if (w == "tqdec") {
-        g.para.nextTabType = QTextOption::DelimiterTab;
-    } else if (w == "tx") {
-        g.para.tabs.append(QTextOption::Tab(param, g.para.nextTabType,
-                                            g.para.nextTabType == QTextOption::DelimiterTab ? QLatin1Char(',')
-                                                                                            : QChar()));
-        g.para.nextTabType = QTextOption::LeftTab;
+    } else if (w == "deff") {
+        m_defaultFont = param;
+    } else if (w == "deftab") {
+        if (param > 0) {
+            QTextOption option = m_doc.defaultTextOption();
+            option.setTabStopDistance(pixels(param));
+            m_doc.setDefaultTextOption(option);
+        }
+    } else {
+        return false;
     }
-    // Every other control word (page setup, document and section settings, table geometry, ...) has no
-    // effect on the document's content.
+    return true;
+}
+
+bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
+{
+    static constexpr struct
+    {
+        const char *word;
+        bool CharState::*flag;
+    } toggles[] = {
+        {"b", &CharState::bold},
+        {"i", &CharState::italic},
+        {"ul", &CharState::underline},
+        {"strike", &CharState::strike},
+    };
+    CharState &c = m_cur.chars;
+    for (const auto &t : toggles) {
+        if (w == t.word) {
+            c.*t.flag = !hasParam || param != 0;
+            return true;
+        }
+    }
+    if (w == "plain")
+        c = CharState();
+    else if (w == "f")
+        c.font = param;
+    else if (w == "fs")
+        c.halfPoints = param > 0 ? param : c.halfPoints;
+    else if (w == "ulnone")
+        c.underline = false;
+    else if (w == "cf")
+        c.foreground = param;
+    else if (w == "cb" || w == "highlight" || w == "chcbpat")
+        c.background = param;
+    else if (w == "super")
+        c.vertical = QTextCharFormat::AlignSuperScript;
+    else if (w == "sub")
+        c.vertical = QTextCharFormat::AlignSubScript;
+    else if (w == "nosupersub")
+        c.vertical = QTextCharFormat::AlignNormal;
+    else
+        return false;
+    return true;
+}
+
+void Parser::paraWord(QByteArrayView w, int param)
+{
+    static constexpr struct
+    {
+        const char *word;
+        int ParaState::*length;
+    } lengths[] = {
+        {"li", &ParaState::leftIndent},  {"ri", &ParaState::rightIndent}, {"fi", &ParaState::firstIndent},
+        {"sb", &ParaState::spaceBefore}, {"sa", &ParaState::spaceAfter},
+    };
+    static constexpr struct
+    {
+        const char *word;
+        Qt::AlignmentFlag align;
+    } alignments[] = {
+        {"ql", Qt::AlignLeft}, {"qc", Qt::AlignHCenter}, {"qr", Qt::AlignRight}, {"qj", Qt::AlignJustify}};
+    static constexpr struct
+    {
+        const char *word;
+        QTextOption::TabType type;
+    } tabKinds[] = {
+        {"tqr", QTextOption::RightTab}, {"tqc", QTextOption::CenterTab}, {"tqdec", QTextOption::DelimiterTab}};
+
+    ParaState &p = m_cur.para;
+    for (const auto &l : lengths)
+        if (w == l.word)
+            p.*l.length = param;
+    for (const auto &a : alignments)
+        if (w == a.word)
+            p.align = a.align;
+    for (const auto &t : tabKinds)
+        if (w == t.word)
+            p.nextTabType = t.type;
+    if (w == "pard") {
+        p = ParaState();
+    } else if (w == "tx") {
+        const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
+        p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
+        p.nextTabType = QTextOption::LeftTab;
+    }
 }
 
 void Parser::textByte(uchar byte)

@@ -3,7 +3,6 @@
 #include <QMargins>
 #include <QRect>
 #include <QSize>
-
 #include <memory>
 
 class QImage;

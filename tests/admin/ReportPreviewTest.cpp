@@ -13,7 +13,6 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -12,12 +12,11 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QPushButton>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,16 +74,18 @@ TEST(Screenshot, ReportPreview)
         GTEST_SKIP() << "needs an X display";
     ProgramFolder folder;
     DemoTests::writeDefinitions(folder.file(QStringLiteral("configdemob/")));
-    const QString id = folder.addStudent(QStringLiteral("Müller"), QStringLiteral("Jonas"), QStringLiteral("2018-09-15"),
-                                         {{QStringLiteral("sex"), QStringLiteral("M")},
-                                          {QStringLiteral("kigabez"), QStringLiteral("Kindergarten Regenbogen")},
-                                          {QStringLiteral("sprabest"), QStringLiteral("Deutsch")},
-                                          {QStringLiteral("date1"), QStringLiteral("2024-11-5")},
-                                          {QStringLiteral("status1"), QStringLiteral("1")},
-                                          {QStringLiteral("test1"), QStringLiteral("1")}});
+    const QString id =
+        folder.addStudent(QStringLiteral("Müller"), QStringLiteral("Jonas"), QStringLiteral("2018-09-15"),
+                          {{QStringLiteral("sex"), QStringLiteral("M")},
+                           {QStringLiteral("kigabez"), QStringLiteral("Kindergarten Regenbogen")},
+                           {QStringLiteral("sprabest"), QStringLiteral("Deutsch")},
+                           {QStringLiteral("date1"), QStringLiteral("2024-11-5")},
+                           {QStringLiteral("status1"), QStringLiteral("1")},
+                           {QStringLiteral("test1"), QStringLiteral("1")}});
     std::unique_ptr<TmainForm> window = folder.makeWindow();
     ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
-    addResults(folder.dmod(), id, {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 1, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
+    addResults(folder.dmod(), id,
+               {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 1, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 

@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,15 +61,12 @@ TEST(ReportRating, RateScoreAndRatingText)
         int rating;
     } cases[] = {
         {1, 8, "01.01.2014", 0}, // 48 months: below 50, the plain thresholds
-        {1, 7, "01.01.2014", 1},
-        {1, 4, "01.01.2014", 2},
-        {1, 6, "01.08.2014", 0}, // 55 months: the thresholds for 55
-        {1, 4, "01.12.2014", 1}, // 59 months: still those for 55
-        {1, 3, "01.12.2014", 2},
-        {1, 8, "01.07.2014", 0}, // 54 months: the search stops at 50, never reaching those for 45
-        {1, 7, "01.07.2014", 1},
-        {2, 0, "01.01.2014", 0}, // no good threshold: always "gut"
-        {3, 0, "01.01.2014", 1}, // no ok threshold: never "förderbedürftig"
+        {1, 7, "01.01.2014", 1}, {1, 4, "01.01.2014", 2}, {1, 6, "01.08.2014", 0}, // 55 months: the thresholds for 55
+        {1, 4, "01.12.2014", 1},                                                   // 59 months: still those for 55
+        {1, 3, "01.12.2014", 2}, {1, 8, "01.07.2014", 0}, // 54 months: the search stops at 50, never reaching those for
+                                                          // 45
+        {1, 7, "01.07.2014", 1}, {2, 0, "01.01.2014", 0}, // no good threshold: always "gut"
+        {3, 0, "01.01.2014", 1},                          // no ok threshold: never "förderbedürftig"
     };
     for (const auto &c : cases)
         EXPECT_EQ(RateScore(tests, QStringLiteral("4"), c.entry, c.score, date(c.testDate), birth), c.rating)
@@ -89,9 +85,8 @@ TEST(ReportRating, RateScoreAndRatingText)
 TEST(ReportContent, NormsFollowTheChildsAge)
 {
     const QStringList common = {
-        QStringLiteral("score1=1"),        QStringLiteral("score1name=A"),
-        QStringLiteral("score1anz=10"),    QStringLiteral("score1good=8"),    QStringLiteral("score1ok=5"),
-        QStringLiteral("complete1=3"),
+        QStringLiteral("score1=1"),     QStringLiteral("score1name=A"), QStringLiteral("score1anz=10"),
+        QStringLiteral("score1good=8"), QStringLiteral("score1ok=5"),   QStringLiteral("complete1=3"),
     };
     const struct
     {
@@ -103,27 +98,48 @@ TEST(ReportContent, NormsFollowTheChildsAge)
         QString range;
         QString result;
     } cases[] = {
-        {"age 64 between the thresholds for 60 and 66", "2008-01-10", "2013-5-10",
+        {"age 64 between the thresholds for 60 and 66",
+         "2008-01-10",
+         "2013-5-10",
          {QStringLiteral("score1good60=6"), QStringLiteral("score1ok60=3"), QStringLiteral("score1good66=9"),
           QStringLiteral("score1ok66=7")},
-         QStringLiteral("1. A\t0 .. 2\t3 .. 5\t6 .. 10"), QStringLiteral("(60 .. 65 Monate)"),
+         QStringLiteral("1. A\t0 .. 2\t3 .. 5\t6 .. 10"),
+         QStringLiteral("(60 .. 65 Monate)"),
          QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
-        {"age 45 with thresholds for 40: the norm uses them, the rating not", "2010-01-01", "2013-10-01",
+        {"age 45 with thresholds for 40: the norm uses them, the rating not",
+         "2010-01-01",
+         "2013-10-01",
          {QStringLiteral("score1good40=3"), QStringLiteral("score1ok40=2")},
-         QStringLiteral("1. A\t0 .. 1\t2 .. 2\t3 .. 10"), QStringLiteral("(40 .. 78 Monate)"),
+         QStringLiteral("1. A\t0 .. 1\t2 .. 2\t3 .. 10"),
+         QStringLiteral("(40 .. 78 Monate)"),
          QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
-        {"only a later threshold", "2010-01-01", "2013-10-01",
-         {QStringLiteral("score1good50=3"), QStringLiteral("testfrom=36")}, QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
-         QStringLiteral("(36 .. 49 Monate)"), QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
-        {"no age keys: testfrom and testto", "2008-01-10", "2013-5-10", {QStringLiteral("testto=90")},
-         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"), QStringLiteral("(60 .. 90 Monate)"),
+        {"only a later threshold",
+         "2010-01-01",
+         "2013-10-01",
+         {QStringLiteral("score1good50=3"), QStringLiteral("testfrom=36")},
+         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
+         QStringLiteral("(36 .. 49 Monate)"),
          QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
-        {"no birth date: no age and the plain thresholds", "", "2013-5-10",
+        {"no age keys: testfrom and testto",
+         "2008-01-10",
+         "2013-5-10",
+         {QStringLiteral("testto=90")},
+         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
+         QStringLiteral("(60 .. 90 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+        {"no birth date: no age and the plain thresholds",
+         "",
+         "2013-5-10",
          {QStringLiteral("score1good1=0"), QStringLiteral("score1ok1=0")},
-         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"), QStringLiteral("(60 .. 78 Monate)"),
+         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
+         QStringLiteral("(60 .. 78 Monate)"),
          QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
-        {"an ok of 0 makes the norm line incomplete", "2008-01-10", "2013-5-10", {QStringLiteral("score1ok=0")},
-         QStringLiteral("1. A\t0 .. ??\t?? .. ??\t?? .. ??"), QStringLiteral("(60 .. 78 Monate)"),
+        {"an ok of 0 makes the norm line incomplete",
+         "2008-01-10",
+         "2013-5-10",
+         {QStringLiteral("score1ok=0")},
+         QStringLiteral("1. A\t0 .. ??\t?? .. ??\t?? .. ??"),
+         QStringLiteral("(60 .. 78 Monate)"),
          QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
     };
     for (const auto &c : cases) {
@@ -131,8 +147,16 @@ TEST(ReportContent, NormsFollowTheChildsAge)
         const QString id = data.addStudent(QStringLiteral("Vera"), QStringLiteral("Ohm"), QString::fromLatin1(c.geb));
         // Five of eight answered steps right; step 3 answered; an unscored row and another slot do not count.
         addResults(data.dmod(), id,
-                   {{1, 1, 1, 0, 0}, {1, 1, 2, 1, 1}, {1, 1, 3, 2, 2}, {1, 1, 4, 0, 0}, {1, 1, 5, 2, 2},
-                    {1, 1, 6, 0, 1}, {1, 1, 7, 0, 2}, {1, 1, 8, -1, 0}, {1, 1, 9, -1, -1}, {2, 1, 1, 0, 0}});
+                   {{1, 1, 1, 0, 0},
+                    {1, 1, 2, 1, 1},
+                    {1, 1, 3, 2, 2},
+                    {1, 1, 4, 0, 0},
+                    {1, 1, 5, 2, 2},
+                    {1, 1, 6, 0, 1},
+                    {1, 1, 7, 0, 2},
+                    {1, 1, 8, -1, 0},
+                    {1, 1, 9, -1, -1},
+                    {2, 1, 1, 0, 0}});
         data.dmod().OpenResultsDB(id, false, false, true);
         // The first of two equal keys counts: the case's keys come first.
         const IniFile tests = IniFile::fromLines(QStringList{QStringLiteral("[TEST2]")} + c.keys + common);
@@ -201,16 +225,17 @@ class Report : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder.writeFile(QStringLiteral("configdemob/tests.ini"),
-                         "[general]\r\nslot1=de\r\nname1=Deutsch\r\nslot3=tr\r\n"
-                         "[TEST3]\r\ntitle=Kurz\r\ntlong=RUVO-Zunderfeld Sprachtest (ruvo-zunderfeld)\r\nlanguage=1\r\n"
-                         "testfrom=48\r\n"
-                         "score1=1\r\nscore1name=Wortschatz\r\nscore1aufgaben=10 Aufgaben\r\nscore1desc=Bilder benennen\r\n"
-                         "score1anz=10\r\nscore1good=8\r\nscore1ok=5\r\ncomplete1=10\r\n"
-                         "score2=2\r\nscore2name=Verstehen\r\nscore2aufgaben=6 Aufgaben\r\nscore2desc=Fragen\r\n"
-                         "score2anz=6\r\nscore2good=5\r\nscore2ok=0\r\n"
-                         "score4=1\r\nscore4name=Wortschatz (2)\r\nscore4anz=10\r\nscore4good=2\r\nscore4ok=1\r\ncomplete4=10\r\n"
-                         "[TEST5]\r\ntitle=Zweiter\r\nlanguage=3\r\nscore1=1\r\nscore1name=Nur einer\r\n");
+        folder.writeFile(
+            QStringLiteral("configdemob/tests.ini"),
+            "[general]\r\nslot1=de\r\nname1=Deutsch\r\nslot3=tr\r\n"
+            "[TEST3]\r\ntitle=Kurz\r\ntlong=RUVO-Zunderfeld Sprachtest (ruvo-zunderfeld)\r\nlanguage=1\r\n"
+            "testfrom=48\r\n"
+            "score1=1\r\nscore1name=Wortschatz\r\nscore1aufgaben=10 Aufgaben\r\nscore1desc=Bilder benennen\r\n"
+            "score1anz=10\r\nscore1good=8\r\nscore1ok=5\r\ncomplete1=10\r\n"
+            "score2=2\r\nscore2name=Verstehen\r\nscore2aufgaben=6 Aufgaben\r\nscore2desc=Fragen\r\n"
+            "score2anz=6\r\nscore2good=5\r\nscore2ok=0\r\n"
+            "score4=1\r\nscore4name=Wortschatz (2)\r\nscore4anz=10\r\nscore4good=2\r\nscore4ok=1\r\ncomplete4=10\r\n"
+            "[TEST5]\r\ntitle=Zweiter\r\nlanguage=3\r\nscore1=1\r\nscore1name=Nur einer\r\n");
         folder.writeFile(QStringLiteral("configdemob/berichttemplate.rtf"), kTemplate);
     }
 
@@ -307,8 +332,8 @@ TEST_F(Report, FillsEveryPlaceholder)
 TEST_F(Report, WithoutResultsOnlyAMessage)
 {
     // A date without a status, and a status without a date, are no results.
-    const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
-                                {QStringLiteral("status3"), QStringLiteral("0")}});
+    const QString id = addAnna(
+        {{QStringLiteral("date1"), QStringLiteral("2013-9-14")}, {QStringLiteral("status3"), QStringLiteral("0")}});
     start(id);
     window->action(QStringLiteral("actReport"))->trigger();
     EXPECT_TRUE(shown.choices.isEmpty());
@@ -389,7 +414,8 @@ TEST_F(Report, DemoContentGivesACompleteReport)
                                           {QStringLiteral("status1"), QStringLiteral("1")},
                                           {QStringLiteral("test1"), QStringLiteral("1")}});
     start(id);
-    addResults(folder.dmod(), id, {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
+    addResults(folder.dmod(), id,
+               {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
     action->CreateReport();
     EXPECT_TRUE(folder.messages().isEmpty());
     ASSERT_EQ(shown.previews.size(), 1);

@@ -1,9 +1,10 @@
+#include "admin/ResultsExport.h"
+
 #include "FakeFileDialog.h"
 #include "LibreOffice.h"
 #include "MessageRecorder.h"
 #include "ReportFixture.h"
 #include "TestSupport.h"
-#include "admin/ResultsExport.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,7 +101,8 @@ protected:
         // variant's.
         addResults(dmod, anna, {{1, 1, 1, -1, -1}, {1, 1, 2, 0, 0}, {1, 1, 3, 1, 0}, {1, 1, 7, 2, 2}, {2, 1, 2, 1, 1}});
         data.addStudent(QString(), QStringLiteral("Weber"));
-        const QString emil = data.addStudent(QStringLiteral("ämil"), QStringLiteral("zorn"), QStringLiteral("2018-12-24"));
+        const QString emil =
+            data.addStudent(QStringLiteral("ämil"), QStringLiteral("zorn"), QStringLiteral("2018-12-24"));
         dmod.ExecSQL(QStringLiteral("update student set test1=1, date1='2024-10-1' where id=?"), {emil});
         addResults(dmod, emil, {{1, 1, 2, 0, 0}, {1, 1, 3, 0, 0}, {1, 1, 4, 1, 1}, {1, 2, 1, -1, -1}});
         const QString demo = data.addStudent(QStringLiteral("Kind"), QStringLiteral("Demo"));
@@ -137,8 +138,8 @@ protected:
     std::unique_ptr<TozmZipFileSys> configFS;
 };
 
-const MessageRecorder::Message kDemoQuestion{MessageKind::Question,
-                                             QStringLiteral("Wollen Sie als Demo-Einträge markierte Kinder mit exportieren?")};
+const MessageRecorder::Message kDemoQuestion{
+    MessageKind::Question, QStringLiteral("Wollen Sie als Demo-Einträge markierte Kinder mit exportieren?")};
 const MessageRecorder::Message kDone{MessageKind::Info, QStringLiteral("Export durchgeführt.")};
 
 TEST_F(ResultsExportTest, OneColumnPerChildAndOneRowPerItem)
@@ -157,14 +158,34 @@ TEST_F(ResultsExportTest, OneColumnPerChildAndOneRowPerItem)
     EXPECT_EQ(column(sheet, 1), kLabels);
 
     // Every value is text but the step results; the master data as stored, the birth date as shown.
-    QStringList anna = {QStringLiteral("1"), QStringLiteral("AB"), QStringLiteral("01.05.2019"), QStringLiteral("W"),
-                        QStringLiteral("A-7"), QStringLiteral("J"), QStringLiteral("Sonne"), QStringLiteral("12"),
-                        QString(), QString(), QString(), QString(), QStringLiteral("N"), QString(), QString(),
-                        QString(), QString(), QStringLiteral("3.5"), QString()};
+    QStringList anna = {QStringLiteral("1"),
+                        QStringLiteral("AB"),
+                        QStringLiteral("01.05.2019"),
+                        QStringLiteral("W"),
+                        QStringLiteral("A-7"),
+                        QStringLiteral("J"),
+                        QStringLiteral("Sonne"),
+                        QStringLiteral("12"),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QStringLiteral("N"),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QString(),
+                        QStringLiteral("3.5"),
+                        QString()};
     // Test 2 is not Anna's: its block stays empty. Test 1: the part rated, the steps marked.
     anna += QStringList(6);
-    anna += {QString(), QStringLiteral("nicht förderbedürftig (2)"), QStringLiteral("#1"), QStringLiteral("#0"),
-             QString(), QStringLiteral("#1"), QStringLiteral("Fehlt")};
+    anna += {QString(),
+             QStringLiteral("nicht förderbedürftig (2)"),
+             QStringLiteral("#1"),
+             QStringLiteral("#0"),
+             QString(),
+             QStringLiteral("#1"),
+             QStringLiteral("Fehlt")};
     EXPECT_EQ(column(sheet, 2), anna);
 
     const QStringList weber = column(sheet, 3);
@@ -257,12 +278,14 @@ TEST_F(ResultsExportTest, ErrorsEndTheExportWithoutAFile)
     data.dmod().DB.connect();
     data.dmod().DB.beginTransaction();
     for (int i = 0; i < 256; ++i)
-        data.dmod().ExecSQL(QStringLiteral("insert into student(vor,nach,geb,demok) values('K',?,'2019-1-1','N')"), {i});
+        data.dmod().ExecSQL(QStringLiteral("insert into student(vor,nach,geb,demok) values('K',?,'2019-1-1','N')"),
+                            {i});
     data.dmod().DB.commit();
     const QString file = runExport(true);
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_EQ(messages.messages().first().kind, MessageKind::Error);
-    EXPECT_TRUE(messages.messages().first().text.startsWith(prefix + QStringLiteral("Die Zelle in Zeile 1, Spalte 257")))
+    EXPECT_TRUE(
+        messages.messages().first().text.startsWith(prefix + QStringLiteral("Die Zelle in Zeile 1, Spalte 257")))
         << messages.messages().first().text.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(data.dmod().DB.connected());
@@ -287,7 +310,8 @@ TEST(ResultsExportNames, InitialsAndTitles)
         const char *vor;
         const char *nach;
         const char *initials;
-    } cases[] = {{"anna", "berg", "AB"}, {"", "weber", "?W"}, {"ämil", "ölmez", "äö"}, {"Eva", "", "E?"}, {"", "", "??"}};
+    } cases[] = {
+        {"anna", "berg", "AB"}, {"", "weber", "?W"}, {"ämil", "ölmez", "äö"}, {"Eva", "", "E?"}, {"", "", "??"}};
     for (const auto &c : cases)
         EXPECT_EQ(ChildInitials(QString::fromUtf8(c.vor), QString::fromUtf8(c.nach)), QString::fromUtf8(c.initials))
             << c.vor << " " << c.nach;

@@ -1,9 +1,9 @@
-#include "TestSupport.h"
 #include "platform/RtfReader.h"
+
+#include "TestSupport.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,8 +14,8 @@ QString describe(const QTextDocument &document)
     QStringList blocks;
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const Qt::Alignment a = b.blockFormat().alignment();
-        QString line = a & Qt::AlignHCenter ? QStringLiteral("C")
-                       : a & Qt::AlignRight ? QStringLiteral("R")
+        QString line = a & Qt::AlignHCenter   ? QStringLiteral("C")
+                       : a & Qt::AlignRight   ? QStringLiteral("R")
                        : a & Qt::AlignJustify ? QStringLiteral("J")
                                               : QStringLiteral("L");
         for (auto it = b.begin(); !it.atEnd(); ++it) {
@@ -67,21 +67,25 @@ struct Case
 TEST(RtfReader, TextAndCharacterFormats)
 {
     const Case cases[] = {
-        {"character formats", "\\f0\\fs20 normal {\\b fett} {\\i kursiv}{\\ul unter}{\\strike weg}\\b0 \\cf1 rot\\cf0 "
-                              "{\\highlight2 blau}{\\super 2}\\par",
+        {"character formats",
+         "\\f0\\fs20 normal {\\b fett} {\\i kursiv}{\\ul unter}{\\strike weg}\\b0 \\cf1 rot\\cf0 "
+         "{\\highlight2 blau}{\\super 2}\\par",
          QStringLiteral("L|Arial 10:normal |Arial 10 b:fett|Arial 10: |Arial 10 i:kursiv|Arial 10 u:unter"
                         "|Arial 10 s:weg|Arial 10 #ff0000:rot|Arial 10 bg#0000ff:blau|Arial 10 ^:2")},
-        {"paragraphs and resets", "\\pard\\qc\\f1\\fs28\\b Titel\\par\\pard\\plain Text\\par\\qr rechts\\par\\qj b\\'fcndig",
+        {"paragraphs and resets",
+         "\\pard\\qc\\f1\\fs28\\b Titel\\par\\pard\\plain Text\\par\\qr rechts\\par\\qj b\\'fcndig",
          QStringLiteral("C|Times New Roman 14 b:Titel\nL|Arial 12:Text\nR|Arial 12:rechts\nJ|Arial 12:bündig")},
-        {"escapes and unicode", "a\\'e4\\'80 \\u8364\\'3f \\uc0\\u8211 \\uc2\\u252 xyz \\{\\}\\\\\\~\\-\\_"
-                                "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote",
+        {"escapes and unicode",
+         "a\\'e4\\'80 \\u8364\\'3f \\uc0\\u8211 \\uc2\\u252 xyz \\{\\}\\\\\\~\\-\\_"
+         "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote",
          QStringLiteral("L|Arial 12:aä€ € –üz {}\\") + QChar(0xA0) + QChar(0xAD) + QChar(0x2011) +
              QStringLiteral("—–•‘’“”")},
-        {"tabs and line breaks", "a\\tab b\\line c\tmit Tab\\par", QStringLiteral("L|Arial 12:a\tb") +
-                                                                      QChar::LineSeparator + QStringLiteral("c\tmit Tab")},
-        {"destinations without text", "{\\*\\generator W;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}"
-                                      "{\\header Kopf}{\\footer Fuss}{\\pict\\pngblip 89504e47}{\\*\\unbekannt x}"
-                                      "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt Link}} Rest\\par",
+        {"tabs and line breaks", "a\\tab b\\line c\tmit Tab\\par",
+         QStringLiteral("L|Arial 12:a\tb") + QChar::LineSeparator + QStringLiteral("c\tmit Tab")},
+        {"destinations without text",
+         "{\\*\\generator W;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}"
+         "{\\header Kopf}{\\footer Fuss}{\\pict\\pngblip 89504e47}{\\*\\unbekannt x}"
+         "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt Link}} Rest\\par",
          QStringLiteral("L|Arial 12:Link Rest")},
         {"text after the last paragraph mark", "A\\par B", QStringLiteral("L|Arial 12:A\nL|Arial 12:B")},
         {"no empty last paragraph", "A\\par\r\n", QStringLiteral("L|Arial 12:A")},

@@ -1,13 +1,13 @@
+#include "platform/TextPaginator.h"
+
 #include "TestSupport.h"
 #include "platform/AppException.h"
 #include "platform/RtfReader.h"
-#include "platform/TextPaginator.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 namespace {

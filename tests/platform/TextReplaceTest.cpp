@@ -1,11 +1,11 @@
+#include "platform/TextReplace.h"
+
 #include "TestSupport.h"
 #include "platform/RtfReader.h"
-#include "platform/TextReplace.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <gtest/gtest.h>
 
 namespace {

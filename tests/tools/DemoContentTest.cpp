@@ -177,6 +177,7 @@ TEST(DemoContent, ContentIsCompleteInArchiveAndFolderMode)
         const TozmZipFileSys mediaFS(demo.file(QLatin1String(DemoContent::kMediaArchive)), folderMode);
         expectCompleteTests(configFS, mediaFS);
         EXPECT_TRUE(configFS.GetStream(QStringLiteral("lizenz.rtf")).startsWith("{\\rtf1"));
+        EXPECT_TRUE(configFS.GetStream(QStringLiteral("berichttemplate.rtf")).startsWith("{\\rtf1"));
         for (const QString &sample : {QStringLiteral("test.ogg"), QStringLiteral("test1.ogg")})
             EXPECT_GT(oggSeconds(configFS.GetStream(sample)), 1.0) << sample.toStdString();
     }

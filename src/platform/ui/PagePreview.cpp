@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cmath>
 
