@@ -280,11 +280,11 @@ TEST_F(Report, FillsEveryPlaceholder)
                                 {QStringLiteral("test1"), QStringLiteral("3")},
                                 {QStringLiteral("date3"), QStringLiteral("2013-9-20")}});
     ResultRows rows;
-    // Part 1: seven right answers, step 8 unanswered, steps 9 and 10 wrong, an unscored step.
+    // The first test part: seven right answers, step 8 unanswered, steps 9 and 10 wrong, an unscored step.
     for (int step = 1; step <= 7; ++step)
         rows.append({1, 1, step, 2, 2});
     rows.append({{1, 1, 8, -1, 1}, {1, 1, 9, 0, 1}, {1, 1, 10, 0, 1}, {1, 1, 11, -1, -1}});
-    // Right answers in another slot do not count; part 2 has no row of its step 0.
+    // Right answers in another slot do not count; the second test part has no row of its step 0.
     rows.append({{2, 1, 8, 1, 1}, {2, 1, 9, 1, 1}, {1, 2, 1, 1, 1}, {1, 2, 2, 1, 1}});
     start(id);
     addResults(folder.dmod(), id, rows);

@@ -97,7 +97,7 @@ protected:
                                     "anderespra='N', foerdseit=3.5, test1=1, date1='2024-9-1', status1='1', "
                                     "test2=5, date2='2024-9-2', status2='1' where id=?"),
                      {anna});
-        // Slot 1, part 1: steps 2 and 7 right, 3 wrong, 4 missing, the unscored step 1. Slot 2 is another
+        // Slot 1, first test part: steps 2 and 7 right, 3 wrong, 4 missing, the unscored step 1. Slot 2 is another
         // variant's.
         addResults(dmod, anna, {{1, 1, 1, -1, -1}, {1, 1, 2, 0, 0}, {1, 1, 3, 1, 0}, {1, 1, 7, 2, 2}, {2, 1, 2, 1, 1}});
         data.addStudent(QString(), QStringLiteral("Weber"));
