@@ -1,6 +1,6 @@
 #include "ReportAction.h"
 
-#include "ChildrenList.h"
+#include "ChildAccess.h"
 #include "ExchangeFileDialog.h"
 #include "ReportContent.h"
 #include "TchooseReport.h"
@@ -96,12 +96,9 @@ void ReportAction::actReportExecute()
 void ReportAction::CreateReport()
 {
     const QString id = ctx().curStudentId;
+    // The report takes no record lock.
     if (!m_mainForm.CheckStudentExists(id)) {
-        try {
-            m_mainForm.lv()->reload();
-        } catch (...) {
-            // The list keeps what it showed; the next refresh tries again.
-        }
+        ChildAccess::reloadList(m_mainForm);
         return;
     }
     if (!ctx().configFS)

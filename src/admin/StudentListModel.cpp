@@ -50,6 +50,17 @@ void StudentListModel::markDeleted(int index)
     m_rows[index].id = QStringLiteral("-1");
 }
 
+void StudentListModel::removeDeleted()
+{
+    for (int i = static_cast<int>(m_rows.size()) - 1; i >= 0; --i) {
+        if (m_rows[i].id != QLatin1String("-1"))
+            continue;
+        beginRemoveRows(QModelIndex(), i, i);
+        m_rows.removeAt(i);
+        endRemoveRows();
+    }
+}
+
 void StudentListModel::setColumnImage(int column, int image)
 {
     if (column < 0 || column >= m_images.size())

@@ -34,6 +34,8 @@ public:
     int rowOf(const QString &id) const;
     // Marks a deleted child (its id becomes "-1").
     void markDeleted(int index);
+    // Removes the rows of deleted children.
+    void removeDeleted();
 
     int columnImage(int column) const { return m_images.value(column, -1); }
     void setColumnImage(int column, int image);

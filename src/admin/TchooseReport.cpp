@@ -1,6 +1,6 @@
 #include "TchooseReport.h"
 
-#include "foundation/RunContext.h"
+#include "DialogLook.h"
 #include "foundation/StrUtils.h"
 
 #include <QComboBox>
@@ -17,11 +17,8 @@ TchooseReport::TchooseReport(QWidget *parent)
       btnCancel(new QPushButton(QStringLiteral("Abbruch"), this))
 {
     setObjectName(QStringLiteral("chooseReport"));
-    setWindowTitle(QStringLiteral("Bericht zum Test"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(9);
-    setFont(f);
+    // Arial 9 points, scaled by the display scale.
+    setUpDialog(*this, QStringLiteral("Bericht zum Test"), QSize(267, 122), true);
     lbl1->setWordWrap(true);
     lbl1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     cbb1->setObjectName(QStringLiteral("cbb1"));
@@ -42,21 +39,9 @@ TchooseReport::TchooseReport(QWidget *parent)
     layout->addStretch(1);
     layout->addWidget(bevel);
     layout->addLayout(buttons);
-    FormCreate();
 }
 
 TchooseReport::~TchooseReport() = default;
-
-void TchooseReport::FormCreate()
-{
-    const int scale = ctx().dpiScale > 0 ? ctx().dpiScale : 100;
-    if (scale != 100) {
-        QFont f = font();
-        f.setPointSizeF(f.pointSizeF() * scale / 100);
-        setFont(f);
-    }
-    setFixedSize(267 * scale / 100, 122 * scale / 100);
-}
 
 void TchooseReport::addEntry(const QString &entry)
 {

@@ -28,7 +28,5 @@ public:
     QPushButton *btnCancel;
 
 private:
-    void FormCreate();
-
     QStringList m_entries;
 };

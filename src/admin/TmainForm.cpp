@@ -52,6 +52,7 @@ TmainForm::TmainForm(Tdmod &dmod, Hooks hooks, QWidget *parent)
     setFixedSize(757, 543);
     createActions();
     createPages();
+    createChildActions();
     m_idle = new QTimer(this);
     m_idle->setInterval(100);
     connect(m_idle, &QTimer::timeout, this, &TmainForm::appEventsIdle);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StartupSequence.h"
+#include "TestWindow.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -25,6 +26,7 @@ struct MainFormHooks
     std::function<bool()> passwordPrompt; // false: the prompt was cancelled
     std::function<void()> updateWizard;   // the button "Aktualisierung"
     std::function<void(int)> replay;      // a review entry of the test menu, with its slot
+    TestWindowFactory testWindows;        // the test window of a run or review
 };
 
 // The main window: the outlook bar and its four pages, the actions of the children page, the start-up
@@ -81,6 +83,8 @@ protected:
 private:
     void createActions();
     void createPages();
+    // The record, test, review and password actions of the pages; default hooks for those left empty.
+    void createChildActions();
     void FormClose();
     void Obar1ButtonClick();
     void actRefreshExecute();

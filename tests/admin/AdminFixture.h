@@ -36,6 +36,7 @@ public:
     TmainForm::StartupResult start(TmainForm &window) { return window.FormCreate(progDir()); }
 
     const QList<MessageRecorder::Message> &messages() const { return m_recorder.messages(); }
+    MessageRecorder &recorder() { return m_recorder; }
 
 private:
     MessageRecorder m_recorder;

@@ -4,7 +4,14 @@
 #include "AdminFixture.h"
 #include "admin/ChildrenList.h"
 #include "admin/OutlookBar.h"
+#include "admin/TConfirmDelete.h"
+#include "admin/Tchgpw.h"
+#include "admin/TestOffer.h"
+#include "admin/Tpwdlg.h"
+#include "admin/TstartTest.h"
+#include "admin/TstudentEdit.h"
 #include "foundation/RunContext.h"
+#include "foundation/Tdmod.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -63,6 +70,61 @@ TEST(Screenshot, EveryPageOfTheMainWindow)
     QTableView *lv = window->lv()->view();
     EXPECT_EQ(lv->model()->rowCount(), 3);
     EXPECT_GT(colouredPixels(lv->viewport()->grab().toImage(), QRect(0, 0, 24, 54)), 20);
+}
+
+// Every control of the dialog lies inside it (nothing is cut off), and the grab is saved.
+void checkAndSave(QWidget &dialog, const QString &name)
+{
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(100);
+    for (const QWidget *child : dialog.findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(&dialog) || child->isWindow())
+            continue;
+        const QRect area(child->mapTo(&dialog, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(dialog.rect().contains(area)) << name.toStdString() << ": " << child->metaObject()->className()
+                                                  << " " << child->objectName().toStdString();
+    }
+    const QString dir = testBinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(
+        dialog.screen()->grabWindow(dialog.winId()).save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+TEST(Screenshot, RecordTestAndPasswordDialogs)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    ProgramFolder folder;
+    const QString id = folder.addStudent(QStringLiteral("Müller"), QStringLiteral("Anna"), QStringLiteral("2019-3-5"),
+                                         {{QStringLiteral("sex"), QStringLiteral("W")},
+                                          {QStringLiteral("kiga"), QStringLiteral("J")},
+                                          {QStringLiteral("anderespra"), QStringLiteral("J")},
+                                          {QStringLiteral("warfoerd"), QStringLiteral("J")},
+                                          {QStringLiteral("gebland"), QStringLiteral("Deutschland\t")},
+                                          {QStringLiteral("notizen"), QStringLiteral("Notiz")}});
+    folder.dmod().DB.setDatabase(folder.dataDir() + QStringLiteral("data.db"));
+    {
+        TstudentEdit edit(folder.dmod());
+        edit.setId(id);
+        checkAndSave(edit, QStringLiteral("studentedit-collapsed"));
+        EXPECT_EQ(edit.height(), 180);
+        edit.lblWeitereClick();
+        checkAndSave(edit, QStringLiteral("studentedit-expanded"));
+        EXPECT_EQ(edit.height(), 576);
+    }
+    TConfirmDelete confirm;
+    checkAndSave(confirm, QStringLiteral("confirmdelete"));
+    TstartTest choice;
+    const QChar mark(TestOffer::kKeyMark);
+    choice.setOffer({QStringLiteral("001Deutsch kurz") + mark + QStringLiteral("2"),
+                     QStringLiteral("002Deutsch lang") + mark + QStringLiteral("1")},
+                    QStringLiteral("Anna Müller"), IniFile());
+    checkAndSave(choice, QStringLiteral("starttest"));
+    Tpwdlg prompt;
+    checkAndSave(prompt, QStringLiteral("pwdlg"));
+    Tchgpw change(folder.dmod());
+    checkAndSave(change, QStringLiteral("chgpw"));
 }
 
 } // namespace

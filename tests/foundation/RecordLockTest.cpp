@@ -1,54 +1,14 @@
+#include "OtherStation.h"
 #include "TestSupport.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
-namespace {
-
-// Another station on the same data folder, in its own process.
-class Station
-{
-public:
-    Station(const QString &dataDir, const QString &name)
-    {
-        m_process.setProgram(testBinaryDir() + QStringLiteral("/tests/foundation/zf_lock_holder"));
-        m_process.setArguments({dataDir, name});
-        m_process.start();
-        m_process.waitForStarted();
-    }
-    ~Station()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    QString reply()
-    {
-        while (!m_process.canReadLine())
-            if (!m_process.waitForReadyRead(10000))
-                return QStringLiteral("<no reply>");
-        return QString::fromLatin1(m_process.readLine()).trimmed();
-    }
-    void send(const char *line) { m_process.write(QByteArray(line) + '\n'); }
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-private:
-    QProcess m_process;
-};
-
-} // namespace
+using Station = OtherStation;
 
 TEST(RecordLock, SecondStationCannotTakeAHeldLock)
 {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QObject>
+
+class TmainForm;
+class Tdmod;
+
+// The record actions of the children page: a new child, editing the current child and deleting the
+// selected children, each under the record locks that keep other stations away.
+class StudentRecordActions final : public QObject
+{
+    Q_OBJECT
+public:
+    StudentRecordActions(Tdmod &dmod, TmainForm &form);
+    ~StudentRecordActions() override;
+
+    void actNewExecute();
+    void actEditExecute();
+    void actDeleteExecute();
+
+private:
+    // Deletes one child under its lock; false when another station holds the lock.
+    bool DeleteStudent(const QString &id, const QString &surname);
+
+    Tdmod &m_dmod;
+    TmainForm &m_form;
+};

@@ -1,0 +1,164 @@
+#include "StudentRecords.h"
+
+#include "foundation/DateUtils.h"
+#include "foundation/Guid.h"
+#include "foundation/Tdmod.h"
+#include "platform/AppException.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// The columns of a record in the order of its fields.
+const QStringList kColumns{
+    QStringLiteral("sex"),        QStringLiteral("vor"),        QStringLiteral("nach"),
+    QStringLiteral("geb"),        QStringLiteral("aktz"),       QStringLiteral("demok"),
+    QStringLiteral("kiga"),       QStringLiteral("kigabez"),    QStringLiteral("kigaseit"),
+    QStringLiteral("schule"),     QStringLiteral("gebland"),    QStringLiteral("geblandmu"),
+    QStringLiteral("geblandva"),  QStringLiteral("anderespra"), QStringLiteral("sprava"),
+    QStringLiteral("spramu"),     QStringLiteral("sprabest"),   QStringLiteral("warfoerd"),
+    QStringLiteral("kursnummer"), QStringLiteral("foerdseit"),  QStringLiteral("notizen"),
+};
+
+QVariant textValue(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant monthsValue(const QVariant &months)
+{
+    return months.isNull() ? QVariant() : QVariant(months.toInt());
+}
+
+QVariantList values(const StudentRecord &r)
+{
+    return {textValue(r.sex),        textValue(r.vor),
+            textValue(r.nach),       r.geb.isValid() ? QVariant(StudentRecords::gebText(r.geb)) : QVariant(),
+            textValue(r.aktz),       textValue(r.demok),
+            textValue(r.kiga),       textValue(r.kigabez),
+            monthsValue(r.kigaseit), textValue(r.schule),
+            textValue(r.gebland),    textValue(r.geblandmu),
+            textValue(r.geblandva),  textValue(r.anderespra),
+            textValue(r.sprava),     textValue(r.spramu),
+            textValue(r.sprabest),   textValue(r.warfoerd),
+            textValue(r.kursnummer), monthsValue(r.foerdseit),
+            textValue(r.notizen)};
+}
+
+QVariant months(const SqliteStatement &q, int column)
+{
+    if (q.isNull(column))
+        return {};
+    bool ok = false;
+    const int n = q.text(column).trimmed().toInt(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+QString tableOf(StudentRecords::Lookup list)
+{
+    return list == StudentRecords::Lookup::Kiga ? QStringLiteral("kiga") : QStringLiteral("schule");
+}
+
+} // namespace
+
+namespace StudentRecords {
+
+QString gebText(QDate date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+StudentRecord load(Tdmod &dmod, const QString &id)
+{
+    SqliteStatement &q = dmod.query2;
+    q.close();
+    q.setSql(QStringLiteral("select ") + kColumns.join(QLatin1Char(',')) + QStringLiteral(" from student where id=?"));
+    q.bindAll({id});
+    StudentRecord r;
+    try {
+        q.open();
+        if (q.eof())
+            throw DatabaseError(QStringLiteral("Der Datensatz ") + id + QStringLiteral(" existiert nicht."));
+        int c = 0;
+        for (QString *text : {&r.sex, &r.vor, &r.nach})
+            *text = q.text(c++);
+        r.geb = DateUtils::parseDate(q.text(c++));
+        for (QString *text : {&r.aktz, &r.demok, &r.kiga, &r.kigabez})
+            *text = q.text(c++);
+        r.kigaseit = months(q, c++);
+        for (QString *text : {&r.schule, &r.gebland, &r.geblandmu, &r.geblandva, &r.anderespra, &r.sprava, &r.spramu,
+                              &r.sprabest, &r.warfoerd, &r.kursnummer})
+            *text = q.text(c++);
+        r.foerdseit = months(q, c++);
+        r.notizen = q.text(c++);
+    } catch (...) {
+        q.close();
+        throw;
+    }
+    q.close();
+    return r;
+}
+
+QString insert(Tdmod &dmod, const StudentRecord &record)
+{
+    dmod.DB.connect();
+    QVariantList bound = values(record);
+    bound << NewGuidId();
+    dmod.ExecSQL(QStringLiteral("insert into student (") + kColumns.join(QLatin1Char(',')) +
+                     QStringLiteral(",guid) values (?") + QStringLiteral(",?").repeated(kColumns.size()) +
+                     QLatin1Char(')'),
+                 bound);
+    return QString::number(dmod.DB.lastInsertRowId());
+}
+
+void update(Tdmod &dmod, const QString &id, const StudentRecord &record)
+{
+    dmod.DB.connect();
+    QVariantList bound = values(record);
+    bound << id;
+    dmod.ExecSQL(QStringLiteral("update student set ") + kColumns.join(QStringLiteral("=?,")) +
+                     QStringLiteral("=? where id=?"),
+                 bound);
+}
+
+QStringList lookupValues(Tdmod &dmod, Lookup list)
+{
+    return dmod.QueryList(QStringLiteral("select decode from ") + tableOf(list) + QStringLiteral(" order by decode"));
+}
+
+bool addLookupValue(Tdmod &dmod, Lookup list, const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const QString table = tableOf(list);
+    if (dmod.QueryInt(QStringLiteral("select count(*) from ") + table + QStringLiteral(" where decode=?"), {text}) != 0)
+        return false;
+    dmod.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (decode) values (?)"), {text});
+    return true;
+}
+
+void deleteLookupValue(Tdmod &dmod, Lookup list, const QString &text)
+{
+    dmod.DB.connect();
+    dmod.ExecSQL(QStringLiteral("delete from ") + tableOf(list) + QStringLiteral(" where decode=?"), {text});
+}
+
+void deleteRow(Tdmod &dmod, const QString &id, const QString &surname)
+{
+    dmod.DB.connect();
+    dmod.ExecSQL(QStringLiteral("delete from student where id=?"), {id});
+    dmod.WriteLog(QStringLiteral("Löscht ID ") + id + QStringLiteral(" (") + surname + QLatin1Char(')'));
+}
+
+void deleteResultFiles(const QString &dataDir, const QString &id)
+{
+    QDir dir(dataDir);
+    QFile::remove(dir.filePath(QStringLiteral("result") + id + QStringLiteral(".db")));
+    const QStringList backups =
+        dir.entryList({QStringLiteral("result") + id + QStringLiteral("_*.bak")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : backups)
+        QFile::remove(dir.filePath(name));
+}
+
+} // namespace StudentRecords

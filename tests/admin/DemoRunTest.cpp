@@ -1,0 +1,94 @@
+#include "DemoContent.h"
+#include "EngineHarness.h"
+#include "MessageRecorder.h"
+#include "ModalDriver.h"
+#include "admin/ChildrenList.h"
+#include "admin/StudentListModel.h"
+#include "admin/TmainForm.h"
+#include "admin/TstartTest.h"
+#include "engine/ContentSource.h"
+#include "engine/TestRun.h"
+#include "engine/ui/TtestEngine3.h"
+#include "foundation/RunContext.h"
+#include "foundation/Secrets.h"
+#include "foundation/Tdmod.h"
+#include "platform/Cp1252.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// From the main window of the demo folder an administrator runs the whole demo test for a child: the
+// real test window on a virtual clock, a scripted child, and the list shows the completed slot.
+TEST(DemoRun, TheDemoTestRunsFromTheMainWindow)
+{
+    ScratchDir scratch;
+    const QString demo = scratch.file(QStringLiteral("demo"));
+    DemoContent::build(demo, Cp1252::encode(Secrets::archivePassword()));
+    resetRunContext();
+    MessageRecorder messages;
+    ModalDriver driver;
+    VirtualClock clock;
+    FakePointer pointer;
+    FakeKeyboardLock keyboard;
+    ScriptedOperator script;
+    FakeAudioPlayer *player = nullptr;
+    std::unique_ptr<ArchiveContentSource> config;
+    std::unique_ptr<ArchiveContentSource> media;
+    {
+        Tdmod dmod;
+        MainFormHooks hooks;
+        hooks.testWindows = [&](const TestWindowSettings &settings, QWidget *owner) -> std::unique_ptr<TestWindow> {
+            const auto makePlayer = [&player]() -> std::unique_ptr<AudioPlayer> {
+                auto p = std::make_unique<FakeAudioPlayer>();
+                player = p.get();
+                return p;
+            };
+            auto w = std::make_unique<EngineTestWindow>(
+                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer}, settings,
+                owner);
+            TtestEngine3 *engine = &w->window();
+            script.bind(engine);
+            clock.setAdvanceHook([&player](int ms) {
+                if (player)
+                    player->advance(ms);
+            });
+            clock.setPumpHook([&script, engine] { return script.act(engine->run()); });
+            clock.setStallProbe([engine] { return engine->run().where(); });
+            return w;
+        };
+        TmainForm window(dmod, hooks);
+        ASSERT_EQ(window.FormCreate(demo), TmainForm::StartupResult::Started);
+        config = std::make_unique<ArchiveContentSource>(*ctx().configFS);
+        media = std::make_unique<ArchiveContentSource>(*ctx().mediaFS);
+
+        StudentListModel *m = window.lv()->model();
+        const int row = m->rowOf(QStringLiteral("2"));
+        ASSERT_GE(row, 0);
+        window.lv()->selectRow(row);
+        window.lv()->lvClick();
+        window.appEventsIdle();
+        driver.then<TstartTest>([](TstartTest &d) {
+            EXPECT_EQ(d.Label1->text(),
+                      QStringLiteral("Der Kurztest Wortschatz (Demo) wird nun für Mia Berger gestartet."));
+            QTest::mouseClick(d.btnGo, Qt::LeftButton);
+        });
+        script.click(1, 2, 1).click(1, 3, 1).click(1, 4, 2).click(2, 2, 2).click(2, 3, 2);
+        window.action(QStringLiteral("actRunTest"))->trigger();
+
+        EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().value(0).text.toStdString();
+        EXPECT_TRUE(script.remaining().isEmpty());
+        const int column = 3; // the first slot
+        EXPECT_EQ(m->cellImage(m->rowOf(QStringLiteral("2")), column), 5);
+        EXPECT_EQ(dmod.QueryStr(QStringLiteral("select status1||'/'||test1 from student where id=2")),
+                  QStringLiteral("1/1"));
+        dmod.OpenResultsDB(QStringLiteral("2"), false, false, true);
+        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 8);
+        dmod.DBTe.disconnect();
+        EXPECT_TRUE(ctx().lockName.isEmpty());
+        window.close();
+    }
+    resetRunContext();
+}

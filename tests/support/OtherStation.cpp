@@ -1,0 +1,38 @@
+#include "OtherStation.h"
+
+#include "TestSupport.h"
+
+OtherStation::OtherStation(const QString &dataDir, const QString &lockName)
+{
+    m_process.setProgram(testBinaryDir() + QStringLiteral("/tests/foundation/zf_lock_holder"));
+    m_process.setArguments({dataDir, lockName});
+    m_process.start();
+    m_process.waitForStarted();
+}
+
+OtherStation::~OtherStation()
+{
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished();
+}
+
+QString OtherStation::reply()
+{
+    while (!m_process.canReadLine())
+        if (!m_process.waitForReadyRead(10000))
+            return QStringLiteral("<no reply>");
+    return QString::fromLatin1(m_process.readLine()).trimmed();
+}
+
+void OtherStation::send(const char *line)
+{
+    m_process.write(QByteArray(line) + '\n');
+}
+
+void OtherStation::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished();
+}
