@@ -10,6 +10,15 @@
 #include <QString>
 
 #include <optional>
+#include <ostream>
+
+// Rows of the tests' case tables print as their name (bring in with "using ::PrintTo;" beside them).
+template <typename Case>
+    requires requires(const Case &c) { c.what; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 // What goes into a test's update package. By default a correct package: content.sha names the
 // package file and carries the digest of content.zip, both zips under the built-in passwords.

@@ -14,13 +14,7 @@
 
 namespace {
 
-// Rows of the case tables print as their name.
-template <typename Case>
-    requires requires(const Case &c) { c.what; }
-void PrintTo(const Case &c, std::ostream *os)
-{
-    *os << c.what;
-}
+using ::PrintTo;
 
 const QString kNotSigned = QStringLiteral("Das Datenpaket ist nicht korrekt signiert!");
 
