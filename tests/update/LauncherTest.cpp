@@ -1,11 +1,9 @@
 #include "UpdateFixtures.h"
 #include "update/Launcher.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -13,17 +11,14 @@ namespace {
 
 using ::PrintTo;
 
-// A program folder with a copy of the real launcher and a stand-in program: a script that writes its
-// working folder and arguments to started.txt.
+// A program folder with a copy of the real launcher and a stand-in program.
 class Launcher : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::copy(testBinaryDir() + QStringLiteral("/src/app/") + LauncherFileName(), launcher()));
-        writeFile(file(QStringLiteral("kelvorn020100.exe")), "#!/bin/sh\npwd > started.txt\necho \"$#\" >> started.txt\n");
-        QFile::setPermissions(file(QStringLiteral("kelvorn020100.exe")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        copyLauncher(m_dir.path());
+        writeStandInProgram(file(QStringLiteral("kelvorn020100.exe")));
     }
 
     QString file(const QString &name) const { return m_dir.file(name); }
@@ -41,19 +36,6 @@ protected:
         return process.exitCode();
     }
 
-    // The stand-in program's record, once it has been written (bounded wait).
-    QByteArray started() const
-    {
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired()) {
-            const QByteArray text = readFile(file(QStringLiteral("started.txt")));
-            if (text.endsWith('\n') && text.count('\n') == 2)
-                return text;
-            QThread::msleep(20);
-        }
-        return QByteArray();
-    }
-
     ScratchDir m_dir;
     ScratchDir m_elsewhere;
 };
@@ -63,7 +45,7 @@ TEST_F(Launcher, StartsTheProgramThatSpawnNamesInItsOwnFolder)
     writeFile(file(QStringLiteral("zunderfeld.ini")), "[spawn]\r\nrunexe=kelvorn020100.exe\r\n");
     EXPECT_EQ(runLauncher(), 0);
     const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
-    EXPECT_EQ(started(), folder.toLocal8Bit() + "\n0\n");
+    EXPECT_EQ(waitForLines(file(QStringLiteral("started.txt")), 2), folder.toLocal8Bit() + "\n0\n");
 }
 
 struct RefusedCase

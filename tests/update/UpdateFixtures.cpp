@@ -4,13 +4,16 @@
 #include "foundation/RunContext.h"
 #include "foundation/Secrets.h"
 #include "platform/Cp1252.h"
+#include "update/Launcher.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +68,31 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("<missing>");
     return file.readAll();
+}
+
+QByteArray waitForLines(const QString &path, int lines)
+{
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        const QByteArray text = readFile(path);
+        if (text.endsWith('\n') && text.count('\n') == lines)
+            return text;
+        QThread::msleep(20);
+    }
+    return QByteArray();
+}
+
+QString copyLauncher(const QString &folder)
+{
+    const QString path = folder + LauncherFileName();
+    EXPECT_TRUE(QFile::copy(testBinaryDir() + QStringLiteral("/src/app/") + LauncherFileName(), path));
+    return path;
+}
+
+void writeStandInProgram(const QString &path)
+{
+    writeFile(path, "#!/bin/sh\npwd > started.txt\necho \"$#\" >> started.txt\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 UpdateStation::UpdateStation()

@@ -46,7 +46,17 @@ QByteArray payloadZip(const QList<PackageSpec::File> &payload, const QByteArray 
 // Every file below folder: relative path -> content. Shows that an installation changed nothing.
 QMap<QString, QByteArray> snapshot(const QString &folder);
 void writeFile(const QString &path, const QByteArray &bytes);
+// The file's bytes; "<missing>" when it cannot be read.
 QByteArray readFile(const QString &path);
+// The file's bytes once it holds `lines` complete lines, waiting for another process to write them
+// (at most 20 s); empty when it never does.
+QByteArray waitForLines(const QString &path, int lines);
+
+// Copies the built launcher into the folder (with a trailing separator); returns its path.
+QString copyLauncher(const QString &folder);
+// A stand-in for the program that the launcher starts: a script that writes its working folder and
+// its number of arguments to started.txt in that folder.
+void writeStandInProgram(const QString &path);
 
 // A station for the update tests: per-user settings in a scratch folder (never the real user's), a
 // program folder, the run's temp folder and loaded per-user settings in the run context; messages
