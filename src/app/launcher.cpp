@@ -1,10 +1,10 @@
 // The launcher: starts the program file that [spawn] runexe of zunderfeld.ini in its own folder names.
-#include "foundation/FileVersion.h"
-#include "foundation/StrUtils.h"
 #include "update/Launcher.h"
 
-#include <QCoreApplication>
+#include "foundation/FileVersion.h"
+#include "foundation/StrUtils.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 ZF_EMBED_FILE_VERSION();

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -36,7 +37,6 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <optional>
 
 namespace {
@@ -175,7 +175,8 @@ void TAdminUpdateWizard::Execute(QWidget *mainWindow)
 QString TAdminUpdateWizard::UpdateServerAddress()
 {
     const std::unique_ptr<QSettings> settings = OpenUserSettings();
-    return settings->value(QStringLiteral("update/server"), QStringLiteral("https://update.ruvowelt.invalid")).toString();
+    return settings->value(QStringLiteral("update/server"), QStringLiteral("https://update.ruvowelt.invalid"))
+        .toString();
 }
 
 void TAdminUpdateWizard::createPages()
@@ -346,7 +347,6 @@ void TAdminUpdateWizard::updateButtons()
     const int page = currentPage();
     btnBack->setVisible(page == pg2 || page == pg3);
     btnNext->setVisible(page <= pg3);
-    btnNext->setEnabled(page != pg3 || m_pg3NextEnabled);
     btnCancel->setVisible(page <= pg3);
     btnFinish->setVisible(page == pgFinish);
     for (QPushButton *button : {btnBack, btnNext, btnFinish, btnCancel, btnProxy})

@@ -2,10 +2,10 @@
 
 #include "ProxySettings.h"
 #include "foundation/Messages.h"
-#include "platform/AppException.h"
 #include "foundation/TLocSettings.h"
 #include "foundation/ui/ExceptionHandler.h"
 #include "foundation/ui/TEditN.h"
+#include "platform/AppException.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -4,7 +4,6 @@
 #include <QNetworkProxy>
 #include <QObject>
 #include <QUrl>
-
 #include <functional>
 
 class QIODevice;

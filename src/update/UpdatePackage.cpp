@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 
 namespace {
@@ -182,8 +181,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
                 throw FileError(QStringLiteral("Kann ") + payload + QStringLiteral(" nicht anlegen."));
             extractPayload(contentZip, payload);
         } catch (const std::exception &e) {
-            err = QStringLiteral("Fehler beim Entpacken des Pakets (") + QString::fromUtf8(e.what()) +
-                  QLatin1Char(')');
+            err = QStringLiteral("Fehler beim Entpacken des Pakets (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
         }
     }
 
@@ -201,7 +199,8 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
                         throw UpdateError(QStringLiteral("Kann ") + dest +
                                           QStringLiteral(" nicht umbenennen (Hidden/Readonly)!"));
                     if (!m_ops->rename(dest, bak))
-                        throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht umbenennen (gesperrt)!"));
+                        throw UpdateError(QStringLiteral("Kann ") + dest +
+                                          QStringLiteral(" nicht umbenennen (gesperrt)!"));
                     backups.append(bak);
                 }
                 QDir().mkpath(QFileInfo(dest).absolutePath());

@@ -1,7 +1,8 @@
+#include "update/ComponentVersions.h"
+
 #include "UpdateFixtures.h"
 #include "platform/AppException.h"
 #include "platform/IniFile.h"
-#include "update/ComponentVersions.h"
 #include "update/UpdateOffer.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +52,7 @@ TEST_P(InstalledVersion, IsReadFromTheSpawnSection)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstalledVersion,
-    testing::Values(VersionCase{"Program", kIni, "RZFPROG", "020000"},
-                    VersionCase{"Media", kIni, "RZFMEDIA", "010000"},
+    testing::Values(VersionCase{"Program", kIni, "RZFPROG", "020000"}, VersionCase{"Media", kIni, "RZFMEDIA", "010000"},
                     VersionCase{"KindInLowerCase", kIni, "rzfprog", "020000"},
                     VersionCase{"OtherKind", kIni, "RZFHELP", "_"},
                     VersionCase{"ProgramWithoutSpawn", "[config]\r\n", "RZFPROG", "000000"},
@@ -119,8 +119,7 @@ TEST_F(ComponentVersions, AVersionThatNamesAnotherFolderIsRefused)
     // Both files the version would name exist: only the check refuses it.
     for (const char *name : {"kelvorn/x", "config/x", "sub/kelvorn.exe", "sub/kelvorn.lib"})
         writeFile(prog(QString::fromLatin1(name)), "x");
-    EXPECT_THROW(RegisterComponentVersion(QStringLiteral("RZFPROG"), QStringLiteral("/../sub/kelvorn")),
-                 AppException);
+    EXPECT_THROW(RegisterComponentVersion(QStringLiteral("RZFPROG"), QStringLiteral("/../sub/kelvorn")), AppException);
     EXPECT_EQ(ini(), kIni);
 }
 
@@ -155,10 +154,10 @@ TEST_F(ComponentVersions, OfferFieldsAreCutToTheirSizes)
 {
     const QString longText(600, QLatin1Char('x'));
     const QString section = QStringLiteral("RZFPROG");
-    const IniFile updIni = IniFile::fromLines({QStringLiteral("[RZF]"), QStringLiteral("a=") + section,
-                                               QStringLiteral("[RZFPROG]"), QStringLiteral("aver=9") + longText,
-                                               QStringLiteral("aname=") + longText, QStringLiteral("afile=") + longText,
-                                               QStringLiteral("averdisp=") + longText, QStringLiteral("adesc=") + longText});
+    const IniFile updIni = IniFile::fromLines(
+        {QStringLiteral("[RZF]"), QStringLiteral("a=") + section, QStringLiteral("[RZFPROG]"),
+         QStringLiteral("aver=9") + longText, QStringLiteral("aname=") + longText, QStringLiteral("afile=") + longText,
+         QStringLiteral("averdisp=") + longText, QStringLiteral("adesc=") + longText});
     const QList<UpdateOfferRow> rows = ReadUpdateOffer(updIni);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].aname.size(), 50);
@@ -170,16 +169,16 @@ TEST_F(ComponentVersions, OfferFieldsAreCutToTheirSizes)
 
 TEST(UpdateOfferHtml, ListsTheRowsOrSaysThatThereIsNothingNewer)
 {
-    const QList<UpdateOfferRow> rows = {{QStringLiteral("Programm"), QString(), QString(), QStringLiteral("2.1"),
-                                         QStringLiteral("Neu"), QString()},
-                                        {QStringLiteral("Medien"), QString(), QString(), QStringLiteral("1.1"),
-                                         QStringLiteral("Bilder"), QString()}};
+    const QList<UpdateOfferRow> rows = {
+        {QStringLiteral("Programm"), QString(), QString(), QStringLiteral("2.1"), QStringLiteral("Neu"), QString()},
+        {QStringLiteral("Medien"), QString(), QString(), QStringLiteral("1.1"), QStringLiteral("Bilder"), QString()}};
     EXPECT_EQ(OfferHtml(rows, false),
               QStringLiteral("<html><font face=helvetica size=2><b>Programm&nbsp;2.1</b><br>Neu<br><br>"
                              "<b>Medien&nbsp;1.1</b><br>Bilder<br><br></font></html>"));
-    EXPECT_EQ(OfferHtml({}, true),
-              QStringLiteral("<html><font face=helvetica size=2>Der Datenträger bzw. das Aktualisierungspaket "
-                             "enthält keine\r\nKomponenten, die neuer sind, als die aktuell installierten.</font></html>"));
+    EXPECT_EQ(
+        OfferHtml({}, true),
+        QStringLiteral("<html><font face=helvetica size=2>Der Datenträger bzw. das Aktualisierungspaket "
+                       "enthält keine\r\nKomponenten, die neuer sind, als die aktuell installierten.</font></html>"));
     EXPECT_EQ(OfferHtml({}, false), QStringLiteral("<html><font face=helvetica size=2>Online sind zur Zeit keine "
                                                    "Aktualisierungen für Ihr System vorhanden.</font></html>"));
 }

@@ -1,10 +1,10 @@
-#include "UpdateFixtures.h"
 #include "update/Launcher.h"
+
+#include "UpdateFixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 namespace {

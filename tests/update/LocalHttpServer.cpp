@@ -1,7 +1,6 @@
 #include "LocalHttpServer.h"
 
 #include <QTcpSocket>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -22,7 +22,7 @@ public:
     };
     struct Request
     {
-        QByteArray target;                 // path and query, or the absolute URL of a proxy request
+        QByteArray target;                     // path and query, or the absolute URL of a proxy request
         QHash<QByteArray, QByteArray> headers; // names in lower case
     };
 

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Lower-case protocol names are no "HTTP=": the first ":" of the whole text splits it.
                     ProxyTextCase{"LowerCase", "http=web:8080;https=secure:8443", "http=web", 0},
                     ProxyTextCase{"NoPort", "proxy.schule.local", "", 0},
-                    ProxyTextCase{"PortNoNumber", "proxy:abc", "proxy", 0},
-                    ProxyTextCase{"Direct", "", "", 0}),
+                    ProxyTextCase{"PortNoNumber", "proxy:abc", "proxy", 0}, ProxyTextCase{"Direct", "", "", 0}),
     [](const testing::TestParamInfo<ProxyTextCase> &info) { return std::string(info.param.what); });
 
 struct EnvironmentCase
@@ -71,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SystemProxy,
     testing::Values(EnvironmentCase{"Full", "http://anna:geheim@proxy.local:3128/", "proxy.local:3128"},
                     EnvironmentCase{"NoScheme", "10.0.0.1:8080", "10.0.0.1:8080"},
-                    EnvironmentCase{"NoPort", "http://proxy.local", "proxy.local"},
-                    EnvironmentCase{"Empty", "", ""}),
+                    EnvironmentCase{"NoPort", "http://proxy.local", "proxy.local"}, EnvironmentCase{"Empty", "", ""}),
     [](const testing::TestParamInfo<EnvironmentCase> &info) { return std::string(info.param.what); });
 
 TEST(ProxyFromSettings, UsesTheStoredProxyOnlyWithJ)
@@ -206,11 +203,10 @@ TEST_P(ProxyDetection, FillsHostAndPortAndTicksWhenBothAreThere)
     EXPECT_EQ(dialog.cbProxy->isChecked(), GetParam().ticked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProxyDetection,
-    testing::Values(DetectCase{"Proxy", "http://proxy.local:3128", "proxy.local", "3128", true},
-                    DetectCase{"NoPort", "http://proxy.local", "", "0", false},
-                    DetectCase{"Direct", "", "", "0", false}),
-    [](const testing::TestParamInfo<DetectCase> &info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProxyDetection,
+                         testing::Values(DetectCase{"Proxy", "http://proxy.local:3128", "proxy.local", "3128", true},
+                                         DetectCase{"NoPort", "http://proxy.local", "", "0", false},
+                                         DetectCase{"Direct", "", "", "0", false}),
+                         [](const testing::TestParamInfo<DetectCase> &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 QByteArray payloadZip(const QList<PackageSpec::File> &payload, const QByteArray &innerPassword)

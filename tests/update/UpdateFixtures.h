@@ -8,13 +8,15 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-
 #include <optional>
 #include <ostream>
 
 // Rows of the tests' case tables print as their name (bring in with "using ::PrintTo;" beside them).
 template <typename Case>
-    requires requires(const Case &c) { c.what; }
+requires requires(const Case &c)
+{
+    c.what;
+}
 void PrintTo(const Case &c, std::ostream *os)
 {
     *os << c.what;

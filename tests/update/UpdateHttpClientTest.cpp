@@ -1,12 +1,12 @@
+#include "update/UpdateHttpClient.h"
+
 #include "LocalHttpServer.h"
 #include "UpdateFixtures.h"
 #include "foundation/TLocSettings.h"
 #include "platform/AppException.h"
 #include "update/ProxySettings.h"
-#include "update/UpdateHttpClient.h"
 
 #include <QBuffer>
-
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
-#include "UpdateFixtures.h"
 #include "update/UpdatePackage.h"
 
+#include "UpdateFixtures.h"
 #include "foundation/Secrets.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,10 +60,11 @@ TEST_F(Installer, LaysThePayloadOverTheTargetAndLeavesNoBackupOrWorkFolder)
 {
     ASSERT_EQ(install(newVersion()), QString());
 
-    const QMap<QString, QByteArray> expected = {
-        {QStringLiteral("kelvorn.exe"), "new program"},   {QStringLiteral("config.lib"), "new config"},
-        {QStringLiteral("img/logo.jpg"), "new logo"},     {QStringLiteral("kelvorn020100.exe"), "program 2.1"},
-        {QStringLiteral("snd/de/hallo.ogg"), "new sound"}};
+    const QMap<QString, QByteArray> expected = {{QStringLiteral("kelvorn.exe"), "new program"},
+                                                {QStringLiteral("config.lib"), "new config"},
+                                                {QStringLiteral("img/logo.jpg"), "new logo"},
+                                                {QStringLiteral("kelvorn020100.exe"), "program 2.1"},
+                                                {QStringLiteral("snd/de/hallo.ogg"), "new sound"}};
     EXPECT_EQ(snapshot(target()), expected);
     // Zip entries carry no modes: program files become executable, the rest does not.
     EXPECT_TRUE(QFileInfo(target(QStringLiteral("kelvorn020100.exe"))).isExecutable());
@@ -210,7 +210,10 @@ public:
     {
         return from != failRename && PackageFileOps::rename(from, to);
     }
-    bool copy(const QString &from, const QString &to) override { return to != failCopy && PackageFileOps::copy(from, to); }
+    bool copy(const QString &from, const QString &to) override
+    {
+        return to != failCopy && PackageFileOps::copy(from, to);
+    }
 };
 
 struct SecondFileCase
@@ -242,18 +245,18 @@ TEST_P(InstallerSecondFile, RollsBackTheFirstAndLeavesTheOthers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallerSecondFile,
-    testing::Values(
-        SecondFileCase{"Locked", [](const QString &logo, FailingOps &ops) { ops.failRename = logo; },
-                       QStringLiteral(" nicht umbenennen (gesperrt)!")},
-        SecondFileCase{"ReadOnly",
-                       [](const QString &logo, FailingOps &) { QFile::setPermissions(logo, QFile::ReadOwner); },
-                       QStringLiteral(" nicht umbenennen (Hidden/Readonly)!")},
-        SecondFileCase{"OldBackupStuck",
-                       [](const QString &logo, FailingOps &ops) {
-                           writeFile(logo + QStringLiteral("$$$"), "stuck");
-                           ops.failRemove = logo + QStringLiteral("$$$");
-                       },
-                       QStringLiteral("$$$ nicht löschen!")}),
+    testing::Values(SecondFileCase{"Locked", [](const QString &logo, FailingOps &ops) { ops.failRename = logo; },
+                                   QStringLiteral(" nicht umbenennen (gesperrt)!")},
+                    SecondFileCase{
+                        "ReadOnly",
+                        [](const QString &logo, FailingOps &) { QFile::setPermissions(logo, QFile::ReadOwner); },
+                        QStringLiteral(" nicht umbenennen (Hidden/Readonly)!")},
+                    SecondFileCase{"OldBackupStuck",
+                                   [](const QString &logo, FailingOps &ops) {
+                                       writeFile(logo + QStringLiteral("$$$"), "stuck");
+                                       ops.failRemove = logo + QStringLiteral("$$$");
+                                   },
+                                   QStringLiteral("$$$ nicht löschen!")}),
     [](const testing::TestParamInfo<SecondFileCase> &info) { return std::string(info.param.what); });
 
 // A copy that fails mid-way, after its old version went to the backup name: every replaced file is
@@ -288,8 +291,8 @@ TEST(BakSuffix, AddsAndStripsTheBackupSuffix)
     {
         const char *in;
         const char *out;
-    } cases[] = {{"/p/a.exe$$$", "/p/a.exe"}, {"/p/a.exe", "/p/a.exe"}, {"a$$$", "a"}, {"$$$", "$$$"},
-                 {"a$$", "a$$"},             {"", ""}};
+    } cases[] = {
+        {"/p/a.exe$$$", "/p/a.exe"}, {"/p/a.exe", "/p/a.exe"}, {"a$$$", "a"}, {"$$$", "$$$"}, {"a$$", "a$$"}, {"", ""}};
     for (const auto &c : cases)
         EXPECT_EQ(StripBakSuffix(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
 }

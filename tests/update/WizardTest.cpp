@@ -17,7 +17,6 @@
 #include <QRadioButton>
 #include <QTextBrowser>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,9 +33,9 @@ struct Component
     PackageSpec package;
 };
 
-const QString kOnlineError = QStringLiteral(
-    "Die Aktualisierungen können im Moment nicht online abgerufen werden. Möglicherweise besteht keine "
-    "Internet-Verbindung oder es muss ein Proxy angegeben werden.");
+const QString kOnlineError =
+    QStringLiteral("Die Aktualisierungen können im Moment nicht online abgerufen werden. Möglicherweise besteht keine "
+                   "Internet-Verbindung oder es muss ein Proxy angegeben werden.");
 const QString kFolderError = QStringLiteral(
     "Fehler beim Lesen der Aktualisierungsinformationen. Wahrscheinlich enthält der angegebene Ordner keine gültigen "
     "Aktualisierungen.\r\n\nBitte geben Sie eine gültige Aktualisierungsquelle an und versuchen Sie es noch einmal.");
@@ -47,17 +46,24 @@ const QByteArray kSpawn = "[config]\r\ndatadir=data\r\n[spawn]\r\nrunexe=kelvorn
 
 Component program(const QString &version = QStringLiteral("020100"))
 {
-    Component c{QStringLiteral("RZFPROG"), QStringLiteral("Programm"), version,
-                QStringLiteral("prog") + version + QStringLiteral(".zip"), {}};
-    c.package.payload = {{QStringLiteral("kelvorn") + version + QStringLiteral(".exe"), "program " + version.toLatin1()},
-                         {QStringLiteral("config") + version + QStringLiteral(".lib"), "config " + version.toLatin1()}};
+    Component c{QStringLiteral("RZFPROG"),
+                QStringLiteral("Programm"),
+                version,
+                QStringLiteral("prog") + version + QStringLiteral(".zip"),
+                {}};
+    c.package.payload = {
+        {QStringLiteral("kelvorn") + version + QStringLiteral(".exe"), "program " + version.toLatin1()},
+        {QStringLiteral("config") + version + QStringLiteral(".lib"), "config " + version.toLatin1()}};
     return c;
 }
 
 Component media(const QString &version = QStringLiteral("010100"))
 {
-    Component c{QStringLiteral("RZFMEDIA"), QStringLiteral("Medien"), version,
-                QStringLiteral("media") + version + QStringLiteral(".zip"), {}};
+    Component c{QStringLiteral("RZFMEDIA"),
+                QStringLiteral("Medien"),
+                version,
+                QStringLiteral("media") + version + QStringLiteral(".zip"),
+                {}};
     c.package.payload = {{QStringLiteral("media") + version + QStringLiteral(".lib"), "media " + version.toLatin1()}};
     return c;
 }
@@ -168,8 +174,7 @@ TEST_F(Wizard, TheOnlineSearchOffersWhatIsNewerThanTheInstalledComponents)
 
     EXPECT_EQ(wizard->currentPage(), Page::pg3);
     EXPECT_EQ(messages(), QList<MessageRecorder::Message>());
-    EXPECT_EQ(m_server.targets(),
-              (QList<QByteArray>{"/portal/ozmupd.php?action=pt", "/portal/ozmupd.php?action=lea"}));
+    EXPECT_EQ(m_server.targets(), (QList<QByteArray>{"/portal/ozmupd.php?action=pt", "/portal/ozmupd.php?action=lea"}));
     EXPECT_EQ(wizard->updBase(), m_server.address() + QStringLiteral("/pakete/"));
     ASSERT_EQ(wizard->memtab().size(), 1);
     EXPECT_EQ(wizard->memtab()[0].acomp, QStringLiteral("RZFPROG"));
@@ -219,18 +224,18 @@ TEST_P(WizardOnlineFailure, ShowsTheOnlineErrorAndStaysOnTheSourcePage)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WizardOnlineFailure,
-    testing::Values(OnlineFailure{"ServerDown", [](LocalHttpServer &) {}, true},
-                    OnlineFailure{"NoBase",
-                                  [](LocalHttpServer &s) {
-                                      s.route("/portal/ozmupd.php?action=pt", LocalHttpServer::Response{404, {}, false});
-                                  },
-                                  false},
-                    OnlineFailure{"ListTimesOut",
-                                  [](LocalHttpServer &s) {
-                                      s.route("/portal/ozmupd.php?action=lea",
-                                              LocalHttpServer::Response{200, {}, true});
-                                  },
-                                  false}),
+    testing::Values(
+        OnlineFailure{"ServerDown", [](LocalHttpServer &) {}, true},
+        OnlineFailure{"NoBase",
+                      [](LocalHttpServer &s) {
+                          s.route("/portal/ozmupd.php?action=pt", LocalHttpServer::Response{404, {}, false});
+                      },
+                      false},
+        OnlineFailure{"ListTimesOut",
+                      [](LocalHttpServer &s) {
+                          s.route("/portal/ozmupd.php?action=lea", LocalHttpServer::Response{200, {}, true});
+                      },
+                      false}),
     [](const testing::TestParamInfo<OnlineFailure> &info) { return std::string(info.param.what); });
 
 TEST_F(Wizard, AFolderWithoutAListShowsTheFolderError)
@@ -334,9 +339,10 @@ TEST_F(Wizard, AFailedInstallationIsNotRecordedAndItsPackageStays)
     wizard->nextClick();
 
     EXPECT_EQ(wizard->currentPage(), Page::pg3);
-    EXPECT_EQ(messages().last(),
-              (MessageRecorder::Message{
-                  MessageKind::Error, QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") + kDone}));
+    EXPECT_EQ(
+        messages().last(),
+        (MessageRecorder::Message{MessageKind::Error,
+                                  QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") + kDone}));
     EXPECT_EQ(snapshot(m_station.progDir()), before);
     EXPECT_TRUE(QFileInfo::exists(temp(QStringLiteral("prog020100.zip"))));
 }
