@@ -60,3 +60,37 @@ public:
     // Bottom edge (client coordinates) of picture index (1-based); 0 when there is none.
     virtual int PictureBottom(int index) const = 0;
 };
+
+// Playing one sound item or clip of the media content.
+class ItemPlayback
+{
+public:
+    virtual ~ItemPlayback() = default;
+    // Plays the item and returns when it has ended or was cut short (abort, navigation key). Clears
+    // presenterSpokeLast; the repeat timer does not run during the item and gets its state back after
+    // it. With enableClicks, answering clicks are released shortly before the sound ends.
+    virtual void PlayItem(const QString &item, int maxFrames, bool enableClicks) = 0;
+};
+
+// The actions bound to the start and the end of a named sound item (extra pictures, demonstrations,
+// the mouse).
+class ItemActions
+{
+public:
+    virtual ~ItemActions() = default;
+    virtual void ItemStarted(const QString &item) = 0;
+    virtual void ItemFinished(const QString &item) = 0;
+};
+
+// The animated presenter that speaks an item.
+class PresenterFigure
+{
+public:
+    virtual ~PresenterFigure() = default;
+    // Speaks the item (a sound item, or a pause in milliseconds) with the presenter of the folder; keeps
+    // folder, design width and frames in presenterFolder, presenterWidth, presenterFirstFrame and
+    // presenterLastFrame and sets presenterSpokeLast. False when the run was aborted or the step is cut
+    // short.
+    virtual bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame,
+                               int lastFrame, bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) = 0;
+};

@@ -73,6 +73,13 @@ struct EngineState
     int stepRepeatLimit = 0;
     QString stepRepeatItem;
 
+    // The last item was the presenter's; its call is kept for the question repeat.
+    bool presenterSpokeLast = false;
+    QString presenterFolder;
+    int presenterWidth = 0;
+    int presenterFirstFrame = 0;
+    int presenterLastFrame = 0;
+
     // A click on the window background (balloon game).
     bool missClick = false;
     int missDistance = 0;

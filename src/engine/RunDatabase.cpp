@@ -80,6 +80,21 @@ void RunDatabase::WriteResultRow(qint64 studentId, int slot, int part, int step,
     });
 }
 
+bool RunDatabase::StoreResultRow(qint64 studentId, int slot, int part, int step, int answer, int correct)
+{
+    constexpr int attempts = 3;
+    for (m_resultAttempts = 1; m_resultAttempts <= attempts; ++m_resultAttempts) {
+        try {
+            WriteResultRow(studentId, slot, part, step, answer, correct);
+            return true;
+        } catch (...) {
+        }
+        m_clock.sleepMs(static_cast<int>(QRandomGenerator::global()->bounded(1000)));
+    }
+    m_resultAttempts = attempts;
+    return false;
+}
+
 bool RunDatabase::MarkSlotComplete(qint64 studentId, int slot)
 {
     const QString sql = QStringLiteral("update student set ") + statusColumn(slot) + QStringLiteral("='1' where id=?");

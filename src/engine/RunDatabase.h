@@ -26,6 +26,10 @@ public:
     // Stores the result row of a step, replacing an older row of the same step, in one transaction.
     // Raises on failure with DBTe disconnected.
     void WriteResultRow(qint64 studentId, int slot, int part, int step, int answer, int correct);
+    // WriteResultRow with up to three attempts and a random pause below 1 s (no message dispatch) after
+    // every failed one, the last included. False when every attempt failed.
+    bool StoreResultRow(qint64 studentId, int slot, int part, int step, int answer, int correct);
+    int resultAttempts() const { return m_resultAttempts; }
 
     // Sets the slot's status to "1" (complete) in the main database: up to 11 attempts, a random pause
     // of up to 2 s (no message dispatch) after each failed one. False when every attempt failed.
@@ -36,4 +40,5 @@ private:
     Tdmod &m_dmod;
     Clock &m_clock;
     int m_completionAttempts = 0;
+    int m_resultAttempts = 0;
 };

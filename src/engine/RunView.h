@@ -25,6 +25,8 @@ public:
     virtual bool completionPanelVisible() const = 0;
     // The part/step tree (review); no event is logged while it shows.
     virtual bool treeVisible() const = 0;
+    // Gives the selected node of the tree, when there is one, its picture: 0 no answer, 1 right, 2 wrong.
+    virtual void setSelectedTreeNodeImage(int image) = 0;
     // Hides the figures, the balloon, the chest and the clip panel of the stage.
     virtual void hideStageItems() = 0;
 };

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "EngineMath.h"
 #include "Pointer.h"
+#include "RepeatControl.h"
 #include "RunView.h"
 #include "SoundItems.h"
 #include "StepDefinition.h"
@@ -26,6 +27,12 @@ bool BasicStepPlayer::PlayStep()
     const StepDefinition step = ReadStep(m_run.partIni(), c.curStep);
     c.stepIsScored = step.ident.toLower().startsWith(QLatin1Char('i'));
     c.stepRepeatCount = 0;
+    st.stepRepeatLimit = step.unscored() ? 9999 : m_run.settings().test.repeats;
+    st.stepRepeatItem.clear();
+    for (const IntroItem &item : step.intro)
+        st.stepRepeatItem = item.repeat.isEmpty() ? item.item : item.repeat;
+    if (!step.repeat.isEmpty())
+        st.stepRepeatItem = step.repeat;
     const int jumpTarget =
         m_run.partIni().readInteger(StepSection(c.curStep), QStringLiteral("jumpifcorrect"), c.curStep);
     st.navigationJump = jumpTarget - c.curStep + 1;
@@ -38,29 +45,19 @@ bool BasicStepPlayer::PlayStep()
         m_run.pictures().AddPicture(QStringLiteral("img\\") + ChangeFileExt(p.name, QString()),
                                     m_run.settings().test.animated, step.noSpacing(), m_run.settings().test.usebw,
                                     p.isStatic, false, false);
-    if (step.expectsAnswer())
+    if (step.expectsAnswer()) {
         m_run.SetClickMode(true, false);
-    else
+        st.repeatCounter = 1;
+        m_run.tmrRepeat().setEnabled(true);
+    } else {
         st.answer = -1;
+    }
     return true;
 }
 
-void BasicStepPlayer::StoreAnswer()
+void BasicStepPlayer::HandleRepeat()
 {
-    EngineState &st = m_run.state();
-    const RunContext &c = ctx();
-    m_run.SetClickMode(false, false);
-    m_run.tmrRepeat().setEnabled(false);
-    if (st.abort)
-        return;
-    const int step = c.curStep;
-    const int answer = st.answer > 0 ? st.answer - 1 : st.answer;
-    const StepDefinition def = ReadStep(m_run.partIni(), step);
-    m_run.LogEvent(c.curPart, step, answer == def.correct ? evClickHit : evClickMiss, 0);
-    const bool unscored = def.unscored();
-    m_run.database().WriteResultRow(m_run.settings().studentId, m_run.settings().slot, c.curPart, step,
-                                    unscored ? -1 : answer, unscored ? -1 : def.correct);
-    ctx().curStep = step + 1;
+    m_run.repeats().HandleRepeat();
 }
 
 void AbortingPause::PauseTest()
@@ -85,4 +82,23 @@ void PointerMouseControl::ShowMouse()
 {
     m_run.pointer().show();
     m_run.state().MouseHidden = false;
+}
+
+void SilentItemPlayback::PlayItem(const QString &, int, bool)
+{
+    m_run.state().presenterSpokeLast = false;
+}
+
+bool SilentPresenter::PlayPresenter(const QString &, const QString &folder, int designWidth, int firstFrame,
+                                    int lastFrame, bool, int, bool, bool, bool)
+{
+    EngineState &st = m_run.state();
+    if (st.pendingNavKey != NavKey::None)
+        return false;
+    st.presenterFolder = folder;
+    st.presenterWidth = designWidth;
+    st.presenterFirstFrame = firstFrame;
+    st.presenterLastFrame = lastFrame;
+    st.presenterSpokeLast = true;
+    return !st.abort && !ctx().skipSequence;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerHandling.h"
 #include "EngineParts.h"
 
 class TestRun;
@@ -7,19 +8,20 @@ class TestRun;
 // Minimal stand-ins for the engine parts that are not built yet. Each is replaced by its full form
 // through the setters of TestRun.
 
-// Step presentation and answers, reduced to what the run loop needs: the step's pictures, clicks
-// allowed at once on a question (no sounds are played), an instruction step closed at once; the answer
-// logged and stored as one row, then the next step. No feedback, jumps, repeats or warning bar.
+// The step presentation reduced to what the run loop needs: the step's pictures, clicks allowed at once
+// on a question (no items are played) and its repeat armed, an instruction step closed at once. The
+// answers and repeats are the full ones.
 class BasicStepPlayer final : public StepPlayer
 {
 public:
-    explicit BasicStepPlayer(TestRun &run) : m_run(run) {}
+    explicit BasicStepPlayer(TestRun &run) : m_run(run), m_answers(run) {}
     bool PlayStep() override;
-    void HandleRepeat() override {}
-    void StoreAnswer() override;
+    void HandleRepeat() override;
+    void StoreAnswer() override { m_answers.StoreAnswer(); }
 
 private:
     TestRun &m_run;
+    AnswerHandling m_answers;
 };
 
 // The introduction, closing and balloon parts: passed over.
@@ -64,4 +66,35 @@ public:
     void ClearPictures() override {}
     int pictureCount() const override { return 0; }
     int PictureBottom(int) const override { return 0; }
+};
+
+// Plays nothing: every item ends at once.
+class SilentItemPlayback final : public ItemPlayback
+{
+public:
+    explicit SilentItemPlayback(TestRun &run) : m_run(run) {}
+    void PlayItem(const QString &item, int maxFrames, bool enableClicks) override;
+
+private:
+    TestRun &m_run;
+};
+
+// No actions are bound to the items.
+class NoItemActions final : public ItemActions
+{
+public:
+    void ItemStarted(const QString &) override {}
+    void ItemFinished(const QString &) override {}
+};
+
+// Shows no figure and plays nothing, but keeps the call for the question repeat as the presenter does.
+class SilentPresenter final : public PresenterFigure
+{
+public:
+    explicit SilentPresenter(TestRun &run) : m_run(run) {}
+    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
+                       bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) override;
+
+private:
+    TestRun &m_run;
 };

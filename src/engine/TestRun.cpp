@@ -6,6 +6,7 @@
 #include "KeyboardLock.h"
 #include "PartSequence.h"
 #include "Pointer.h"
+#include "RepeatControl.h"
 #include "RunView.h"
 #include "StandInParts.h"
 #include "StepDefinition.h"
@@ -62,6 +63,11 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
     m_pause = std::make_unique<AbortingPause>(*this);
     m_mouse = std::make_unique<PointerMouseControl>(*this);
     m_pictures = std::make_unique<NoPictureRow>();
+    m_playback = std::make_unique<SilentItemPlayback>(*this);
+    m_itemActions = std::make_unique<NoItemActions>();
+    m_presenter = std::make_unique<SilentPresenter>(*this);
+    m_repeats = std::make_unique<RepeatControl>(*this);
+    m_tmrRepeat->setHandler([this] { m_repeats->tmrRepeatTimer(); });
     m_sequence = std::make_unique<PartSequence>(*this);
 
     if (ctx().devMode)
@@ -98,6 +104,21 @@ void TestRun::setMouseControl(std::unique_ptr<MouseControl> mouse)
 void TestRun::setPictureRow(std::unique_ptr<PictureRow> pictures)
 {
     m_pictures = std::move(pictures);
+}
+
+void TestRun::setItemPlayback(std::unique_ptr<ItemPlayback> playback)
+{
+    m_playback = std::move(playback);
+}
+
+void TestRun::setItemActions(std::unique_ptr<ItemActions> actions)
+{
+    m_itemActions = std::move(actions);
+}
+
+void TestRun::setPresenter(std::unique_ptr<PresenterFigure> presenter)
+{
+    m_presenter = std::move(presenter);
 }
 
 void TestRun::WaitMs(unsigned ms)
@@ -179,14 +200,22 @@ void TestRun::SetWarnBar(bool show)
     m_view.setWarnBarVisible(show);
 }
 
-void TestRun::PictureClicked(int index)
+void TestRun::ParkCursorBesideRow(bool centreX)
 {
     m_state.cursorParkTop = !m_state.cursorParkTop;
     const QSize client = m_view.clientSize();
     const int left = m_view.leftPanelWidth();
     const int bottom = pictures().pictureCount() > 0 ? pictures().PictureBottom(1) * 12 / 10 : 25;
-    const int y = m_state.cursorParkTop ? 25 : bottom;
-    pointer().setPos(m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, y)));
+    QPoint target =
+        m_view.clientToGlobal(QPoint(left + (client.width() - left) / 2, m_state.cursorParkTop ? 25 : bottom));
+    if (!centreX)
+        target.setX(pointer().pos().x());
+    pointer().setPos(target);
+}
+
+void TestRun::PictureClicked(int index)
+{
+    ParkCursorBesideRow(true);
     SetClickMode(false, false);
     stopPlayerIfPlaying();
     m_state.answer = index;

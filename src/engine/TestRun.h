@@ -19,6 +19,7 @@ class EngineTimer;
 class KeyboardLock;
 class PartSequence;
 class Pointer;
+class RepeatControl;
 class RunView;
 
 // The logic of the test window for one run, without any widget: the shared state, the timers, the
@@ -60,11 +61,19 @@ public:
     PauseControl &pause() { return *m_pause; }
     MouseControl &mouse() { return *m_mouse; }
     PictureRow &pictures() { return *m_pictures; }
+    ItemPlayback &playback() { return *m_playback; }
+    ItemActions &itemActions() { return *m_itemActions; }
+    PresenterFigure &presenter() { return *m_presenter; }
+    // The question repeat (the handler of tmrRepeat); StepPlayer::HandleRepeat hands over to it.
+    RepeatControl &repeats() { return *m_repeats; }
     void setStepPlayer(std::unique_ptr<StepPlayer> steps);
     void setSpecialParts(std::unique_ptr<SpecialParts> special);
     void setPauseControl(std::unique_ptr<PauseControl> pause);
     void setMouseControl(std::unique_ptr<MouseControl> mouse);
     void setPictureRow(std::unique_ptr<PictureRow> pictures);
+    void setItemPlayback(std::unique_ptr<ItemPlayback> playback);
+    void setItemActions(std::unique_ptr<ItemActions> actions);
+    void setPresenter(std::unique_ptr<PresenterFigure> presenter);
 
     // The window's timers, all on the engine's clock: balloon flight (25 ms), presenter pause items
     // (25 ms), question repeat (the test's wait time), click release before a sound ends.
@@ -89,6 +98,10 @@ public:
     void ResetStage();
     void LogEvent(int subtest, int step, int event, int distance);
     void SetWarnBar(bool show);
+    // Parks the cursor alternately above (y 25) and below the row of pictures (the first picture's
+    // bottom x 12 / 10, 25 without pictures), as a click does; x is the centre of the stage when centreX
+    // is set, else the cursor's own.
+    void ParkCursorBesideRow(bool centreX);
     // A child's click on picture index (1-based) of the row: park the cursor, block clicks, stop the
     // sound, take the answer.
     void PictureClicked(int index);
@@ -153,6 +166,10 @@ private:
     std::unique_ptr<PauseControl> m_pause;
     std::unique_ptr<MouseControl> m_mouse;
     std::unique_ptr<PictureRow> m_pictures;
+    std::unique_ptr<ItemPlayback> m_playback;
+    std::unique_ptr<ItemActions> m_itemActions;
+    std::unique_ptr<PresenterFigure> m_presenter;
+    std::unique_ptr<RepeatControl> m_repeats;
     std::unique_ptr<PartSequence> m_sequence;
     QString m_wait;
     int m_layoutScale = 100;

@@ -1,5 +1,6 @@
 #include "engine/RunDatabase.h"
 
+#include "EngineFakes.h"
 #include "TestSupport.h"
 #include "VirtualClock.h"
 #include "engine/EventLog.h"
@@ -27,11 +28,12 @@ protected:
         f.dmod().ExecSQLTe(sql, values);
         f.dmod().DBTe.disconnect();
     }
-    QStringList list(const QString &sql)
+    QStringList list(const QString &sql, const QVariantList &values = {})
     {
         QStringList rows;
         SqliteStatement q(f.dmod().DBTe);
         q.setSql(sql);
+        q.bindAll(values);
         q.open();
         for (; !q.eof(); q.next())
             rows << q.text(0);
@@ -134,4 +136,47 @@ TEST_F(RunDatabaseTest, CompletionUpdateRetriesAndReportsWhenItGivesUp)
     EXPECT_FALSE(d.DB.connected());
     d.DB.setDatabase(dataDb);
     EXPECT_EQ(d.QueryStr(QStringLiteral("select coalesce(status4,'') from student where id=?"), {id}), QString());
+}
+
+TEST_F(RunDatabaseTest, AResultRowIsTriedThreeTimesWhileTheDatabaseIsLocked)
+{
+    Tdmod &d = f.dmod();
+    d.DBTe.setTimeOut(20); // the real busy time-out would make every attempt last 2 s
+    RunDatabase db(d, clock);
+    // The database is held locked by another station for this many attempts.
+    for (int lockedAttempts : {1, 2, 3}) {
+        SCOPED_TRACE(lockedAttempts);
+        const qsizetype sleepsBefore = clock.sleeps().size();
+        DatabaseFileLock lock(d.DBTe.database());
+        clock.setSleepHook([&](int) {
+            if (clock.sleeps().size() - sleepsBefore == lockedAttempts)
+                lock.release();
+        });
+        const bool stored = db.StoreResultRow(id, 1, 2, lockedAttempts, 1, 0);
+        clock.setSleepHook(nullptr);
+        lock.release();
+
+        EXPECT_EQ(stored, lockedAttempts < 3);
+        EXPECT_EQ(db.resultAttempts(), qMin(lockedAttempts + 1, 3));
+        const QList<int> pauses = clock.sleeps().mid(sleepsBefore);
+        EXPECT_EQ(pauses.size(), lockedAttempts);
+        for (int ms : pauses) {
+            EXPECT_GE(ms, 0);
+            EXPECT_LT(ms, 1000);
+        }
+        EXPECT_FALSE(d.DBTe.connected());
+        EXPECT_EQ(list(QStringLiteral("select count(*) from ergebnis where step=?"), {lockedAttempts}),
+                  QStringList{QString::number(stored ? 1 : 0)});
+    }
+}
+
+TEST_F(RunDatabaseTest, AFailedResultWriteKeepsTheOlderRowOfItsStep)
+{
+    exec(QStringLiteral("insert into ergebnis values(?,1,2,3,0,0)"), {id});
+    // The insert fails after the delete: both are undone together.
+    exec(QStringLiteral("create trigger refuse before insert on ergebnis begin select raise(abort,'voll'); end"));
+    RunDatabase db(f.dmod(), clock);
+    EXPECT_FALSE(db.StoreResultRow(id, 1, 2, 3, 1, 0));
+    EXPECT_EQ(list(QStringLiteral("select answer||':'||correct from ergebnis")), QStringList{QStringLiteral("0:0")});
+    EXPECT_FALSE(f.dmod().DBTe.connected());
 }

@@ -317,6 +317,12 @@ bool TtestEngine3::treeVisible() const
     return m_tree->isVisibleTo(this);
 }
 
+void TtestEngine3::setSelectedTreeNodeImage(int image)
+{
+    if (QTreeWidgetItem *node = m_tree->currentItem())
+        node->setData(0, TreeNodeImageRole, image);
+}
+
 void TtestEngine3::hideStageItems()
 {
     // The figures, balloon, chest and clip panel add their widgets here as they are built.

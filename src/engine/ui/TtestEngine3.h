@@ -51,7 +51,11 @@ public:
     void showCompletionPanel() override;
     bool completionPanelVisible() const override;
     bool treeVisible() const override;
+    void setSelectedTreeNodeImage(int image) override;
     void hideStageItems() override;
+
+    // The data role of a tree node that holds its picture (0 no answer, 1 right, 2 wrong).
+    static constexpr int TreeNodeImageRole = Qt::UserRole + 1;
 
     // The text that tells the operator that the completion could not be stored.
     static QString completionFailedMessage();

@@ -1,5 +1,7 @@
 #include "EngineFakes.h"
 
+#include "engine/Clock.h"
+#include "engine/StandInParts.h"
 #include "engine/TestRun.h"
 #include "platform/AppException.h"
 
@@ -42,4 +44,94 @@ bool SpecialPartsSpy::record(const QString &call)
         m_keyDuring.clear();
     }
     return true;
+}
+
+namespace {
+
+class RecordingPlayback final : public ItemPlayback
+{
+public:
+    RecordingPlayback(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal) {}
+    void PlayItem(const QString &item, int, bool) override
+    {
+        EngineTimer &repeat = m_run.tmrRepeat();
+        const bool repeatWasOn = repeat.isEnabled();
+        m_run.state().presenterSpokeLast = false;
+        repeat.setEnabled(false);
+        m_journal.record(m_run, QStringLiteral("play ") + item);
+        m_run.WaitMs(static_cast<unsigned>(m_journal.itemLengthMs));
+        if (!m_run.state().abort)
+            repeat.setEnabled(repeatWasOn);
+    }
+
+private:
+    TestRun &m_run;
+    PlaybackJournal &m_journal;
+};
+
+class RecordingItemActions final : public ItemActions
+{
+public:
+    RecordingItemActions(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal) {}
+    void ItemStarted(const QString &item) override { m_journal.record(m_run, QStringLiteral("start ") + item); }
+    void ItemFinished(const QString &item) override { m_journal.record(m_run, QStringLiteral("end ") + item); }
+
+private:
+    TestRun &m_run;
+    PlaybackJournal &m_journal;
+};
+
+// The stand-in presenter, which keeps the call for the repeat, with each call journaled.
+class RecordingPresenter final : public PresenterFigure
+{
+public:
+    RecordingPresenter(TestRun &run, PlaybackJournal &journal) : m_run(run), m_journal(journal), m_presenter(run) {}
+    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
+                       bool loop, int mouse, bool fade, bool withMouth, bool stopAtLast) override
+    {
+        if (m_run.state().pendingNavKey == NavKey::None)
+            m_journal.record(m_run, QStringLiteral("presenter %1 %2 %3 %4 %5")
+                                        .arg(item, folder)
+                                        .arg(designWidth)
+                                        .arg(firstFrame)
+                                        .arg(lastFrame));
+        return m_presenter.PlayPresenter(item, folder, designWidth, firstFrame, lastFrame, loop, mouse, fade, withMouth,
+                                         stopAtLast);
+    }
+
+private:
+    TestRun &m_run;
+    PlaybackJournal &m_journal;
+    SilentPresenter m_presenter;
+};
+
+} // namespace
+
+void PlaybackJournal::install(TestRun &run)
+{
+    run.setItemPlayback(std::make_unique<RecordingPlayback>(run, *this));
+    run.setItemActions(std::make_unique<RecordingItemActions>(run, *this));
+    run.setPresenter(std::make_unique<RecordingPresenter>(run, *this));
+}
+
+void PlaybackJournal::record(TestRun &run, const QString &entry)
+{
+    entries << entry;
+    times << run.clock().nowMs();
+    if (onEntry)
+        onEntry(entry);
+}
+
+DatabaseFileLock::DatabaseFileLock(const QString &path)
+{
+    m_holder.setDatabase(path);
+    m_holder.setTransactionType(QStringLiteral("EXCLUSIVE"));
+    m_holder.beginTransaction();
+}
+
+void DatabaseFileLock::release()
+{
+    if (m_holder.inTransaction())
+        m_holder.rollback();
+    m_holder.disconnect();
 }

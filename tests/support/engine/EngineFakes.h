@@ -5,11 +5,13 @@
 #include "engine/EngineState.h"
 #include "engine/KeyboardLock.h"
 #include "engine/Pointer.h"
+#include "platform/SqliteConnection.h"
 
 #include <QHash>
 #include <QList>
 #include <QSet>
 #include <QStringList>
+#include <functional>
 
 class TestRun;
 
@@ -97,4 +99,38 @@ private:
     TestRun &m_run;
     QString m_keyDuring;
     NavKey m_key;
+};
+
+// Records in one journal, in order, what the engine plays: "play x" for an item, "start x" and "end x" for
+// the actions bound to its start and end, "presenter x <folder> <width> <first> <last>" for the
+// presenter, each with the virtual time at which it began. A played item lasts itemLengthMs of virtual
+// time (a wait that ends early on abort, a cut-short step or a navigation key) and keeps the repeat timer off
+// meanwhile; the presenter speaks at once and keeps its call for the repeat, as the real ones do.
+class PlaybackJournal
+{
+public:
+    // Plugs the recording playback, item actions and presenter into the run.
+    void install(TestRun &run);
+
+    QStringList entries;
+    QList<qint64> times;
+    int itemLengthMs = 1000;
+    // Runs when an entry has been recorded (an item starts playing, the presenter speaks, ...).
+    std::function<void(const QString &entry)> onEntry;
+
+    void record(TestRun &run, const QString &entry);
+};
+
+// Holds a database file locked, as another station in the middle of a write does, until release().
+class DatabaseFileLock
+{
+public:
+    explicit DatabaseFileLock(const QString &path);
+    ~DatabaseFileLock() { release(); }
+    DatabaseFileLock(const DatabaseFileLock &) = delete;
+    DatabaseFileLock &operator=(const DatabaseFileLock &) = delete;
+    void release();
+
+private:
+    SqliteConnection m_holder;
 };
