@@ -1,17 +1,12 @@
 #include "Launcher.h"
 
 #include "ComponentVersions.h"
+#include "foundation/FileUtils.h"
 
 #include <QFileInfo>
 #include <QProcess>
 
 namespace {
-
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
 
 bool startDetached(const QString &program, const QString &folder)
 {
@@ -36,7 +31,7 @@ bool StartLauncher(const QString &progDir)
 QString StartSpawnedProgram(const QString &progDir)
 {
     const QString runexe = SpawnRunExe(progDir);
-    if (!isPlainFileName(runexe))
+    if (!IsPlainFileName(runexe))
         return QStringLiteral("Ungültiger Programmname in zunderfeld.ini: ") + runexe;
     const QString program = progDir + runexe;
     const QFileInfo info(program);

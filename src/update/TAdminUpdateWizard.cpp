@@ -32,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -61,45 +62,14 @@ const PageTexts kPages[TAdminUpdateWizard::PageCount] = {
     {u"Beenden", u"Beenden des Assistenten ", u"Der Assistent hat seine Arbeiten beendet."},
 };
 
-// The hourglass while it lives, or until released.
+// The hourglass while it lives.
 class WaitCursor
 {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { release(); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
-    void release()
-    {
-        if (m_active)
-            QApplication::restoreOverrideCursor();
-        m_active = false;
-    }
-
-private:
-    bool m_active = true;
-};
-
-// Marks the wizard busy (no closing, no page buttons) while a search or an installation runs.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy, const std::function<void()> &changed) : m_busy(busy), m_changed(changed)
-    {
-        m_busy = true;
-        m_changed();
-    }
-    ~BusyScope()
-    {
-        m_busy = false;
-        m_changed();
-    }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-    std::function<void()> m_changed;
 };
 
 QLabel *wrappedLabel(const QString &text, QWidget *parent)
@@ -120,13 +90,6 @@ QRadioButton *wrappedRadio(const QString &text, QGridLayout *grid, int row, QObj
     grid->addWidget(radio, row, 0, Qt::AlignTop);
     grid->addWidget(label, row, 1);
     return radio;
-}
-
-// A package file name from the update list must stay a file name in its folder.
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -430,7 +393,13 @@ bool TAdminUpdateWizard::pg1NextButtonClick()
 bool TAdminUpdateWizard::pg2NextButtonClick()
 {
     const bool folderSource = rbDisk->isChecked();
-    const BusyScope busy(m_busy, [this] { updateButtons(); });
+    // No closing and no page buttons while the work runs.
+    m_busy = true;
+    updateButtons();
+    const auto idle = qScopeGuard([this] {
+        m_busy = false;
+        updateButtons();
+    });
     try {
         TLocSettings &settings = locSettings();
         settings.updDir = edPath->text();
@@ -485,7 +454,13 @@ bool TAdminUpdateWizard::pg3NextButtonClick()
 
 void TAdminUpdateWizard::pg4Page()
 {
-    const BusyScope busy(m_busy, [this] { updateButtons(); });
+    // No closing and no page buttons while the work runs.
+    m_busy = true;
+    updateButtons();
+    const auto idle = qScopeGuard([this] {
+        m_busy = false;
+        updateButtons();
+    });
     std::optional<WaitCursor> wait;
     // A copy: returning to the offer after an error keeps it as it was.
     const QList<UpdateOfferRow> rows = m_memtab;
@@ -522,7 +497,7 @@ void TAdminUpdateWizard::pg4Page()
 
 void TAdminUpdateWizard::fetchPackage(const UpdateOfferRow &row, const QString &localFile)
 {
-    if (!isPlainFileName(row.afile) || ctx().tempDir.isEmpty())
+    if (!IsPlainFileName(row.afile) || ctx().tempDir.isEmpty())
         throw UpdateError(QStringLiteral("Ungültiger Paketname: ") + row.afile);
     if (m_folderSource) {
         Label5->setText(QStringLiteral("Einlesen der ") + row.aname + QStringLiteral(" Aktualisierung ..."));
