@@ -32,7 +32,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -346,6 +345,16 @@ void TAdminUpdateWizard::backClick()
         showPage(currentPage() - 1);
 }
 
+QScopeGuard<std::function<void()>> TAdminUpdateWizard::busyScope()
+{
+    m_busy = true;
+    updateButtons();
+    return QScopeGuard<std::function<void()>>([this] {
+        m_busy = false;
+        updateButtons();
+    });
+}
+
 TLocSettings &TAdminUpdateWizard::locSettings() const
 {
     if (!ctx().locSettings)
@@ -393,13 +402,7 @@ bool TAdminUpdateWizard::pg1NextButtonClick()
 bool TAdminUpdateWizard::pg2NextButtonClick()
 {
     const bool folderSource = rbDisk->isChecked();
-    // No closing and no page buttons while the work runs.
-    m_busy = true;
-    updateButtons();
-    const auto idle = qScopeGuard([this] {
-        m_busy = false;
-        updateButtons();
-    });
+    const auto idle = busyScope();
     try {
         TLocSettings &settings = locSettings();
         settings.updDir = edPath->text();
@@ -454,17 +457,9 @@ bool TAdminUpdateWizard::pg3NextButtonClick()
 
 void TAdminUpdateWizard::pg4Page()
 {
-    // No closing and no page buttons while the work runs.
-    m_busy = true;
-    updateButtons();
-    const auto idle = qScopeGuard([this] {
-        m_busy = false;
-        updateButtons();
-    });
+    const auto idle = busyScope();
     std::optional<WaitCursor> wait;
-    // A copy: returning to the offer after an error keeps it as it was.
-    const QList<UpdateOfferRow> rows = m_memtab;
-    for (const UpdateOfferRow &row : rows) {
+    for (const UpdateOfferRow &row : std::as_const(m_memtab)) {
         if (!m_folderSource && !wait)
             wait.emplace();
         const QString localFile = ctx().tempDir + row.afile;

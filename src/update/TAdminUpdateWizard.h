@@ -4,6 +4,8 @@
 #include "UpdateOffer.h"
 
 #include <QDialog>
+#include <QScopeGuard>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -83,6 +85,8 @@ private:
     void createPages();
     void showPage(int page);
     void updateButtons();
+    // Marks the wizard busy until the guard ends: no closing, no page buttons.
+    QScopeGuard<std::function<void()>> busyScope();
     void FormCreate();
     void FormCloseQuery();
     void ApplyProxySettings();
