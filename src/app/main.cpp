@@ -9,6 +9,7 @@
 #include "foundation/ui/ExceptionHandler.h"
 #include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/MessageBoxSink.h"
+#include "update/TAdminUpdateWizard.h"
 
 ZF_EMBED_FILE_VERSION();
 
@@ -26,7 +27,9 @@ int main(int argc, char *argv[])
     setMessageSink(&messages);
     Tdmod dmod;
     SetReportTitle(QStringLiteral("Ruvo-Zunderfeld ") + ctx().progVersion);
-    TmainForm mainForm(dmod);
+    MainFormHooks hooks;
+    hooks.updateWizard = [&messages] { TAdminUpdateWizard::Execute(messages.mainWindow()); };
+    TmainForm mainForm(dmod, hooks);
     ExchangeWiring exchange(dmod, mainForm);
     ReportAction report(dmod, mainForm);
     messages.setMainWindow(&mainForm);
