@@ -4,8 +4,10 @@
 #include "LookupListExchange.h"
 #include "MainPages.h"
 #include "MasterDataExchange.h"
+#include "ResultsExport.h"
 #include "TmainForm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -36,6 +38,9 @@ ExchangeWiring::ExchangeWiring(Tdmod &dmod, TmainForm &mainForm, std::unique_ptr
     });
     connect(page->btnImportMaster, &QPushButton::clicked, this, [this] {
         MasterDataExchange(m_dmod, *m_dialogs, [this] { reloadChildren(); }).btnImportStammClick();
+    });
+    connect(page->btnResultExport, &QPushButton::clicked, this, [this, page] {
+        ResultsExport(m_dmod, *m_dialogs).btnErgExpExcelClick(page->chkanonym->isChecked());
     });
 }
 

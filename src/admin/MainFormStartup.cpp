@@ -2,7 +2,6 @@
 #include "ChildrenList.h"
 #include "MainPages.h"
 #include "OptionsPage.h"
-#include "RtfPlainText.h"
 #include "SchemaUpgrade.h"
 #include "TmainForm.h"
 #include "foundation/Messages.h"
@@ -13,6 +12,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/StyleNavHeaders.h"
 #include "platform/AppException.h"
+#include "platform/RtfReader.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -105,7 +105,7 @@ TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
 
 void TmainForm::loadLicense()
 {
-    m_ts4->redtlicense->setPlainText(RtfPlainText(m_startup.configFS()->GetStream(QStringLiteral("lizenz.rtf"))));
+    RtfReader::read(m_startup.configFS()->GetStream(QStringLiteral("lizenz.rtf")), *m_ts4->redtlicense->document());
 }
 
 void TmainForm::discard()

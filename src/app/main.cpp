@@ -1,5 +1,6 @@
 // The program Kelvorn: the data module, then the main window, whose creation runs the start-up.
 #include "admin/ExchangeWiring.h"
+#include "admin/ReportAction.h"
 #include "admin/SingleInstance.h"
 #include "admin/TmainForm.h"
 #include "foundation/FileVersion.h"
@@ -9,6 +10,7 @@
 #include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/MessageBoxSink.h"
 #include "platform/web/ClipPlayers.h"
+#include "update/TAdminUpdateWizard.h"
 
 ZF_EMBED_FILE_VERSION();
 
@@ -28,8 +30,11 @@ int main(int argc, char *argv[])
     setMessageSink(&messages);
     Tdmod dmod;
     SetReportTitle(QStringLiteral("Ruvo-Zunderfeld ") + ctx().progVersion);
-    TmainForm mainForm(dmod);
+    MainFormHooks hooks;
+    hooks.updateWizard = [&messages] { TAdminUpdateWizard::Execute(messages.mainWindow()); };
+    TmainForm mainForm(dmod, hooks);
     ExchangeWiring exchange(dmod, mainForm);
+    ReportAction report(dmod, mainForm);
     messages.setMainWindow(&mainForm);
     QObject::connect(&guard, &SingleInstance::activationRequested, &mainForm, [&mainForm] {
         mainForm.showNormal();

@@ -111,3 +111,9 @@ bool CopyFileStream(const QString &source, const QString &target)
 {
     return copyFile(source, target, {64 * 1024, nullptr, false, false});
 }
+
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}

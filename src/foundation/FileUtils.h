@@ -26,3 +26,6 @@ QString GetTempDir();
 bool CopyFileWithProgress(const QString &source, const QString &target, CopyProgress *progress = nullptr);
 // The plain form: content only, no events processed. Same failure rules.
 bool CopyFileStream(const QString &source, const QString &target);
+// True for a bare file name: not empty, not "." or "..", no separator of either kind. A name from
+// outside (a settings file, an update list) that must stay in its folder.
+bool IsPlainFileName(const QString &name);

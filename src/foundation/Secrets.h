@@ -8,5 +8,10 @@ namespace Secrets {
 
 // The password of the two content archives.
 QString archivePassword();
+// The outer and the inner password of the update packages.
+QString updateOuterPassword();
+QString updateInnerPassword();
+// The key under which the proxy's user name and password are enciphered in the per-user settings.
+QString proxyCredentialKey();
 
 } // namespace Secrets

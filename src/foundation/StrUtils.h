@@ -16,3 +16,5 @@ QString StrBefore(const QString &text, QChar c);
 QString StrAfter(const QString &text, QChar c);
 // Upper case by the user's locale.
 QString UpperStr(const QString &text);
+// Without the blanks and control characters (codes up to 32) at both ends.
+QString TrimControl(const QString &text);

@@ -2,7 +2,9 @@
 #include "FakeFileDialog.h"
 #include "admin/ExchangeWiring.h"
 #include "admin/MainPages.h"
+#include "platform/Workbook.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
@@ -35,4 +37,16 @@ TEST(ExchangeWiring, ButtonsRunTheExchangeOnTheChosenList)
     page->btnExportTemplate->click();
     EXPECT_TRUE(QFileInfo::exists(dialogs->answer));
     EXPECT_EQ(dialogs->requests.size(), 2);
+
+    // The results export takes the check box: ticked initials, else the names.
+    folder.addStudent(QStringLiteral("Berg"), QStringLiteral("Zoe"), QStringLiteral("2019-10-2"));
+    dialogs->answer = folder.file(QStringLiteral("ergebnisse.xls"));
+    for (const bool anonymous : {true, false}) {
+        page->chkanonym->setChecked(anonymous);
+        page->btnResultExport->click();
+        EXPECT_EQ(folder.messages().last(),
+                  (MessageRecorder::Message{MessageKind::Info, QStringLiteral("Export durchgeführt.")}));
+        EXPECT_EQ(readFirstSheet(dialogs->answer).cell(2, 2).text,
+                  anonymous ? QStringLiteral("ZB") : QStringLiteral("Zoe Berg"));
+    }
 }

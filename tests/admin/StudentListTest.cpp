@@ -2,7 +2,6 @@
 
 #include "AdminFixture.h"
 #include "admin/ActionLog.h"
-#include "admin/RtfPlainText.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 
@@ -119,15 +118,6 @@ TEST(ActionLog, GroupedByStationNewestFirstByTimeValue)
     EXPECT_EQ(order, QStringList({QStringLiteral("PC1/ben Neu"), QStringLiteral("PC1/ben Start"),
                                   QStringLiteral("PC1/ben Ende"), QStringLiteral("PC1/ben Alt"),
                                   QStringLiteral("PC2/anna Start")}));
-}
-
-TEST(RtfPlainText, KeepsTheTextOnly)
-{
-    EXPECT_EQ(RtfPlainText("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
-                           "{\\*\\generator x;}\\f0\\fs20 Nutzung f\\'fcr Kinder\\par Zweite \\{Zeile\\}}"),
-              QStringLiteral("Nutzung für Kinder\nZweite {Zeile}"));
-    EXPECT_EQ(RtfPlainText("kein RTF"), QStringLiteral("kein RTF"));
-    EXPECT_EQ(RtfPlainText(""), QString());
 }
 
 } // namespace

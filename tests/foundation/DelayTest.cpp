@@ -57,5 +57,7 @@ TEST(Delay, HandlersMayWaitInsideAWait)
     wall.start();
     Delay(30);
     EXPECT_TRUE(innerDone);
-    EXPECT_GE(wall.elapsed(), 60);
+    // The outer wait outlasted its own 30 ms by the inner one's; the margin absorbs early timers and
+    // whole-millisecond clocks (about 60 ms in all).
+    EXPECT_GE(wall.elapsed(), 45);
 }

@@ -224,3 +224,11 @@ TEST(CopyFileStream, CopiesTheContent)
     ASSERT_TRUE(CopyFileStream(dir.file(QStringLiteral("leer")), dir.file(QStringLiteral("leer2"))));
     EXPECT_EQ(readFile(dir.file(QStringLiteral("leer2"))), QByteArray());
 }
+
+TEST(IsPlainFileName, AcceptsOnlyANameWithoutFolder)
+{
+    for (const char *name : {"kelvorn020100.exe", "media.lib", "a..b", ".hidden"})
+        EXPECT_TRUE(IsPlainFileName(QString::fromLatin1(name))) << name;
+    for (const char *name : {"", ".", "..", "../x.zip", "sub/x.zip", "..\\x.zip", "/x.zip", "x/"})
+        EXPECT_FALSE(IsPlainFileName(QString::fromLatin1(name))) << name;
+}

@@ -229,6 +229,7 @@ TEST(DemoContent, ContentIsCompleteInArchiveAndFolderMode)
         EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("img\\balla.jpg")).isNull());
         EXPECT_TRUE(mediaFS.LoadJpeg(QStringLiteral("img\\autoa.jpg")).isNull());
         EXPECT_TRUE(configFS.GetStream(QStringLiteral("lizenz.rtf")).startsWith("{\\rtf1"));
+        EXPECT_TRUE(configFS.GetStream(QStringLiteral("berichttemplate.rtf")).startsWith("{\\rtf1"));
         for (const QString &sample : {QStringLiteral("test.ogg"), QStringLiteral("test1.ogg")})
             EXPECT_GT(oggSeconds(configFS.GetStream(sample)), 1.0) << sample.toStdString();
     }

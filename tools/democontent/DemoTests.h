@@ -8,7 +8,8 @@
 // and the spoken sounds and pictures they name.
 namespace DemoTests {
 
-// Writes tests.ini, the part files and the terms-of-use text into the configuration folder.
+// Writes tests.ini, the part files, the terms-of-use text and the report template into the
+// configuration folder.
 void writeDefinitions(const QString &configDir);
 // The sample sounds of the configuration folder.
 QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir);

@@ -1,0 +1,562 @@
+#include "RtfReader.h"
+
+#include "Cp1252.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QMap>
+#include <QScreen>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr int kTwipsPerInch = 1440;
+
+struct CharState
+{
+    int font = -1; // -1: the default font
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    int foreground = 0; // colour table index, 0 = automatic
+    int background = 0;
+    QTextCharFormat::VerticalAlignment vertical = QTextCharFormat::AlignNormal;
+
+    bool operator==(const CharState &) const = default;
+};
+
+struct ParaState
+{
+    Qt::Alignment align = Qt::AlignLeft;
+    int leftIndent = 0; // twips
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+    QList<QTextOption::Tab> tabs;
+    QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
+};
+
+enum class Destination
+{
+    Text,
+    FontTable,
+    ColorTable,
+    Skip
+};
+
+struct GroupState
+{
+    CharState chars;
+    ParaState para;
+    Destination destination = Destination::Text;
+    int unicodeSkip = 1; // \ucN: fallback characters after each \uN
+};
+
+struct Run
+{
+    CharState state;
+    QString text;
+};
+
+bool isSkippedDestination(QByteArrayView word)
+{
+    static constexpr std::array<const char *, 26> words = {
+        "stylesheet",
+        "info",
+        "pict",
+        "header",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footer",
+        "footerl",
+        "footerr",
+        "footerf",
+        "listtable",
+        "listoverridetable",
+        "revtbl",
+        "rsidtbl",
+        "generator",
+        "object",
+        "fldinst",
+        "filetbl",
+        "xmlnstbl",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "falt",
+        "nonshppict",
+    };
+    for (const char *w : words)
+        if (word == w)
+            return true;
+    return false;
+}
+
+class Parser
+{
+public:
+    Parser(const QByteArray &rtf, QTextDocument &document) : m_in(rtf), m_doc(document), m_cursor(&document) {}
+
+    void run();
+
+private:
+    void controlWord(QByteArrayView word, bool hasParam, int param);
+    // The groups of control words of the body text; false when the word is none of the group's.
+    bool textWord(QByteArrayView word, bool hasParam, int param);
+    bool charWord(QByteArrayView word, bool hasParam, int param);
+    void paraWord(QByteArrayView word, int param);
+    void controlSymbol(char c);
+    void text(const QString &s);
+    void textByte(uchar byte);
+    void endParagraph();
+    void endGroup();
+    QTextCharFormat charFormat(const CharState &state) const;
+    QTextBlockFormat blockFormat(const ParaState &state) const;
+    qreal pixels(int twips) const { return qreal(twips) * RtfReader::documentDpi() / kTwipsPerInch; }
+
+    const QByteArray &m_in;
+    qsizetype m_pos = 0;
+    QTextDocument &m_doc;
+    QTextCursor m_cursor;
+
+    QList<GroupState> m_stack;
+    GroupState m_cur;
+    int m_pendingSkip = 0; // fallback characters of a \uN still to skip
+    bool m_done = false;   // the document's group has closed
+
+    QMap<int, QString> m_fonts;
+    int m_tableFont = 0; // font whose name the font table is reading
+    QString m_fontName;
+    int m_defaultFont = 0;
+    QList<QColor> m_colors;
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colorGiven = false;
+
+    QList<Run> m_runs; // the paragraph being read
+    bool m_firstBlock = true;
+    bool m_pageBreakBefore = false;
+};
+
+void Parser::run()
+{
+    m_doc.clear();
+    m_cursor = QTextCursor(&m_doc);
+    const qsizetype n = m_in.size();
+    while (m_pos < n && !m_done) {
+        const char c = m_in[m_pos++];
+        if (c == '{') {
+            m_stack.append(m_cur);
+        } else if (c == '}') {
+            endGroup();
+        } else if (c == '\\') {
+            if (m_pos >= n)
+                break;
+            const char next = m_in[m_pos];
+            if (QChar::isLetter(uchar(next))) {
+                const qsizetype start = m_pos;
+                while (m_pos < n && QChar::isLetter(uchar(m_in[m_pos])) && m_pos - start < 32)
+                    ++m_pos;
+                const QByteArrayView word(m_in.constData() + start, m_pos - start);
+                bool hasParam = false;
+                qint64 param = 0;
+                bool negative = false;
+                if (m_pos < n && m_in[m_pos] == '-' && m_pos + 1 < n && QChar::isDigit(uchar(m_in[m_pos + 1]))) {
+                    negative = true;
+                    ++m_pos;
+                }
+                while (m_pos < n && QChar::isDigit(uchar(m_in[m_pos]))) {
+                    hasParam = true;
+                    if (param < 100000000)
+                        param = param * 10 + (m_in[m_pos] - '0');
+                    ++m_pos;
+                }
+                if (m_pos < n && m_in[m_pos] == ' ')
+                    ++m_pos; // the blank only ends the control word
+                controlWord(word, hasParam, int(negative ? -param : param));
+            } else {
+                ++m_pos;
+                controlSymbol(next);
+            }
+        } else if (c == '\r' || c == '\n') {
+            // Line ends of the file carry no meaning.
+        } else if (c == '\t') {
+            controlWord("tab", false, 0);
+        } else {
+            textByte(uchar(c));
+        }
+    }
+    if (!m_runs.isEmpty())
+        endParagraph();
+}
+
+void Parser::endGroup()
+{
+    if (m_cur.destination == Destination::FontTable && !m_fontName.trimmed().isEmpty()) {
+        // An entry closed without its ";".
+        m_fonts.insert(m_tableFont, m_fontName.trimmed());
+        m_fontName.clear();
+    }
+    if (m_stack.size() == 1) {
+        // The end of the document: its last paragraph has the formats in effect here, and anything
+        // after it is no part of the document.
+        if (!m_runs.isEmpty())
+            endParagraph();
+        m_done = true;
+        return;
+    }
+    if (m_stack.isEmpty())
+        return;
+    m_cur = m_stack.takeLast();
+    m_pendingSkip = 0;
+}
+
+void Parser::controlSymbol(char c)
+{
+    switch (c) {
+    case '\\':
+    case '{':
+    case '}':
+        textByte(uchar(c));
+        break;
+    case '\'': {
+        bool ok = false;
+        const int code = m_in.mid(m_pos, 2).toInt(&ok, 16);
+        if (!ok)
+            return;
+        m_pos += 2;
+        textByte(uchar(code));
+        break;
+    }
+    case '*':
+        m_cur.destination = Destination::Skip;
+        break;
+    case '~':
+        text(QString(QChar(0x00A0)));
+        break;
+    case '-':
+        text(QString(QChar(0x00AD)));
+        break;
+    case '_':
+        text(QString(QChar(0x2011)));
+        break;
+    case '\r':
+    case '\n':
+        controlWord("par", false, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
+{
+    GroupState &g = m_cur;
+    // A control word inside the fallback of \uN counts as one fallback character.
+    if (m_pendingSkip > 0 && g.destination == Destination::Text) {
+        --m_pendingSkip;
+        return;
+    }
+    if (w == "bin") {
+        m_pos += std::max(0, param); // binary data of a skipped object
+        return;
+    }
+    if (g.destination == Destination::Skip)
+        return;
+
+    if (w == "fonttbl") {
+        g.destination = Destination::FontTable;
+    } else if (w == "colortbl") {
+        g.destination = Destination::ColorTable;
+        m_colors.clear();
+        m_colorGiven = false;
+    } else if (isSkippedDestination(w)) {
+        g.destination = Destination::Skip;
+    } else if (g.destination == Destination::FontTable) {
+        if (w == "f") {
+            m_tableFont = param;
+            m_fontName.clear();
+        }
+    } else if (g.destination == Destination::ColorTable) {
+        if (w == "red" || w == "green" || w == "blue") {
+            (w == "red" ? m_red : w == "green" ? m_green : m_blue) = std::clamp(param, 0, 255);
+            m_colorGiven = true;
+        }
+    } else if (!textWord(w, hasParam, param) && !charWord(w, hasParam, param)) {
+        paraWord(w, param);
+    }
+    // Every other control word (page setup, document and section settings, table geometry, ...) has no
+    // effect on the document's content.
+}
+
+bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
+{
+    static constexpr struct
+    {
+        const char *word;
+        char16_t c;
+    } characters[] = {
+        {"tab", u'\t'},     {"cell", u'\t'},    {"line", 0x2028},   {"emdash", 0x2014},    {"endash", 0x2013},
+        {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+    };
+    for (const auto &c : characters) {
+        if (w == c.word) {
+            text(QString(QChar(c.c)));
+            return true;
+        }
+    }
+    if (w == "u" && hasParam) {
+        text(QString(QChar(char16_t(param < 0 ? param + 65536 : param))));
+        m_pendingSkip = m_cur.unicodeSkip;
+    } else if (w == "uc") {
+        m_cur.unicodeSkip = std::max(0, param);
+    } else if (w == "par") {
+        endParagraph();
+    } else if (w == "row") {
+        // The tab of the row's last cell ends nothing.
+        if (!m_runs.isEmpty() && m_runs.last().text.endsWith(QLatin1Char('\t')))
+            m_runs.last().text.chop(1);
+        endParagraph();
+    } else if (w == "page") {
+        if (!m_runs.isEmpty())
+            endParagraph();
+        m_pageBreakBefore = true;
+    } else if (w == "deff") {
+        m_defaultFont = param;
+    } else if (w == "deftab") {
+        if (param > 0) {
+            QTextOption option = m_doc.defaultTextOption();
+            option.setTabStopDistance(pixels(param));
+            m_doc.setDefaultTextOption(option);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
+{
+    static constexpr struct
+    {
+        const char *word;
+        bool CharState::*flag;
+    } toggles[] = {
+        {"b", &CharState::bold},
+        {"i", &CharState::italic},
+        {"ul", &CharState::underline},
+        {"strike", &CharState::strike},
+    };
+    CharState &c = m_cur.chars;
+    for (const auto &t : toggles) {
+        if (w == t.word) {
+            c.*t.flag = !hasParam || param != 0;
+            return true;
+        }
+    }
+    if (w == "plain")
+        c = CharState();
+    else if (w == "f")
+        c.font = param;
+    else if (w == "fs")
+        c.halfPoints = param > 0 ? param : c.halfPoints;
+    else if (w == "ulnone")
+        c.underline = false;
+    else if (w == "cf")
+        c.foreground = param;
+    else if (w == "cb" || w == "highlight" || w == "chcbpat")
+        c.background = param;
+    else if (w == "super")
+        c.vertical = QTextCharFormat::AlignSuperScript;
+    else if (w == "sub")
+        c.vertical = QTextCharFormat::AlignSubScript;
+    else if (w == "nosupersub")
+        c.vertical = QTextCharFormat::AlignNormal;
+    else
+        return false;
+    return true;
+}
+
+void Parser::paraWord(QByteArrayView w, int param)
+{
+    static constexpr struct
+    {
+        const char *word;
+        int ParaState::*length;
+    } lengths[] = {
+        {"li", &ParaState::leftIndent},  {"ri", &ParaState::rightIndent}, {"fi", &ParaState::firstIndent},
+        {"sb", &ParaState::spaceBefore}, {"sa", &ParaState::spaceAfter},
+    };
+    static constexpr struct
+    {
+        const char *word;
+        Qt::AlignmentFlag align;
+    } alignments[] = {
+        {"ql", Qt::AlignLeft}, {"qc", Qt::AlignHCenter}, {"qr", Qt::AlignRight}, {"qj", Qt::AlignJustify}};
+    static constexpr struct
+    {
+        const char *word;
+        QTextOption::TabType type;
+    } tabKinds[] = {
+        {"tqr", QTextOption::RightTab}, {"tqc", QTextOption::CenterTab}, {"tqdec", QTextOption::DelimiterTab}};
+
+    ParaState &p = m_cur.para;
+    for (const auto &l : lengths)
+        if (w == l.word)
+            p.*l.length = param;
+    for (const auto &a : alignments)
+        if (w == a.word)
+            p.align = a.align;
+    for (const auto &t : tabKinds)
+        if (w == t.word)
+            p.nextTabType = t.type;
+    if (w == "pard") {
+        p = ParaState();
+    } else if (w == "tx") {
+        const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
+        p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
+        p.nextTabType = QTextOption::LeftTab;
+    }
+}
+
+void Parser::textByte(uchar byte)
+{
+    static const QString table = [] {
+        QByteArray all(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        return Cp1252::decode(all);
+    }();
+    text(QString(table[byte]));
+}
+
+void Parser::text(const QString &s)
+{
+    switch (m_cur.destination) {
+    case Destination::Skip:
+        return;
+    case Destination::FontTable:
+        for (const QChar c : s) {
+            if (c == QLatin1Char(';')) {
+                m_fonts.insert(m_tableFont, m_fontName.trimmed());
+                m_fontName.clear();
+            } else {
+                m_fontName += c;
+            }
+        }
+        return;
+    case Destination::ColorTable:
+        for (const QChar c : s) {
+            if (c != QLatin1Char(';'))
+                continue;
+            m_colors.append(m_colorGiven ? QColor(m_red, m_green, m_blue) : QColor());
+            m_red = m_green = m_blue = 0;
+            m_colorGiven = false;
+        }
+        return;
+    case Destination::Text:
+        break;
+    }
+    if (m_pendingSkip > 0) {
+        --m_pendingSkip;
+        return;
+    }
+    if (!m_runs.isEmpty() && m_runs.last().state == m_cur.chars)
+        m_runs.last().text += s;
+    else
+        m_runs.append({m_cur.chars, s});
+}
+
+QTextCharFormat Parser::charFormat(const CharState &s) const
+{
+    QTextCharFormat f;
+    const QString family = m_fonts.value(s.font < 0 ? m_defaultFont : s.font, m_fonts.value(m_defaultFont));
+    if (!family.isEmpty())
+        f.setFontFamilies({family});
+    f.setFontPointSize(s.halfPoints / 2.0);
+    f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.italic);
+    f.setFontUnderline(s.underline);
+    f.setFontStrikeOut(s.strike);
+    f.setVerticalAlignment(s.vertical);
+    const QColor fg = m_colors.value(s.foreground);
+    if (s.foreground > 0 && fg.isValid())
+        f.setForeground(fg);
+    const QColor bg = m_colors.value(s.background);
+    if (s.background > 0 && bg.isValid())
+        f.setBackground(bg);
+    return f;
+}
+
+QTextBlockFormat Parser::blockFormat(const ParaState &p) const
+{
+    QTextBlockFormat f;
+    f.setAlignment(p.align);
+    f.setLeftMargin(pixels(p.leftIndent));
+    f.setRightMargin(pixels(p.rightIndent));
+    f.setTextIndent(pixels(p.firstIndent));
+    f.setTopMargin(pixels(p.spaceBefore));
+    f.setBottomMargin(pixels(p.spaceAfter));
+    // RTF measures tab stops from the left margin of the page, Qt from the paragraph's left edge.
+    QList<QTextOption::Tab> tabs;
+    for (const QTextOption::Tab &t : p.tabs) {
+        if (t.position > p.leftIndent)
+            tabs.append(QTextOption::Tab(pixels(int(t.position) - p.leftIndent), t.type, t.delimiter));
+    }
+    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+    f.setTabPositions(tabs);
+    if (m_pageBreakBefore)
+        f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    return f;
+}
+
+void Parser::endParagraph()
+{
+    const QTextBlockFormat block = blockFormat(m_cur.para);
+    // An empty paragraph keeps the height of the characters in effect at its end.
+    const QTextCharFormat mark = charFormat(m_runs.isEmpty() ? m_cur.chars : m_runs.first().state);
+    if (m_firstBlock) {
+        m_cursor.setBlockFormat(block);
+        m_cursor.setBlockCharFormat(mark);
+        m_firstBlock = false;
+    } else {
+        m_cursor.insertBlock(block, mark);
+    }
+    for (const Run &r : std::as_const(m_runs))
+        m_cursor.insertText(r.text, charFormat(r.state));
+    m_runs.clear();
+    m_pageBreakBefore = false;
+}
+
+} // namespace
+
+namespace RtfReader {
+
+void read(const QByteArray &rtf, QTextDocument &document)
+{
+    if (!rtf.startsWith("{\\rtf")) {
+        document.setPlainText(Cp1252::decode(rtf));
+        return;
+    }
+    Parser(rtf, document).run();
+}
+
+int documentDpi()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 96;
+}
+
+} // namespace RtfReader

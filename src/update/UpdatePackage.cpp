@@ -1,0 +1,250 @@
+#include "UpdatePackage.h"
+
+#include "UpdateError.h"
+#include "foundation/PrivateTempDir.h"
+#include "foundation/Secrets.h"
+#include "foundation/StrUtils.h"
+#include "platform/Cp1252.h"
+#include "platform/ZipArchive.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+const QString kBakSuffix = QStringLiteral("$$$");
+
+// A private work folder for one installation, removed with everything in it afterwards.
+class WorkFolder
+{
+public:
+    WorkFolder() : m_path(PrivateTempDir::create())
+    {
+        if (m_path.isEmpty())
+            throw UpdateError(QStringLiteral("Kein temporärer Ordner für das Updatepaket verfügbar."));
+    }
+    ~WorkFolder() { PrivateTempDir::removeRecursively(m_path); }
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben: ") + file.errorString());
+}
+
+// Takes content.zip out of the package into the work folder and returns the text of content.sha
+// (empty when it is missing or unreadable: the signature test then fails).
+QByteArray unpackPackage(const QString &packagePath, const QString &contentZip)
+{
+    const ZipArchive package(packagePath, Cp1252::encode(Secrets::updateOuterPassword()));
+    const qsizetype zipIndex = package.find(u"content.zip");
+    if (zipIndex < 0)
+        throw UpdateError(QStringLiteral("Das Paket ") + packagePath + QStringLiteral(" enthält kein content.zip."));
+    writeFile(contentZip, package.read(zipIndex));
+    const qsizetype shaIndex = package.find(u"content.sha");
+    if (shaIndex < 0)
+        return QByteArray();
+    try {
+        return package.read(shaIndex);
+    } catch (const ArchiveError &) {
+        return QByteArray();
+    }
+}
+
+QString sha1Hex(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+// Line 1 names the package (without regard to case), line 2 carries the digest of content.zip in
+// upper-case hexadecimal digits. A digest line that is missing or too short fails: a package is
+// never installed unchecked.
+bool signatureMatches(const QString &packagePath, const QByteArray &sha, const QString &digest)
+{
+    const QStringList lines = Cp1252::decodeLenient(sha).split(QLatin1Char('\n'));
+    const auto line = [&lines](qsizetype i) {
+        QString text = lines.value(i);
+        if (text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        return text;
+    };
+    if (UpperStr(line(0)) != UpperStr(QFileInfo(packagePath).fileName()))
+        return false;
+    return digest.size() == 40 && line(1).size() >= 40 && line(1).left(40) == digest;
+}
+
+// Writes every entry of the payload below folder (with a trailing separator), creating the folders
+// its paths name. Entries are always written as plain files.
+void extractPayload(const QString &contentZip, const QString &folder)
+{
+    const ZipArchive content(contentZip, Cp1252::encode(Secrets::updateInnerPassword()));
+    for (qsizetype i = 0; i < content.entryCount(); ++i) {
+        QString name = content.entryName(i);
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString path = QDir::cleanPath(folder + name);
+        // The archive refuses names that leave its tree; this keeps that promise visible here.
+        if (!path.startsWith(folder))
+            throw UpdateError(QStringLiteral("Ungültiger Pfad im Paket: ") + name);
+        if (name.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(path);
+            continue;
+        }
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            throw FileError(QStringLiteral("Kann den Ordner für ") + name + QStringLiteral(" nicht anlegen."));
+        writeFile(path, content.read(i));
+    }
+}
+
+// The files below folder (with a trailing separator), as paths relative to it, in a fixed order.
+QStringList listPayload(const QString &folder)
+{
+    if (!QFileInfo(folder).isDir())
+        throw UpdateError(QStringLiteral("Ermitteln der Paketstruktur fehlgeschlagen!"));
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next().mid(folder.size()));
+    std::sort(files.begin(), files.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return files;
+}
+
+bool existsOrIsLink(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// The platform's form of a hidden or read-only file: a dot name, or no write permission for its owner.
+bool isHiddenOrReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.fileName().startsWith(QLatin1Char('.')) || !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+PackageFileOps::~PackageFileOps() = default;
+
+bool PackageFileOps::remove(const QString &path)
+{
+    return QFile::remove(path);
+}
+
+bool PackageFileOps::rename(const QString &from, const QString &to)
+{
+    return QFile::rename(from, to);
+}
+
+bool PackageFileOps::copy(const QString &from, const QString &to)
+{
+    return QFile::copy(from, to);
+}
+
+UpdatePackageInstaller::UpdatePackageInstaller(PackageFileOps *ops) : m_ops(ops)
+{
+    static PackageFileOps realOps;
+    if (!m_ops)
+        m_ops = &realOps;
+}
+
+QString UpdatePackageInstaller::install(const QString &packagePath, const QString &targetDir)
+{
+    const WorkFolder work;
+    const QString contentZip = work.path() + QStringLiteral("content.zip");
+    const QByteArray sha = unpackPackage(packagePath, contentZip);
+
+    QString err = QStringLiteral("Das Datenpaket ist nicht korrekt signiert!");
+    if (signatureMatches(packagePath, sha, sha1Hex(contentZip)))
+        err.clear();
+
+    const QString payload = work.path() + QStringLiteral("a/");
+    if (err.isEmpty()) {
+        try {
+            if (!QDir().mkpath(payload))
+                throw FileError(QStringLiteral("Kann ") + payload + QStringLiteral(" nicht anlegen."));
+            extractPayload(contentZip, payload);
+        } catch (const std::exception &e) {
+            err = QStringLiteral("Fehler beim Entpacken des Pakets (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
+        }
+    }
+
+    QStringList backups;
+    if (err.isEmpty()) {
+        try {
+            const QString target = AddBackslash(targetDir);
+            for (const QString &rel : listPayload(payload)) {
+                const QString dest = target + rel;
+                if (existsOrIsLink(dest)) {
+                    const QString bak = AddBakSuffix(dest);
+                    if (existsOrIsLink(bak) && !m_ops->remove(bak))
+                        throw UpdateError(QStringLiteral("Kann ") + bak + QStringLiteral(" nicht löschen!"));
+                    if (isHiddenOrReadOnly(dest))
+                        throw UpdateError(QStringLiteral("Kann ") + dest +
+                                          QStringLiteral(" nicht umbenennen (Hidden/Readonly)!"));
+                    if (!m_ops->rename(dest, bak))
+                        throw UpdateError(QStringLiteral("Kann ") + dest +
+                                          QStringLiteral(" nicht umbenennen (gesperrt)!"));
+                    backups.append(bak);
+                }
+                QDir().mkpath(QFileInfo(dest).absolutePath());
+                if (!m_ops->copy(payload + rel, dest))
+                    throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen."));
+                // Zip entries carry no file modes: the program files are made executable here.
+                if (rel.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+                    QFile::setPermissions(dest, QFile::permissions(dest) | QFileDevice::ExeOwner |
+                                                    QFileDevice::ExeGroup | QFileDevice::ExeOther);
+            }
+            for (const QString &bak : std::as_const(backups))
+                m_ops->remove(bak);
+            backups.clear();
+        } catch (const std::exception &e) {
+            err = QString::fromUtf8(e.what());
+        }
+    }
+
+    // Roll-back: every replaced file back under its name. New files without an older version stay.
+    if (!err.isEmpty()) {
+        for (const QString &bak : std::as_const(backups)) {
+            const QString former = StripBakSuffix(bak);
+            if (existsOrIsLink(former))
+                m_ops->remove(former);
+            if (!existsOrIsLink(former))
+                m_ops->rename(bak, former);
+        }
+    }
+    return err;
+}
+
+QString InstallUpdatePackage(const QString &packagePath, const QString &targetDir)
+{
+    return UpdatePackageInstaller().install(packagePath, targetDir);
+}
+
+QString AddBakSuffix(const QString &path)
+{
+    return path + kBakSuffix;
+}
+
+QString StripBakSuffix(const QString &path)
+{
+    if (path.size() < 4 || !path.endsWith(kBakSuffix))
+        return path;
+    return path.chopped(kBakSuffix.size());
+}

@@ -1,0 +1,431 @@
+#include "AdminFixture.h"
+#include "DemoTests.h"
+#include "ReportFixture.h"
+#include "admin/ReportAction.h"
+#include "admin/ReportContent.h"
+#include "admin/ReportRating.h"
+#include "admin/TchooseReport.h"
+#include "admin/TrtfPreview.h"
+#include "foundation/RunContext.h"
+#include "foundation/Tdmod.h"
+#include "platform/IniFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+QDate date(const char *text)
+{
+    return QDate::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy"));
+}
+
+TEST(ReportRating, AgeInMonths)
+{
+    const struct
+    {
+        const char *birth;
+        const char *reference;
+        int months;
+    } cases[] = {
+        {"15.03.2008", "14.09.2013", 65}, {"15.03.2008", "15.09.2013", 66}, {"31.01.2013", "28.02.2013", 0},
+        {"31.12.2012", "01.01.2013", 0},  {"01.01.2013", "01.01.2013", 0},  {"10.05.2013", "01.05.2013", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AgeInMonths(date(c.birth), date(c.reference)), c.months) << c.birth << " " << c.reference;
+}
+
+TEST(ReportRating, RateScoreAndRatingText)
+{
+    const IniFile tests = IniFile::fromLines({
+        QStringLiteral("[TEST4]"),
+        QStringLiteral("score1good=8"),
+        QStringLiteral("score1ok=5"),
+        QStringLiteral("score1good55=6"),
+        QStringLiteral("score1ok55=4"),
+        QStringLiteral("score1good45=2"),
+        QStringLiteral("score1ok45=1"),
+        QStringLiteral("score2ok=3"),
+        QStringLiteral("score3good=4"),
+    });
+    const QDate birth = date("01.01.2010");
+    const struct
+    {
+        int entry;
+        int score;
+        const char *testDate;
+        int rating;
+    } cases[] = {
+        {1, 8, "01.01.2014", 0}, // 48 months: below 50, the plain thresholds
+        {1, 7, "01.01.2014", 1}, {1, 4, "01.01.2014", 2}, {1, 6, "01.08.2014", 0}, // 55 months: the thresholds for 55
+        {1, 4, "01.12.2014", 1},                                                   // 59 months: still those for 55
+        {1, 3, "01.12.2014", 2}, {1, 8, "01.07.2014", 0}, // 54 months: the search stops at 50, never reaching those for
+                                                          // 45
+        {1, 7, "01.07.2014", 1}, {2, 0, "01.01.2014", 0}, // no good threshold: always "gut"
+        {3, 0, "01.01.2014", 1},                          // no ok threshold: never "förderbedürftig"
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RateScore(tests, QStringLiteral("4"), c.entry, c.score, date(c.testDate), birth), c.rating)
+            << c.entry << " " << c.score << " " << c.testDate;
+    // Without a birth date no age-specific threshold applies.
+    EXPECT_EQ(RateScore(tests, QStringLiteral("4"), 1, 6, date("01.08.2014"), QDate()), 1);
+
+    const QStringList texts = {QStringLiteral("gut"), QStringLiteral("nicht förderbedürftig"),
+                               QStringLiteral("förderbedürftig"), QStringLiteral("???"), QStringLiteral("???")};
+    const int ratings[] = {0, 1, 2, 100, -1};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(RatingText(ratings[i]), texts[i]);
+}
+
+// The norm table, the age range and the ratings of the results as the child's age selects them.
+TEST(ReportContent, NormsFollowTheChildsAge)
+{
+    const QStringList common = {
+        QStringLiteral("score1=1"),     QStringLiteral("score1name=A"), QStringLiteral("score1anz=10"),
+        QStringLiteral("score1good=8"), QStringLiteral("score1ok=5"),   QStringLiteral("complete1=3"),
+    };
+    const struct
+    {
+        const char *name;
+        const char *geb;
+        const char *testDate;
+        QStringList keys;
+        QString norm;
+        QString range;
+        QString result;
+    } cases[] = {
+        {"age 64 between the thresholds for 60 and 66",
+         "2008-01-10",
+         "2013-5-10",
+         {QStringLiteral("score1good60=6"), QStringLiteral("score1ok60=3"), QStringLiteral("score1good66=9"),
+          QStringLiteral("score1ok66=7")},
+         QStringLiteral("1. A\t0 .. 2\t3 .. 5\t6 .. 10"),
+         QStringLiteral("(60 .. 65 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+        {"age 45 with thresholds for 40: the norm uses them, the rating not",
+         "2010-01-01",
+         "2013-10-01",
+         {QStringLiteral("score1good40=3"), QStringLiteral("score1ok40=2")},
+         QStringLiteral("1. A\t0 .. 1\t2 .. 2\t3 .. 10"),
+         QStringLiteral("(40 .. 78 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+        {"only a later threshold",
+         "2010-01-01",
+         "2013-10-01",
+         {QStringLiteral("score1good50=3"), QStringLiteral("testfrom=36")},
+         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
+         QStringLiteral("(36 .. 49 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+        {"no age keys: testfrom and testto",
+         "2008-01-10",
+         "2013-5-10",
+         {QStringLiteral("testto=90")},
+         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
+         QStringLiteral("(60 .. 90 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+        {"no birth date: no age and the plain thresholds",
+         "",
+         "2013-5-10",
+         {QStringLiteral("score1good1=0"), QStringLiteral("score1ok1=0")},
+         QStringLiteral("1. A\t0 .. 4\t5 .. 7\t8 .. 10"),
+         QStringLiteral("(60 .. 78 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+        {"an ok of 0 makes the norm line incomplete",
+         "2008-01-10",
+         "2013-5-10",
+         {QStringLiteral("score1ok=0")},
+         QStringLiteral("1. A\t0 .. ??\t?? .. ??\t?? .. ??"),
+         QStringLiteral("(60 .. 78 Monate)"),
+         QStringLiteral("1. A\tJa\t5 von 10\tnicht förderbedürftig")},
+    };
+    for (const auto &c : cases) {
+        DataFixture data;
+        const QString id = data.addStudent(QStringLiteral("Vera"), QStringLiteral("Ohm"), QString::fromLatin1(c.geb));
+        // Five of eight answered steps right; step 3 answered; an unscored row and another slot do not count.
+        addResults(data.dmod(), id,
+                   {{1, 1, 1, 0, 0},
+                    {1, 1, 2, 1, 1},
+                    {1, 1, 3, 2, 2},
+                    {1, 1, 4, 0, 0},
+                    {1, 1, 5, 2, 2},
+                    {1, 1, 6, 0, 1},
+                    {1, 1, 7, 0, 2},
+                    {1, 1, 8, -1, 0},
+                    {1, 1, 9, -1, -1},
+                    {2, 1, 1, 0, 0}});
+        data.dmod().OpenResultsDB(id, false, false, true);
+        // The first of two equal keys counts: the case's keys come first.
+        const IniFile tests = IniFile::fromLines(QStringList{QStringLiteral("[TEST2]")} + c.keys + common);
+        QHash<QString, QString> texts;
+        for (const ReportReplacement &r :
+             BuildReportTexts(data.dmod(), tests, {id, 1, QStringLiteral("2"), QString::fromLatin1(c.testDate)}))
+            texts.insert(r.placeholder, r.text);
+        EXPECT_EQ(texts.value(QStringLiteral("$normierung")), c.norm) << c.name;
+        EXPECT_EQ(texts.value(QStringLiteral("$agerange")), c.range) << c.name;
+        EXPECT_EQ(texts.value(QStringLiteral("$ergebnis")), c.result) << c.name;
+        if (!*c.geb) {
+            EXPECT_EQ(texts.value(QStringLiteral("$altermonate")), QString());
+            EXPECT_EQ(texts.value(QStringLiteral("$stammdaten")), QStringLiteral("Name:\tOhm\rVorname:\tVera"));
+        }
+    }
+}
+
+TEST(ReportContent, TestName)
+{
+    EXPECT_EQ(ReportTestName(QStringLiteral("RUVO-Zunderfeld Sprachtest (ruvo-zunderfeld)")),
+              QStringLiteral("Sprachtest (ruvo-zunderfeld)"));
+    EXPECT_EQ(ReportTestName(QStringLiteral("  Kurztest\t")), QStringLiteral("Kurztest"));
+}
+
+// Answers for the user in place of the dialogs and keeps what the report showed.
+class FakeReportPrompts final : public ReportPrompts
+{
+public:
+    struct Record
+    {
+        QList<QStringList> choices;
+        QList<int> preselected;
+        bool answer = true;
+        int pick = 0;
+        QStringList previews;
+        QString caption;
+        int pages = 0;
+    };
+    explicit FakeReportPrompts(Record &record) : m_record(record) {}
+
+    bool chooseSlot(TchooseReport &dialog) override
+    {
+        m_record.choices << dialog.entries();
+        m_record.preselected << dialog.cbb1->currentIndex();
+        dialog.cbb1->setCurrentIndex(m_record.pick);
+        return m_record.answer;
+    }
+    void showPreview(TrtfPreview &preview) override
+    {
+        preview.FormShow();
+        m_record.previews << preview.redt1()->toPlainText();
+        m_record.caption = preview.windowTitle();
+        m_record.pages = preview.pages()->pageCount();
+    }
+
+private:
+    Record &m_record;
+};
+
+const QByteArray kTemplate = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 $VERSION|$testname|$testdate|"
+                             "$altermonate|$vorname\\par $stammdaten\\par $testteile\\par $normierung\\par "
+                             "Alter $agerange\\par $ergebnis\\par}";
+
+class Report : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder.writeFile(
+            QStringLiteral("configdemob/tests.ini"),
+            "[general]\r\nslot1=de\r\nname1=Deutsch\r\nslot3=tr\r\n"
+            "[TEST3]\r\ntitle=Kurz\r\ntlong=RUVO-Zunderfeld Sprachtest (ruvo-zunderfeld)\r\nlanguage=1\r\n"
+            "testfrom=48\r\n"
+            "score1=1\r\nscore1name=Wortschatz\r\nscore1aufgaben=10 Aufgaben\r\nscore1desc=Bilder benennen\r\n"
+            "score1anz=10\r\nscore1good=8\r\nscore1ok=5\r\ncomplete1=10\r\n"
+            "score2=2\r\nscore2name=Verstehen\r\nscore2aufgaben=6 Aufgaben\r\nscore2desc=Fragen\r\n"
+            "score2anz=6\r\nscore2good=5\r\nscore2ok=0\r\n"
+            "score4=1\r\nscore4name=Wortschatz (2)\r\nscore4anz=10\r\nscore4good=2\r\nscore4ok=1\r\ncomplete4=10\r\n"
+            "[TEST5]\r\ntitle=Zweiter\r\nlanguage=3\r\nscore1=1\r\nscore1name=Nur einer\r\n");
+        folder.writeFile(QStringLiteral("configdemob/berichttemplate.rtf"), kTemplate);
+    }
+
+    // Starts the main window with the report wired to it (which sets the data folder); the child becomes
+    // the current one.
+    void start(const QString &id)
+    {
+        window = folder.makeWindow();
+        ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
+        action = std::make_unique<ReportAction>(folder.dmod(), *window, std::make_unique<FakeReportPrompts>(shown));
+        ctx().curStudentId = id;
+    }
+
+    QString addAnna(const QList<QPair<QString, QString>> &slotColumns)
+    {
+        QList<QPair<QString, QString>> columns = {
+            {QStringLiteral("sex"), QStringLiteral("W")},
+            {QStringLiteral("schule"), QString()},
+            {QStringLiteral("kigabez"), QStringLiteral("Sonnenschein")},
+            {QStringLiteral("gebland"), QStringLiteral("Deutschland")},
+            {QStringLiteral("geblandmu"), QStringLiteral("Türkei")},
+            {QStringLiteral("sprabest"), QStringLiteral("Deutsch")},
+            {QStringLiteral("spramu"), QStringLiteral("Türkisch")},
+            {QStringLiteral("warfoerd"), QStringLiteral("J")},
+            {QStringLiteral("kursnummer"), QStringLiteral("K-12")},
+        };
+        return folder.addStudent(QStringLiteral("Berg"), QStringLiteral("Anna"), QStringLiteral("2008-03-15"),
+                                 columns + slotColumns);
+    }
+
+    ProgramFolder folder;
+    std::unique_ptr<TmainForm> window;
+    FakeReportPrompts::Record shown;
+    std::unique_ptr<ReportAction> action;
+};
+
+// One started slot: no choice, the preview with every placeholder replaced.
+TEST_F(Report, FillsEveryPlaceholder)
+{
+    const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
+                                {QStringLiteral("status1"), QStringLiteral("1")},
+                                {QStringLiteral("test1"), QStringLiteral("3")},
+                                {QStringLiteral("date3"), QStringLiteral("2013-9-20")}});
+    ResultRows rows;
+    // The first test part: seven right answers, step 8 unanswered, steps 9 and 10 wrong, an unscored step.
+    for (int step = 1; step <= 7; ++step)
+        rows.append({1, 1, step, 2, 2});
+    rows.append({{1, 1, 8, -1, 1}, {1, 1, 9, 0, 1}, {1, 1, 10, 0, 1}, {1, 1, 11, -1, -1}});
+    // Right answers in another slot do not count; the second test part has no row of its step 0.
+    rows.append({{2, 1, 8, 1, 1}, {2, 1, 9, 1, 1}, {1, 2, 1, 1, 1}, {1, 2, 2, 1, 1}});
+    start(id);
+    addResults(folder.dmod(), id, rows);
+
+    action->CreateReport();
+    EXPECT_TRUE(folder.messages().isEmpty());
+    EXPECT_TRUE(shown.choices.isEmpty());
+    ASSERT_EQ(shown.previews.size(), 1);
+    EXPECT_EQ(shown.caption, QStringLiteral("Ruvo-Zunderfeld Druckvorschau"));
+    EXPECT_EQ(shown.pages, 1);
+    const QStringList expected = {
+        ctx().progVersion + QStringLiteral("|Sprachtest (ruvo-zunderfeld)|14.09.2013|65|Anna"),
+        QStringLiteral("Name:\tBerg"),
+        QStringLiteral("Vorname:\tAnna"),
+        QStringLiteral("Geburtstag:\t15.03.2008"),
+        QStringLiteral("Alter in Monaten zum Test**:\t65"),
+        QStringLiteral("Geschlecht:\tW"),
+        QStringLiteral("Kindergarten:\tSonnenschein"),
+        QStringLiteral("Geburtsland:\tDeutschland"),
+        QStringLiteral("Geburtsland Mutter:\tTürkei"),
+        QStringLiteral("Spricht am besten:\tDeutsch"),
+        QStringLiteral("Spricht mit Mutter meist:\tTürkisch"),
+        QStringLiteral("Vorschulischer Sprachkurs:\tJa"),
+        QStringLiteral("Sprachkurs-Bezeichnung:\tK-12"),
+        QStringLiteral("1.\tWortschatz [10 Aufgaben]"),
+        QStringLiteral("\tBilder benennen"),
+        QStringLiteral("2.\tVerstehen [6 Aufgaben]"),
+        QStringLiteral("\tFragen"),
+        QStringLiteral("4.\tWortschatz (2) []"),
+        QStringLiteral("\t"),
+        QStringLiteral("1. Wortschatz\t0 .. 4\t5 .. 7\t8 .. 10"),
+        QStringLiteral("2. Verstehen\t0 .. ??\t?? .. ??\t?? .. ??"),
+        QStringLiteral("4. Wortschatz (2)\t0 .. 0\t1 .. 1\t2 .. 10"),
+        QStringLiteral("Alter (48 .. 78 Monate)"),
+        // Entry 4 names the part of entry 1 and is rated with entry 1's thresholds.
+        QStringLiteral("1. Wortschatz\tJa\t7 von 10\tnicht förderbedürftig"),
+        QStringLiteral("2. Verstehen\tNein\t-\t-"),
+        QStringLiteral("4. Wortschatz (2)\tJa\t7 von 10\tnicht förderbedürftig"),
+    };
+    EXPECT_EQ(shown.previews.first().split(QLatin1Char('\n')), expected);
+    EXPECT_FALSE(folder.dmod().DB.connected());
+    EXPECT_FALSE(folder.dmod().DBTe.connected());
+}
+
+TEST_F(Report, WithoutResultsOnlyAMessage)
+{
+    // A date without a status, and a status without a date, are no results.
+    const QString id = addAnna(
+        {{QStringLiteral("date1"), QStringLiteral("2013-9-14")}, {QStringLiteral("status3"), QStringLiteral("0")}});
+    start(id);
+    window->action(QStringLiteral("actReport"))->trigger();
+    EXPECT_TRUE(shown.choices.isEmpty());
+    EXPECT_TRUE(shown.previews.isEmpty());
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages().first(),
+              (MessageRecorder::Message{MessageKind::Info,
+                                        QStringLiteral("Leider liegen noch keine Testergebnisse vor, für die ein "
+                                                       "Bericht erstellt werden kann.")}));
+}
+
+// Two slots: the choice lists them in slot order, the first preselected; a slot without a name is "?".
+TEST_F(Report, TheChosenSlotIsReported)
+{
+    const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
+                                {QStringLiteral("status1"), QStringLiteral("0")},
+                                {QStringLiteral("test1"), QStringLiteral("3")},
+                                {QStringLiteral("date3"), QStringLiteral("2014-1-20")},
+                                {QStringLiteral("status3"), QStringLiteral("1")},
+                                {QStringLiteral("test3"), QStringLiteral("5")}});
+    start(id);
+    addResults(folder.dmod(), id, {{3, 1, 0, 1, 1}});
+
+    shown.answer = false;
+    action->CreateReport();
+    const QStringList entries = {QStringLiteral("Deutsch") + QChar(255) + QStringLiteral("1"),
+                                 QStringLiteral("?") + QChar(255) + QStringLiteral("3")};
+    ASSERT_EQ(shown.choices, QList<QStringList>{entries});
+    EXPECT_EQ(shown.preselected, QList<int>{0});
+    EXPECT_TRUE(shown.previews.isEmpty());
+    EXPECT_TRUE(folder.messages().isEmpty());
+
+    shown.answer = true;
+    shown.pick = 1;
+    action->CreateReport();
+    ASSERT_EQ(shown.previews.size(), 1);
+    const QStringList lines = shown.previews.first().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first(), ctx().progVersion + QStringLiteral("|Zweiter|20.01.2014|70|Anna"));
+    EXPECT_EQ(lines.last(), QStringLiteral("1. Nur einer\tJa\t1 von 0\tgut"));
+}
+
+TEST_F(Report, FailuresAreReported)
+{
+    const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
+                                {QStringLiteral("status1"), QStringLiteral("1")},
+                                {QStringLiteral("test1"), QStringLiteral("3")}});
+    start(id);
+    addResults(folder.dmod(), id, {});
+
+    QFile::remove(folder.file(QStringLiteral("configdemob/berichttemplate.rtf")));
+    action->CreateReport();
+    EXPECT_TRUE(shown.previews.isEmpty());
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages().first().kind, MessageKind::Error);
+    EXPECT_TRUE(folder.messages().first().text.startsWith(
+        QStringLiteral("Beim Erzeugen des Berichts ist folgender Fehler aufgetreten: ")));
+    EXPECT_TRUE(folder.messages().first().text.contains(QStringLiteral("berichttemplate.rtf")));
+    EXPECT_FALSE(folder.dmod().DB.connected());
+    EXPECT_FALSE(folder.dmod().DBTe.connected());
+
+    // A child deleted at another station: the message of the existence check, no report.
+    folder.sql(QStringLiteral("delete from student where id=") + id);
+    action->CreateReport();
+    ASSERT_EQ(folder.messages().size(), 2);
+    EXPECT_EQ(folder.messages().last().text,
+              QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
+    EXPECT_TRUE(shown.previews.isEmpty());
+}
+
+// The demo content's template and report keys give a report without a placeholder left over.
+TEST_F(Report, DemoContentGivesACompleteReport)
+{
+    QDir(folder.file(QStringLiteral("configdemob"))).removeRecursively();
+    QDir().mkpath(folder.file(QStringLiteral("configdemob")));
+    DemoTests::writeDefinitions(folder.file(QStringLiteral("configdemob/")));
+    const QString id = folder.addStudent(QStringLiteral("Berger"), QStringLiteral("Mia"), QStringLiteral("2019-04-12"),
+                                         {{QStringLiteral("date1"), QStringLiteral("2025-6-3")},
+                                          {QStringLiteral("status1"), QStringLiteral("1")},
+                                          {QStringLiteral("test1"), QStringLiteral("1")}});
+    start(id);
+    addResults(folder.dmod(), id,
+               {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
+    action->CreateReport();
+    EXPECT_TRUE(folder.messages().isEmpty());
+    ASSERT_EQ(shown.previews.size(), 1);
+    const QString text = shown.previews.first();
+    EXPECT_FALSE(text.contains(QLatin1Char('$'))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Bericht zum Kurztest Wortschatz (Demo)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1. Wortschatz\tJa\t2 von 3\tnicht förderbedürftig")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2. Verstehen\tJa\t1 von 2\tnicht förderbedürftig")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Normierung (48 .. 96 Monate)")));
+    EXPECT_EQ(shown.pages, 1);
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+#include "platform/RtfReader.h"
+
+#include "TestSupport.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One line per paragraph: its alignment, then each run of equal format as "|format:text".
+QString describe(const QTextDocument &document)
+{
+    QStringList blocks;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment();
+        QString line = a & Qt::AlignHCenter   ? QStringLiteral("C")
+                       : a & Qt::AlignRight   ? QStringLiteral("R")
+                       : a & Qt::AlignJustify ? QStringLiteral("J")
+                                              : QStringLiteral("L");
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat c = f.charFormat();
+            QStringList attrs{c.fontFamilies().toStringList().value(0), QString::number(c.fontPointSize())};
+            if (c.fontWeight() >= QFont::Bold)
+                attrs << QStringLiteral("b");
+            if (c.fontItalic())
+                attrs << QStringLiteral("i");
+            if (c.fontUnderline())
+                attrs << QStringLiteral("u");
+            if (c.fontStrikeOut())
+                attrs << QStringLiteral("s");
+            if (c.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+                attrs << QStringLiteral("^");
+            if (c.hasProperty(QTextFormat::ForegroundBrush))
+                attrs << c.foreground().color().name();
+            if (c.hasProperty(QTextFormat::BackgroundBrush))
+                attrs << QStringLiteral("bg") + c.background().color().name();
+            line += QLatin1Char('|') + attrs.join(QLatin1Char(' ')) + QLatin1Char(':') + f.text();
+        }
+        blocks << line;
+    }
+    return blocks.join(QLatin1Char('\n'));
+}
+
+QByteArray document(const QByteArray &body)
+{
+    return "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}{\\f1\\froman Times New "
+           "Roman;}}\r\n{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n" +
+           body + "}";
+}
+
+QString read(const QByteArray &rtf)
+{
+    QTextDocument doc;
+    RtfReader::read(rtf, doc);
+    return describe(doc);
+}
+
+struct Case
+{
+    const char *name;
+    QByteArray body;
+    QString expected;
+};
+
+TEST(RtfReader, TextAndCharacterFormats)
+{
+    const Case cases[] = {
+        {"character formats",
+         "\\f0\\fs20 normal {\\b fett} {\\i kursiv}{\\ul unter}{\\strike weg}\\b0 \\cf1 rot\\cf0 "
+         "{\\highlight2 blau}{\\super 2}\\par",
+         QStringLiteral("L|Arial 10:normal |Arial 10 b:fett|Arial 10: |Arial 10 i:kursiv|Arial 10 u:unter"
+                        "|Arial 10 s:weg|Arial 10 #ff0000:rot|Arial 10 bg#0000ff:blau|Arial 10 ^:2")},
+        {"paragraphs and resets",
+         "\\pard\\qc\\f1\\fs28\\b Titel\\par\\pard\\plain Text\\par\\qr rechts\\par\\qj b\\'fcndig",
+         QStringLiteral("C|Times New Roman 14 b:Titel\nL|Arial 12:Text\nR|Arial 12:rechts\nJ|Arial 12:bündig")},
+        {"escapes and unicode",
+         "a\\'e4\\'80 \\u8364\\'3f \\uc0\\u8211 \\uc2\\u252 xyz \\{\\}\\\\\\~\\-\\_"
+         "\\emdash\\endash\\bullet\\lquote\\rquote\\ldblquote\\rdblquote",
+         QStringLiteral("L|Arial 12:aä€ € –üz {}\\") + QChar(0xA0) + QChar(0xAD) + QChar(0x2011) +
+             QStringLiteral("—–•‘’“”")},
+        {"tabs and line breaks", "a\\tab b\\line c\tmit Tab\\par",
+         QStringLiteral("L|Arial 12:a\tb") + QChar::LineSeparator + QStringLiteral("c\tmit Tab")},
+        {"destinations without text",
+         "{\\*\\generator W;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}"
+         "{\\header Kopf}{\\footer Fuss}{\\pict\\pngblip 89504e47}{\\*\\unbekannt x}"
+         "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt Link}} Rest\\par",
+         QStringLiteral("L|Arial 12:Link Rest")},
+        {"text after the last paragraph mark", "A\\par B", QStringLiteral("L|Arial 12:A\nL|Arial 12:B")},
+        {"no empty last paragraph", "A\\par\r\n", QStringLiteral("L|Arial 12:A")},
+        {"an empty paragraph", "A\\par\\par", QStringLiteral("L|Arial 12:A\nL")},
+        {"table rows as tab-separated paragraphs",
+         "\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row\\pard nach\\par",
+         QStringLiteral("L|Arial 12:a\tb\nL|Arial 12:nach")},
+        {"text after the document's end", "a}} b\\par", QStringLiteral("L|Arial 12:a")},
+        {"a group left open", "{\\b fett", QStringLiteral("L|Arial 12 b:fett")},
+        {"unknown font number and default size", "\\f7 x\\fs0 y\\par", QStringLiteral("L|Arial 12:xy")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(read(document(c.body)), c.expected) << c.name;
+}
+
+TEST(RtfReader, ParagraphFormatsInDocumentPixels)
+{
+    QTextDocument doc;
+    RtfReader::read(document("\\deftab720\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\tx1440\\tqr\\tx5760\\tqc\\tx3000"
+                             "\\tx360 x\\par\\pard y\\page z\\par"),
+                    doc);
+    const auto px = [](int twips) { return qreal(twips) * RtfReader::documentDpi() / 1440; };
+    ASSERT_EQ(doc.blockCount(), 3);
+    const QTextBlockFormat f = doc.begin().blockFormat();
+    EXPECT_DOUBLE_EQ(f.leftMargin(), px(720));
+    EXPECT_DOUBLE_EQ(f.rightMargin(), px(360));
+    EXPECT_DOUBLE_EQ(f.textIndent(), px(-360));
+    EXPECT_DOUBLE_EQ(f.topMargin(), px(120));
+    EXPECT_DOUBLE_EQ(f.bottomMargin(), px(240));
+    // Measured from the paragraph's indent and sorted; a stop left of the indent is dropped.
+    const QList<QTextOption::Tab> tabs = f.tabPositions();
+    ASSERT_EQ(tabs.size(), 3);
+    EXPECT_EQ(tabs[0], QTextOption::Tab(px(720), QTextOption::LeftTab));
+    EXPECT_EQ(tabs[1], QTextOption::Tab(px(2280), QTextOption::CenterTab));
+    EXPECT_EQ(tabs[2], QTextOption::Tab(px(5040), QTextOption::RightTab));
+    EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), px(720));
+
+    // \pard resets the paragraph; \page puts the next paragraph on a new page.
+    const QTextBlock second = doc.begin().next();
+    EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 0);
+    EXPECT_TRUE(second.blockFormat().tabPositions().isEmpty());
+    EXPECT_EQ(second.blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
+    EXPECT_EQ(second.next().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+}
+
+TEST(RtfReader, PlainTextOfDocumentsAndOfOtherText)
+{
+    const struct
+    {
+        QByteArray input;
+        QString text;
+    } cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}{\\*\\generator x;}\\f0\\fs20 "
+         "Nutzung f\\'fcr Kinder\\par Zweite \\{Zeile\\}}",
+         QStringLiteral("Nutzung für Kinder\nZweite {Zeile}")},
+        {"kein RTF: f\xfcr", QStringLiteral("kein RTF: für")},
+        {"", QString()},
+        {"{\\rtf1}", QString()},
+    };
+    for (const auto &c : cases) {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("alter Inhalt"));
+        RtfReader::read(c.input, doc);
+        EXPECT_EQ(doc.toPlainText(), c.text) << c.input.constData();
+    }
+}
+
+} // namespace

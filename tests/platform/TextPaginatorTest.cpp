@@ -1,0 +1,150 @@
+#include "platform/TextPaginator.h"
+
+#include "TestSupport.h"
+#include "platform/AppException.h"
+#include "platform/RtfReader.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A4 at 100 dots per inch without unprintable offsets; margins 0.9 inch left, 0.5 inch elsewhere.
+const PageGeometry kPage{100, 100, QSize(827, 1169), QMargins()};
+const QMargins kMargins(90, 50, 50, 50);
+
+QImage render(const TextPaginator &pages, int index)
+{
+    QImage image(pages.geometry().paper, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    pages.drawPage(painter, index);
+    return image;
+}
+
+// Vertical runs of non-white pixels in one column of the picture: (first row, height).
+QList<QPair<int, int>> bands(const QImage &image, int x)
+{
+    QList<QPair<int, int>> result;
+    QColor current = Qt::white;
+    for (int y = 0; y < image.height(); ++y) {
+        const QColor c = image.pixelColor(x, y);
+        if (c != current && c != Qt::white)
+            result.append({y, 0});
+        if (c != Qt::white)
+            ++result.last().second;
+        current = c;
+    }
+    return result;
+}
+
+// Paragraphs of one short line each with alternating backgrounds across the whole width: right of the
+// text every paragraph shows as one band of its colour.
+void stripes(QTextDocument &doc, int count)
+{
+    QTextCursor cursor(&doc);
+    QTextCharFormat font;
+    font.setFontFamilies({QStringLiteral("Arial")});
+    font.setFontPointSize(12);
+    for (int i = 1; i <= count; ++i) {
+        QTextBlockFormat block;
+        block.setBackground(i % 2 ? Qt::red : Qt::blue);
+        if (i == 1)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block);
+        cursor.insertText(QStringLiteral("Zeile %1").arg(i), font);
+    }
+}
+
+// No line straddles two pages and none is lost: each page starts at the top margin, ends above the
+// bottom margin, and all lines show with their full height.
+TEST(TextPaginator, LinesStayWholeOnTheirPages)
+{
+    QTextDocument doc;
+    stripes(doc, 150);
+    const TextPaginator pages(doc, kPage, kMargins);
+    EXPECT_EQ(pages.textArea(), QRect(90, 50, 687, 1069));
+    ASSERT_GE(pages.pageCount(), 3);
+
+    int lines = 0;
+    int lineHeight = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const QImage image = render(pages, p);
+        const QList<QPair<int, int>> found = bands(image, 770);
+        ASSERT_FALSE(found.isEmpty()) << p;
+        EXPECT_EQ(found.first().first, 50) << p;
+        if (lineHeight == 0)
+            lineHeight = found.first().second;
+        for (const auto &[top, height] : found) {
+            EXPECT_EQ(height, lineHeight) << "page " << p << " row " << top;
+            EXPECT_LE(top + height, 1169 - 50) << p;
+        }
+        // Pages are full except the last: no room was left for another line.
+        if (p + 1 < pages.pageCount()) {
+            EXPECT_GT(found.last().first + 2 * lineHeight, 1169 - 50) << p;
+        }
+        EXPECT_TRUE(bands(image, 85).isEmpty()) << "nothing in the left margin";
+        lines += int(found.size());
+    }
+    EXPECT_EQ(lines, 150);
+    EXPECT_GT(lineHeight, 10);
+
+    EXPECT_EQ(render(pages, pages.pageCount()), render(pages, -1)) << "pages out of range stay empty";
+}
+
+// Indents and tab stops grow with the device's resolution, fonts keep their size in points.
+TEST(TextPaginator, LengthsFollowTheResolution)
+{
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                    "\\pard\\li1440\\sa200{\\highlight1 X}\\par\\pard\\tx2880 a\\tab{\\highlight1 X}\\par"
+                    "\\page{\\highlight1 neu}\\par}",
+                    doc);
+    for (const int dpi : {100, 200}) {
+        const PageGeometry page{dpi, dpi, QSize(827, 1169) * dpi / 100, QMargins()};
+        const TextPaginator pages(doc, page, kMargins * dpi / 100);
+        ASSERT_EQ(pages.pageCount(), 2) << dpi;
+        const QImage first = render(pages, 0);
+        const auto firstRed = [&first](int y) {
+            for (int x = 0; x < first.width(); ++x)
+                if (first.pixelColor(x, y) == Qt::red)
+                    return x;
+            return -1;
+        };
+        // The rows with a red background: one band for each of the two lines.
+        QList<QPair<int, int>> lines;
+        for (int y = 0, previous = -2; y < first.height(); ++y) {
+            if (firstRed(y) < 0)
+                continue;
+            if (y != previous + 1)
+                lines.append({y, 0});
+            ++lines.last().second;
+            previous = y;
+        }
+        ASSERT_EQ(lines.size(), 2) << dpi;
+        const int left = kMargins.left() * dpi / 100;
+        EXPECT_EQ(lines[0].first, kMargins.top() * dpi / 100) << dpi;
+        EXPECT_NEAR(firstRed(lines[0].first + 1), left + dpi, 2) << dpi;
+        EXPECT_NEAR(firstRed(lines[1].first + 1), left + 2 * dpi, 2) << dpi;
+        EXPECT_NEAR(lines[1].first - lines[0].first - lines[0].second, dpi * 200 / 1440.0, 2) << "space after";
+        // A line of 12 points (a sixth of an inch) with the font's line spacing.
+        EXPECT_GE(lines[1].second, dpi / 6) << dpi;
+        EXPECT_LE(lines[1].second, dpi / 6 * 1.7) << dpi;
+        EXPECT_EQ(bands(render(pages, 1), kMargins.left() * dpi / 100 + 2).value(0).first, kMargins.top() * dpi / 100)
+            << dpi;
+    }
+}
+
+TEST(TextPaginator, RefusesAPageWithoutRoomForText)
+{
+    QTextDocument doc;
+    EXPECT_THROW(TextPaginator(doc, kPage, QMargins(500, 50, 500, 50)), AppException);
+    EXPECT_THROW(TextPaginator(doc, PageGeometry{0, 100, QSize(827, 1169), QMargins()}, kMargins), AppException);
+    EXPECT_EQ(TextPaginator(doc, kPage, kMargins).pageCount(), 1);
+}
+
+} // namespace

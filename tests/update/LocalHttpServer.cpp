@@ -1,0 +1,90 @@
+#include "LocalHttpServer.h"
+
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray reason(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    default:
+        return "Error";
+    }
+}
+
+} // namespace
+
+LocalHttpServer::LocalHttpServer()
+{
+    EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        }
+    });
+}
+
+LocalHttpServer::~LocalHttpServer() = default;
+
+QString LocalHttpServer::address() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+QList<QByteArray> LocalHttpServer::targets() const
+{
+    QList<QByteArray> result;
+    for (const Request &request : m_requests)
+        result.append(request.target);
+    return result;
+}
+
+void LocalHttpServer::serve(QTcpSocket *socket)
+{
+    // The head of a GET request, which has no body; more data waits for the next readyRead.
+    QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        socket->setProperty("buffer", buffer);
+        return;
+    }
+    socket->setProperty("buffer", buffer.mid(end + 4));
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    Request request;
+    request.target = lines.value(0).split(' ').value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    m_requests.append(request);
+
+    Response response = m_routes.value(request.target, Response{404, "not found", false});
+    QByteArray extra;
+    if (!m_proxyAuthorization.isEmpty() && request.headers.value("proxy-authorization") != m_proxyAuthorization) {
+        response = Response{407, QByteArray(), false};
+        extra = "Proxy-Authenticate: Basic realm=\"proxy\"\r\n";
+    }
+    if (response.silent)
+        return;
+    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n" +
+                  "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n" + extra +
+                  "Connection: close\r\n\r\n" + response.body);
+    socket->disconnectFromHost();
+}
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    EXPECT_TRUE(server.listen(QHostAddress::LocalHost));
+    return server.serverPort();
+}

@@ -1,0 +1,300 @@
+#include "update/UpdatePackage.h"
+
+#include "UpdateFixtures.h"
+#include "foundation/Secrets.h"
+#include "platform/AppException.h"
+#include "platform/Cp1252.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::PrintTo;
+
+const QString kNotSigned = QStringLiteral("Das Datenpaket ist nicht korrekt signiert!");
+
+// A target folder with an old program, and the packages of one test beside it. The work folders of
+// the installer go to a scratch temp folder of its own, so the tests see that none stays behind.
+class Installer : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writeFile(target(QStringLiteral("kelvorn.exe")), "old program");
+        writeFile(target(QStringLiteral("config.lib")), "old config");
+        writeFile(target(QStringLiteral("img/logo.jpg")), "old logo");
+    }
+
+    QString target(const QString &name = QString()) const { return m_target.path() + name; }
+    QString package(const QString &name = QStringLiteral("prog020100.zip")) const { return m_packages.file(name); }
+    QStringList workFolders() const { return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    QString install(const PackageSpec &spec, PackageFileOps *ops = nullptr)
+    {
+        writePackage(package(), spec);
+        return UpdatePackageInstaller(ops).install(package(), target());
+    }
+
+    static PackageSpec newVersion()
+    {
+        PackageSpec spec;
+        spec.payload = {{QStringLiteral("kelvorn.exe"), "new program"},
+                        {QStringLiteral("config.lib"), "new config"},
+                        {QStringLiteral("img/logo.jpg"), "new logo"},
+                        {QStringLiteral("kelvorn020100.exe"), "program 2.1"},
+                        {QStringLiteral("snd/de/hallo.ogg"), "new sound"}};
+        return spec;
+    }
+
+    ScratchDir m_target;
+    ScratchDir m_packages;
+    ScratchDir m_temp;
+    ScopedEnv m_tmpdir{"TMPDIR", QFile::encodeName(m_temp.path())};
+};
+
+TEST_F(Installer, LaysThePayloadOverTheTargetAndLeavesNoBackupOrWorkFolder)
+{
+    ASSERT_EQ(install(newVersion()), QString());
+
+    const QMap<QString, QByteArray> expected = {{QStringLiteral("kelvorn.exe"), "new program"},
+                                                {QStringLiteral("config.lib"), "new config"},
+                                                {QStringLiteral("img/logo.jpg"), "new logo"},
+                                                {QStringLiteral("kelvorn020100.exe"), "program 2.1"},
+                                                {QStringLiteral("snd/de/hallo.ogg"), "new sound"}};
+    EXPECT_EQ(snapshot(target()), expected);
+    // Zip entries carry no modes: program files become executable, the rest does not.
+    EXPECT_TRUE(QFileInfo(target(QStringLiteral("kelvorn020100.exe"))).isExecutable());
+    EXPECT_FALSE(QFileInfo(target(QStringLiteral("snd/de/hallo.ogg"))).isExecutable());
+    EXPECT_EQ(workFolders(), QStringList());
+}
+
+TEST_F(Installer, ALeftoverBackupIsReplacedAndTheNameIsComparedWithoutCase)
+{
+    writeFile(target(QStringLiteral("config.lib$$$")), "leftover");
+    PackageSpec spec = newVersion();
+    spec.shaName = QStringLiteral("PROG020100.ZIP");
+    ASSERT_EQ(install(spec), QString());
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("config.lib$$$"))));
+    EXPECT_EQ(readFile(target(QStringLiteral("config.lib"))), "new config");
+}
+
+struct SignatureCase
+{
+    const char *what;
+    std::optional<QString> shaName;
+    std::optional<QString> shaDigest;
+    bool withSha;
+};
+
+class InstallerSignature : public Installer, public testing::WithParamInterface<SignatureCase>
+{
+};
+
+// Nothing of a package whose signature does not hold reaches the target folder, whatever the payload.
+TEST_P(InstallerSignature, RefusesThePackageAndChangesNothing)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    PackageSpec spec = newVersion();
+    spec.shaName = GetParam().shaName;
+    spec.shaDigest = GetParam().shaDigest;
+    spec.withSha = GetParam().withSha;
+    if (spec.shaDigest == QStringLiteral("lower")) {
+        // The right digest, in lower-case digits.
+        const QByteArray content = payloadZip(spec.payload, Cp1252::encode(Secrets::updateInnerPassword()));
+        spec.shaDigest = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+    }
+    EXPECT_EQ(install(spec), kNotSigned);
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(workFolders(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerSignature,
+    testing::Values(SignatureCase{"OtherName", QStringLiteral("media020100.zip"), std::nullopt, true},
+                    SignatureCase{"WrongDigest", std::nullopt, QString(40, QLatin1Char('A')), true},
+                    SignatureCase{"LowerCaseDigest", std::nullopt, QStringLiteral("lower"), true},
+                    // An installation is never unchecked: a short or missing digest fails.
+                    SignatureCase{"ShortDigest", std::nullopt, QStringLiteral("0123456789ABCDEF"), true},
+                    SignatureCase{"NoDigestLine", std::nullopt, QString(), true},
+                    SignatureCase{"NoShaFile", std::nullopt, std::nullopt, false}),
+    [](const testing::TestParamInfo<SignatureCase> &info) { return std::string(info.param.what); });
+
+struct BrokenPackageCase
+{
+    const char *what;
+    std::function<void(const QString &path)> write;
+};
+
+class InstallerBrokenPackage : public Installer, public testing::WithParamInterface<BrokenPackageCase>
+{
+};
+
+// A package that cannot be opened or read at all raises, as the caller reports it like an error text.
+TEST_P(InstallerBrokenPackage, RaisesAndChangesNothing)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    GetParam().write(package());
+    EXPECT_THROW(UpdatePackageInstaller().install(package(), target()), AppException);
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(workFolders(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerBrokenPackage,
+    testing::Values(BrokenPackageCase{"Missing", [](const QString &) {}},
+                    BrokenPackageCase{"NotAZip", [](const QString &path) { writeFile(path, "PK no zip at all"); }},
+                    BrokenPackageCase{"WrongOuterPassword",
+                                      [](const QString &path) {
+                                          PackageSpec spec;
+                                          spec.payload = {{QStringLiteral("a.txt"), "a"}};
+                                          spec.outerPassword = "not the password";
+                                          writePackage(path, spec);
+                                      }},
+                    BrokenPackageCase{"NoContentZip",
+                                      [](const QString &path) {
+                                          PackageSpec spec;
+                                          spec.withContentZip = false;
+                                          writePackage(path, spec);
+                                      }}),
+    [](const testing::TestParamInfo<BrokenPackageCase> &info) { return std::string(info.param.what); });
+
+struct PayloadCase
+{
+    const char *what;
+    QString entry;
+    std::optional<QByteArray> innerPassword;
+};
+
+class InstallerPayload : public Installer, public testing::WithParamInterface<PayloadCase>
+{
+};
+
+// A payload that cannot be unpacked, or whose paths would leave the target folder, is refused before
+// anything in the target changes.
+TEST_P(InstallerPayload, IsRefusedAsAnUnpackingError)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    PackageSpec spec = newVersion();
+    spec.payload.append({GetParam().entry, "evil"});
+    spec.innerPassword = GetParam().innerPassword;
+    const QString err = install(spec);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Fehler beim Entpacken des Pakets ("))) << err.toStdString();
+    EXPECT_TRUE(err.endsWith(QLatin1Char(')')));
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("../evil.txt"))));
+    EXPECT_EQ(workFolders(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerPayload,
+    testing::Values(PayloadCase{"WrongInnerPassword", QStringLiteral("extra.txt"), QByteArray("wrong")},
+                    PayloadCase{"ParentFolder", QStringLiteral("../evil.txt"), std::nullopt},
+                    PayloadCase{"ParentFolderInside", QStringLiteral("img/../../evil.txt"), std::nullopt},
+                    PayloadCase{"Backslashes", QStringLiteral("..\\evil.txt"), std::nullopt},
+                    PayloadCase{"AbsolutePath", QStringLiteral("/tmp/evil.txt"), std::nullopt},
+                    PayloadCase{"DrivePath", QStringLiteral("C:/evil.txt"), std::nullopt}),
+    [](const testing::TestParamInfo<PayloadCase> &info) { return std::string(info.param.what); });
+
+// File operations that fail for one chosen path.
+class FailingOps final : public PackageFileOps
+{
+public:
+    QString failRemove, failRename, failCopy;
+
+    bool remove(const QString &path) override { return path != failRemove && PackageFileOps::remove(path); }
+    bool rename(const QString &from, const QString &to) override
+    {
+        return from != failRename && PackageFileOps::rename(from, to);
+    }
+    bool copy(const QString &from, const QString &to) override
+    {
+        return to != failCopy && PackageFileOps::copy(from, to);
+    }
+};
+
+struct SecondFileCase
+{
+    const char *what;
+    std::function<void(const QString &logo, FailingOps &ops)> arrange;
+    QString message; // after the path of img/logo.jpg
+};
+
+class InstallerSecondFile : public Installer, public testing::WithParamInterface<SecondFileCase>
+{
+};
+
+// The replaced files in order are config.lib, img/logo.jpg and kelvorn.exe. When the second cannot
+// be replaced, the first is back under its name, the second untouched and the third never touched.
+TEST_P(InstallerSecondFile, RollsBackTheFirstAndLeavesTheOthers)
+{
+    const QString logo = target(QStringLiteral("img/logo.jpg"));
+    FailingOps ops;
+    GetParam().arrange(logo, ops);
+    const QMap<QString, QByteArray> before = snapshot(target());
+
+    EXPECT_EQ(install(newVersion(), &ops), QStringLiteral("Kann ") + logo + GetParam().message);
+
+    QFile::setPermissions(logo, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(workFolders(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerSecondFile,
+    testing::Values(SecondFileCase{"Locked", [](const QString &logo, FailingOps &ops) { ops.failRename = logo; },
+                                   QStringLiteral(" nicht umbenennen (gesperrt)!")},
+                    SecondFileCase{
+                        "ReadOnly",
+                        [](const QString &logo, FailingOps &) { QFile::setPermissions(logo, QFile::ReadOwner); },
+                        QStringLiteral(" nicht umbenennen (Hidden/Readonly)!")},
+                    SecondFileCase{"OldBackupStuck",
+                                   [](const QString &logo, FailingOps &ops) {
+                                       writeFile(logo + QStringLiteral("$$$"), "stuck");
+                                       ops.failRemove = logo + QStringLiteral("$$$");
+                                   },
+                                   QStringLiteral("$$$ nicht löschen!")}),
+    [](const testing::TestParamInfo<SecondFileCase> &info) { return std::string(info.param.what); });
+
+// A copy that fails mid-way, after its old version went to the backup name: every replaced file is
+// back, and a new file without an older version stays.
+TEST_F(Installer, AFailedCopyPutsEveryOldVersionBack)
+{
+    writeFile(target(QStringLiteral("snd/de/hallo.ogg")), "old sound");
+    QMap<QString, QByteArray> expected = snapshot(target());
+    expected.insert(QStringLiteral("kelvorn020100.exe"), "program 2.1");
+    FailingOps ops;
+    ops.failCopy = target(QStringLiteral("snd/de/hallo.ogg"));
+
+    EXPECT_EQ(install(newVersion(), &ops), QStringLiteral("Kann ") + ops.failCopy + QStringLiteral(" nicht anlegen."));
+    EXPECT_EQ(snapshot(target()), expected);
+}
+
+// A file in the way of a folder the payload needs: the copy cannot be made, on a real file system.
+TEST_F(Installer, AFolderThatCannotBeMadeRollsBack)
+{
+    writeFile(target(QStringLiteral("snd")), "a file, not a folder");
+    QMap<QString, QByteArray> expected = snapshot(target());
+    expected.insert(QStringLiteral("kelvorn020100.exe"), "program 2.1");
+    EXPECT_EQ(install(newVersion()),
+              QStringLiteral("Kann ") + target(QStringLiteral("snd/de/hallo.ogg")) + QStringLiteral(" nicht anlegen."));
+    EXPECT_EQ(snapshot(target()), expected);
+}
+
+TEST(BakSuffix, AddsAndStripsTheBackupSuffix)
+{
+    EXPECT_EQ(AddBakSuffix(QStringLiteral("/p/a.exe")), QStringLiteral("/p/a.exe$$$"));
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"/p/a.exe$$$", "/p/a.exe"}, {"/p/a.exe", "/p/a.exe"}, {"a$$$", "a"}, {"$$$", "$$$"}, {"a$$", "a$$"}, {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StripBakSuffix(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+} // namespace
