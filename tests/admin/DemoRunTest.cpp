@@ -47,7 +47,7 @@ TEST(DemoRun, TheDemoTestRunsFromTheMainWindow)
                 return p;
             };
             auto w = std::make_unique<EngineTestWindow>(
-                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer, {}}, settings,
+                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer, {}, {}}, settings,
                 owner);
             TtestEngine3 *engine = &w->window();
             script.bind(engine);

@@ -109,6 +109,11 @@ public:
     } messages;
     ScriptedOperator script;
     QString studentId;
+    // The operator's answer in the pause dialog (1 continue, 2 abort), asked while the dialog is up;
+    // without one the pause aborts. With realPauseDialog the window shows its own dialog instead (set
+    // both before window()).
+    std::function<int()> pauseDialog;
+    bool realPauseDialog = false;
 
 private:
     MessageSink *m_previousSink = nullptr;
