@@ -29,6 +29,7 @@ public:
     ScriptedOperator &keyAtEnd(int emptyPart, int qtKey);
 
     void bind(TtestEngine3 *window) { m_window = window; }
+    TtestEngine3 *window() const { return m_window; }
     // The clock's pump hook: runs the next step when the run has reached its place.
     bool act(TestRun &run);
     QStringList remaining() const;
