@@ -189,6 +189,7 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
 TtestEngine3::~TtestEngine3()
 {
     m_tmrFocus.reset();
+    // The tree's handlers reach the review and the run: it goes before them.
     delete m_tree;
     m_review.reset();
     m_run.reset();

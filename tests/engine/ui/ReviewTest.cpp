@@ -10,6 +10,7 @@
 #include "engine/ui/TQImg.h"
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/RunContext.h"
+#include "platform/AppException.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -100,6 +101,22 @@ TEST(Review, TheTreeListsTheCountedStepsOfTheOrdinaryPartsWithTheirStoredResults
     EXPECT_EQ(first->correct, 1);
     EXPECT_FALSE(ReadStoredAnswer(h.data.dmod(), h.studentId, QStringLiteral("x'; drop table ergebnis; --"), 2, 1));
     EXPECT_EQ(h.results().size(), 6);
+}
+
+TEST(Review, OnlyOrdinaryPartsAreReadAndAMissingPartFileEndsTheReviewWithItsError)
+{
+    EngineHarness h;
+    setUpReview(h);
+    h.config.setMissingRaises(true);
+    AnswerReview review(h.run());
+    review.Prepare();
+    EXPECT_EQ(review.ReadTree().size(), 2) << "no part file is read for the introduction, balloon or closing parts";
+
+    h.setTests(QStringLiteral("[general]\nslot1=de\nslot2=tr\n[TEST1]\ntitle=T\nlanguage=2\npart1=TEIL1\npart2=FEHLT\n"));
+    TtestEngine3 &w = h.window();
+    EXPECT_THROW(w.ReviewAnswers(), FileError);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.isModal());
 }
 
 TEST(Review, TheWindowShowsTheChosenStepsPicturesWithTheirFramesAndWritesNothing)
