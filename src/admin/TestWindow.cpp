@@ -26,7 +26,7 @@ void EngineTestWindow::RunTest(bool ShowTree, bool WaitForCtrlZ, bool Navigation
 
 void EngineTestWindow::ReviewAnswers()
 {
-    // Stand-in until the test window offers the answer review: it returns at once.
+    m_window->ReviewAnswers();
 }
 
 namespace {
@@ -47,7 +47,7 @@ class ArchiveTestWindow final : public TestWindow
 public:
     ArchiveTestWindow(Tdmod &dmod, const TestWindowSettings &settings, QWidget *owner)
         : m_config(*ctx().configFS), m_media(*ctx().mediaFS),
-          m_window(EngineServices{&dmod, &m_config, &m_media, nullptr, nullptr, nullptr, {}, programClipPlayers()},
+          m_window(EngineServices{&dmod, &m_config, &m_media, nullptr, nullptr, nullptr, {}, programClipPlayers(), {}},
                    settings, owner)
     {
     }

@@ -28,4 +28,7 @@ struct EngineServices
     // Creates a clip control as a child of the clip panel (see platform/ui/TShockwaveFlashEx.h); the
     // window's default plays clips unseen, timed on the engine's clock.
     std::function<TShockwaveFlashEx *(QWidget *)> makeClipPlayer;
+    // Shows the pause dialog modally and returns its result (1 continue, 2 abort); the window's default
+    // is its dialog.
+    std::function<int()> showPauseDialog;
 };

@@ -60,18 +60,6 @@ void BasicStepPlayer::HandleRepeat()
     m_run.repeats().HandleRepeat();
 }
 
-void AbortingPause::PauseTest()
-{
-    EngineState &st = m_run.state();
-    m_run.tmrEnableClick().setEnabled(false);
-    m_run.tmrRepeat().setEnabled(false);
-    m_run.LogEvent(0, 0, evTestPause, 0);
-    if (st.MouseHidden)
-        m_run.mouse().ShowMouse();
-    st.abort = true;
-    ctx().testRunning = false;
-}
-
 void PointerMouseControl::HideMouse(bool)
 {
     m_run.pointer().hide();

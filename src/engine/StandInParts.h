@@ -35,17 +35,6 @@ public:
     void RunOuttro3() override {}
 };
 
-// The pause without its dialog: logs the pause and aborts the run, keeping every stored answer.
-class AbortingPause final : public PauseControl
-{
-public:
-    explicit AbortingPause(TestRun &run) : m_run(run) {}
-    void PauseTest() override;
-
-private:
-    TestRun &m_run;
-};
-
 // Hides and shows the system pointer without the off icon and the confinement.
 class PointerMouseControl final : public MouseControl
 {

@@ -4,6 +4,7 @@
 #include "ContentSource.h"
 #include "EngineMath.h"
 #include "KeyboardLock.h"
+#include "OperatorPause.h"
 #include "PartSequence.h"
 #include "Pointer.h"
 #include "RepeatControl.h"
@@ -60,7 +61,7 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
 
     m_steps = std::make_unique<BasicStepPlayer>(*this);
     m_special = std::make_unique<SkippedSpecialParts>();
-    m_pause = std::make_unique<AbortingPause>(*this);
+    m_pause = std::make_unique<OperatorPause>(*this, m_services.showPauseDialog);
     m_mouse = std::make_unique<PointerMouseControl>(*this);
     m_pictures = std::make_unique<NoPictureRow>();
     m_playback = std::make_unique<SilentItemPlayback>(*this);

@@ -50,10 +50,13 @@ public:
     EventLog &eventLog() { return m_eventLog; }
     RunDatabase &database() { return m_database; }
     const RunSettings &settings() const { return m_settings; }
+    // The settings of a review, which reads them without the checks of a run.
+    void useSettings(RunSettings settings) { m_settings = std::move(settings); }
     const IniFile &testsIni() const { return m_settings.tests; }
     // The file of the current ordinary part.
     const IniFile &partIni() const { return m_partIni; }
     void loadPartIni(const QString &partName);
+    void setPartIni(IniFile ini) { m_partIni = std::move(ini); }
 
     // The other engine parts.
     StepPlayer &steps() { return *m_steps; }

@@ -17,12 +17,15 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QMenu>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 // From the main window of the demo folder an administrator runs the whole demo test for a child: the
-// real test window on a virtual clock, a scripted child, and the list shows the completed slot.
-TEST(DemoRun, TheDemoTestRunsFromTheMainWindow)
+// real test window on a virtual clock, a scripted child, and the list shows the completed slot. Then the
+// administrator reviews the stored answers through the slot's entry of the test button's menu.
+TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
 {
     ScratchDir scratch;
     const QString demo = scratch.file(QStringLiteral("demo"));
@@ -47,7 +50,7 @@ TEST(DemoRun, TheDemoTestRunsFromTheMainWindow)
                 return p;
             };
             auto w = std::make_unique<EngineTestWindow>(
-                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer, {}}, settings,
+                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer, {}, {}}, settings,
                 owner);
             TtestEngine3 *engine = &w->window();
             script.bind(engine);
@@ -86,8 +89,47 @@ TEST(DemoRun, TheDemoTestRunsFromTheMainWindow)
                   QStringLiteral("1/1"));
         dmod.OpenResultsDB(QStringLiteral("2"), false, false, true);
         EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 8);
+        const int events = dmod.QueryIntTe(QStringLiteral("select count(*) from log"));
         dmod.DBTe.disconnect();
         EXPECT_TRUE(ctx().lockName.isEmpty());
+
+        window.lv()->selectRow(m->rowOf(QStringLiteral("2")));
+        window.lv()->lvClick();
+        QAction *entry = nullptr;
+        for (QAction *a : window.pmStart()->actions()) {
+            if (a->data().toInt() == 1)
+                entry = a;
+        }
+        ASSERT_NE(entry, nullptr);
+        QList<int> images;
+        bool locked = false;
+        QString shownStep;
+        script.at(
+            TtestEngine3::ReviewWait, 1, -1,
+            [&] {
+                locked = !ctx().lockName.isEmpty();
+                const auto *tv = script.window()->findChild<QTreeWidget *>();
+                for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tv)); *it; ++it) {
+                    if ((*it)->parent())
+                        images << (*it)->data(0, TtestEngine3::TreeNodeImageRole).toInt();
+                }
+                shownStep = QStringLiteral("%1/%2").arg(ctx().curPart).arg(ctx().curStep);
+                script.pressKey(Qt::Key_F5);
+            },
+            QStringLiteral("review"));
+        entry->trigger();
+        EXPECT_TRUE(script.remaining().isEmpty());
+        EXPECT_TRUE(locked);
+        EXPECT_FALSE(images.isEmpty());
+        EXPECT_FALSE(images.contains(0)) << "every counted step of the completed run has its result";
+        EXPECT_EQ(shownStep, QStringLiteral("1/1"));
+        EXPECT_TRUE(messages.messages().isEmpty());
+        EXPECT_TRUE(ctx().lockName.isEmpty());
+        dmod.OpenResultsDB(QStringLiteral("2"), false, false, true);
+        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 8);
+        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from log")), events);
+        dmod.DBTe.disconnect();
+        EXPECT_EQ(dmod.QueryStr(QStringLiteral("select status1 from student where id=2")), QStringLiteral("1"));
         window.close();
     }
     resetRunContext();

@@ -6,9 +6,12 @@
 #include "GrabKeyboardLock.h"
 #include "HandCursor.h"
 #include "PointerConfinement.h"
+#include "ReviewTree.h"
 #include "StageItemActions.h"
 #include "StageMouse.h"
 #include "StagePictureRow.h"
+#include "Tpause.h"
+#include "engine/AnswerReview.h"
 #include "engine/Clock.h"
 #include "engine/EngineState.h"
 #include "engine/FigurePictures.h"
@@ -31,6 +34,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -107,7 +111,10 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     playSound->setGeometry(4, 4, kTreePanelWidth - 8, 30);
     connect(playSound, &QPushButton::clicked, this, [this] {
         try {
-            m_run->playback().btnPlaySoundClick();
+            if (state().reviewRunning)
+                m_review->Replay();
+            else
+                m_run->playback().btnPlaySoundClick();
         } catch (const std::exception &e) {
             qWarning("Replay failed: %s", e.what());
         }
@@ -171,6 +178,9 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_pauseButton->adjustSize();
     m_pauseButton->hide();
 
+    m_review = std::make_unique<AnswerReview>(*m_run);
+    m_reviewTree = new ReviewTree(m_tree, *m_review, [this] { return state().reviewRunning; });
+
     m_tmrFocus = m_run->clock().createTimer(100);
     m_tmrFocus->setHandler([this] { tmrFocusTimer(); });
     m_tmrFocus->setEnabled(true);
@@ -179,6 +189,9 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
 TtestEngine3::~TtestEngine3()
 {
     m_tmrFocus.reset();
+    // The tree's handlers reach the review and the run: it goes before them.
+    delete m_tree;
+    m_review.reset();
     m_run.reset();
 }
 
@@ -198,7 +211,18 @@ EngineServices TtestEngine3::withDefaults(EngineServices services)
     }
     if (!services.makePlayer)
         services.makePlayer = [] { return createAudioPlayer(); };
+    if (!services.showPauseDialog)
+        services.showPauseDialog = [this] { return showPauseDialog(); };
     return services;
+}
+
+int TtestEngine3::showPauseDialog()
+{
+    // Refocusing would pull the full-screen window over the dialog.
+    m_tmrFocus->setEnabled(false);
+    const auto refocus = qScopeGuard([this] { m_tmrFocus->setEnabled(true); });
+    Tpause dialog(parentWidget());
+    return dialog.exec();
 }
 
 EngineState &TtestEngine3::state()
@@ -249,6 +273,43 @@ void TtestEngine3::runLocked(bool showTree, bool waitForCtrlZ, bool navigationMo
     m_run->Begin(navigationMode, waitForCtrlZ);
     m_run->RunParts(navigationMode);
     m_run->WaitWhileRunning();
+}
+
+void TtestEngine3::ReviewAnswers()
+{
+    EngineState &st = state();
+    st.reviewMode = true;
+    m_run->eventLog().EnsureLogTable();
+    m_counter->hide();
+    st.keyHandlerBusy = false;
+    m_warnBar->hide();
+    m_tree->show();
+    m_leftPanel->setFixedWidth(kTreePanelWidth);
+    const auto closeWindow = qScopeGuard([this] {
+        state().reviewRunning = false;
+        close();
+        setWindowModality(Qt::NonModal);
+    });
+    setWindowModality(Qt::ApplicationModal);
+    if (const QScreen *s = screen())
+        setGeometry(s->geometry());
+    showFullScreen();
+    m_run->DispatchPending();
+    m_run->setLayoutScale(LayoutScale(clientSize(), leftPanelWidth()));
+    m_review->Prepare();
+    m_pauseButton->show();
+    placeWidgets();
+
+    m_reviewTree->fill(m_review->ReadTree());
+    m_run->DispatchPending();
+    st.reviewRunning = true;
+    try {
+        m_reviewTree->selectFirstStep();
+    } catch (const std::exception &e) {
+        qWarning("Showing the first step failed: %s", e.what());
+    }
+    while (st.reviewRunning)
+        m_run->DispatchNext(QLatin1String(ReviewWait));
 }
 
 void TtestEngine3::endRun()
@@ -392,6 +453,8 @@ void TtestEngine3::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Closed by the system during a review: the review ends rather than wait unseen.
+    state().reviewRunning = false;
     QPoint centre;
     if (const QScreen *s = QGuiApplication::primaryScreen())
         centre = QPoint(s->geometry().width() / 2, s->geometry().height() / 2);

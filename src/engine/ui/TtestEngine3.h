@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class AnswerReview;
 class ClipPanel;
 class CursorPointer;
 class EngineTimer;
@@ -18,6 +19,7 @@ class QLabel;
 class QProgressBar;
 class QTreeWidget;
 class RealClock;
+class ReviewTree;
 class TestRun;
 struct EngineState;
 
@@ -39,6 +41,11 @@ public:
     // an error during the run passes through with the keyboard released. When the slot could not be
     // marked complete, the operator is told after the window has closed.
     void RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode, bool ShowCounter);
+    // Shows the stored answers of the run context's child (curStudentId), test (curTest) and slot
+    // (curSlot) step by step, with the result database connected, and returns when the operator ends the
+    // review (F5, Pause or the pause picture). Nothing is written. A part file that cannot be read
+    // raises, with the window closed.
+    void ReviewAnswers();
 
     // The balloon game tells the window where its balloon is while it shows (background clicks measure
     // their distance from it).
@@ -59,6 +66,8 @@ public:
 
     // The data role of a tree node that holds its picture (0 no answer, 1 right, 2 wrong).
     static constexpr int TreeNodeImageRole = Qt::UserRole + 1;
+    // The name of the review's wait (TestRun::currentWait).
+    static constexpr const char *ReviewWait = "review";
 
     // The text that tells the operator that the completion could not be stored.
     static QString completionFailedMessage();
@@ -77,6 +86,8 @@ private:
     void layOutRun(bool showCounter);
     void placeWidgets();
     void tmrFocusTimer();
+    // The pause dialog, modal over the window; its result.
+    int showPauseDialog();
 
     std::unique_ptr<RealClock> m_ownClock;
     std::unique_ptr<CursorPointer> m_ownPointer;
@@ -85,6 +96,8 @@ private:
     std::unique_ptr<ClipPanel> m_clipPanel;
     std::unique_ptr<FigurePictures> m_figurePictures;
     std::unique_ptr<TestRun> m_run;
+    std::unique_ptr<AnswerReview> m_review;
+    ReviewTree *m_reviewTree = nullptr;
     std::unique_ptr<EngineTimer> m_tmrFocus;
     std::function<QRect()> m_visibleBalloon;
 

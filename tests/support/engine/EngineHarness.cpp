@@ -160,6 +160,8 @@ TtestEngine3 &EngineHarness::window()
             player = p.get();
             return p;
         };
+        if (!realPauseDialog)
+            s.showPauseDialog = [this] { return pauseDialog ? pauseDialog() : 2; };
         clock.setAdvanceHook([this](int ms) {
             if (player)
                 player->advance(ms);

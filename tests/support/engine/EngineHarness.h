@@ -30,6 +30,7 @@ public:
     ScriptedOperator &keyAtEnd(int emptyPart, int qtKey);
 
     void bind(TtestEngine3 *window) { m_window = window; }
+    TtestEngine3 *window() const { return m_window; }
     // The clock's pump hook: runs the next step when the run has reached its place.
     bool act(TestRun &run);
     QStringList remaining() const;
@@ -111,6 +112,11 @@ public:
     } messages;
     ScriptedOperator script;
     QString studentId;
+    // The operator's answer in the pause dialog (1 continue, 2 abort), asked while the dialog is up;
+    // without one the pause aborts. With realPauseDialog the window shows its own dialog instead (set
+    // both before window()).
+    std::function<int()> pauseDialog;
+    bool realPauseDialog = false;
 
 private:
     MessageSink *m_previousSink = nullptr;
