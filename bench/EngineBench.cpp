@@ -23,10 +23,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <jpeglib.h>
@@ -56,7 +54,8 @@ QImage photo(int seed)
     for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x * 255 / 800 + seed * 40) % 256, (y * 255 / 800 + seed * 70) % 256, ((x ^ y) + seed) % 256);
+            line[x] =
+                qRgb((x * 255 / 800 + seed * 40) % 256, (y * 255 / 800 + seed * 70) % 256, ((x ^ y) + seed) % 256);
     }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -100,7 +99,8 @@ void decodeAlone(const QByteArray &jpeg, std::vector<unsigned char> &pixels)
     jpeg_error_mgr error{};
     info.err = jpeg_std_error(&error);
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(jpeg.constData()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                 static_cast<unsigned long>(jpeg.size()));
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&info);
@@ -178,9 +178,9 @@ void BM_DemoRunPeakMemory(benchmark::State &state)
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
         driver.setProcessEnvironment(env);
         driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        driver.start(QStringLiteral(ZF_RUNDRIVER), {demo, demo + QStringLiteral("data/"), QStringLiteral("1"),
-                                                     QStringLiteral("2"), QStringLiteral("--counter"),
-                                                     QStringLiteral("--answers"), QStringLiteral("1,1,3,2,2,1")});
+        driver.start(QStringLiteral(ZF_RUNDRIVER),
+                     {demo, demo + QStringLiteral("data/"), QStringLiteral("1"), QStringLiteral("2"),
+                      QStringLiteral("--counter"), QStringLiteral("--answers"), QStringLiteral("1,1,3,2,2,1")});
         if (!driver.waitForFinished(300000) || driver.exitCode() != 0) {
             state.SkipWithError("the demo run failed");
             return;

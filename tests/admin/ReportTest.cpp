@@ -414,8 +414,9 @@ TEST_F(Report, DemoContentGivesACompleteReport)
                                           {QStringLiteral("status1"), QStringLiteral("1")},
                                           {QStringLiteral("test1"), QStringLiteral("1")}});
     start(id);
-    addResults(folder.dmod(), id,
-               {{1, 1, 2, -1, -1}, {1, 1, 3, 0, 0}, {1, 1, 4, 2, 2}, {1, 1, 5, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
+    addResults(
+        folder.dmod(), id,
+        {{1, 1, 2, -1, -1}, {1, 1, 3, 0, 0}, {1, 1, 4, 2, 2}, {1, 1, 5, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
     action->CreateReport();
     EXPECT_TRUE(folder.messages().isEmpty());
     ASSERT_EQ(shown.previews.size(), 1);

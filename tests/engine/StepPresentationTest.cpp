@@ -77,51 +77,45 @@ TEST_P(ItemOrder, PresenterAndInstructionItemsInTheirOrderAndTiming)
     EXPECT_TRUE(ctx().sequencePlaying);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Step, ItemOrder,
-    ::testing::Values(
-        OrderCase{"FirstPartAfterTheIntroduction",
-                  true,
-                  false,
-                  timed({{"start pf", 0},
-                         {"presenter pf p03 250 50 -1", 0},
-                         {"end pf", 0},
-                         {"start ra_001", 450},
-                         {"presenter ra_001 p03 250 50 -1", 450},
-                         {"end ra_001", 450},
-                         {"start ra_002", 900},
-                         {"presenter ra_002 p03 250 50 -1", 900},
-                         {"end ra_002", 900},
-                         // no item actions for primonotlast
-                         {"presenter pn p03 250 50 -1", 1350},
-                         {"start fr_001", 1800},
-                         {"play fr_001", 2250},
-                         {"end fr_001", 3250},
-                         {"start fr_002", 3250},
-                         {"play fr_002", 3700},
-                         {"end fr_002", 4700},
-                         {"start frage", 4700},
-                         {"play frage", 5150},
-                         {"end frage", 6150}})},
-        OrderCase{"APartJustBeforeTheClosingSequence",
-                  false,
-                  true,
-                  timed({{"start ra_001", 0},
-                         {"presenter ra_001 p03 250 50 -1", 0},
-                         {"end ra_001", 0},
-                         {"start ra_002", 450},
-                         {"presenter ra_002 p03 250 50 -1", 450},
-                         {"end ra_002", 450},
-                         {"start fr_001", 900},
-                         {"play fr_001", 1350},
-                         {"end fr_001", 2350},
-                         {"start fr_002", 2350},
-                         {"play fr_002", 2800},
-                         {"end fr_002", 3800},
-                         {"start frage", 3800},
-                         {"play frage", 4250},
-                         {"end frage", 5250}})}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Step, ItemOrder,
+                         ::testing::Values(OrderCase{"FirstPartAfterTheIntroduction", true, false,
+                                                     timed({{"start pf", 0},
+                                                            {"presenter pf p03 250 50 -1", 0},
+                                                            {"end pf", 0},
+                                                            {"start ra_001", 450},
+                                                            {"presenter ra_001 p03 250 50 -1", 450},
+                                                            {"end ra_001", 450},
+                                                            {"start ra_002", 900},
+                                                            {"presenter ra_002 p03 250 50 -1", 900},
+                                                            {"end ra_002", 900},
+                                                            // no item actions for primonotlast
+                                                            {"presenter pn p03 250 50 -1", 1350},
+                                                            {"start fr_001", 1800},
+                                                            {"play fr_001", 2250},
+                                                            {"end fr_001", 3250},
+                                                            {"start fr_002", 3250},
+                                                            {"play fr_002", 3700},
+                                                            {"end fr_002", 4700},
+                                                            {"start frage", 4700},
+                                                            {"play frage", 5150},
+                                                            {"end frage", 6150}})},
+                                           OrderCase{"APartJustBeforeTheClosingSequence", false, true,
+                                                     timed({{"start ra_001", 0},
+                                                            {"presenter ra_001 p03 250 50 -1", 0},
+                                                            {"end ra_001", 0},
+                                                            {"start ra_002", 450},
+                                                            {"presenter ra_002 p03 250 50 -1", 450},
+                                                            {"end ra_002", 450},
+                                                            {"start fr_001", 900},
+                                                            {"play fr_001", 1350},
+                                                            {"end fr_001", 2350},
+                                                            {"start fr_002", 2350},
+                                                            {"play fr_002", 2800},
+                                                            {"end fr_002", 3800},
+                                                            {"start frage", 3800},
+                                                            {"play frage", 4250},
+                                                            {"end frage", 5250}})}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StepPresentation, TheTeacherStartsAfter1500MsPausesTwiceAfterEachItemAnd800MsAtTheEnd)
 {
@@ -158,7 +152,8 @@ TEST(StepPresentation, ClicksAreReleased250MsBeforeTheEndOfTheLastSoundOfARange)
     for (int ms : {100, 1440, 2890, 4090, 4110})
         probes.push_back(runAt(f.h.clock, ms, [&, ms] { locked.append({ms, f.state().ClickLock}); }));
     ASSERT_TRUE(playStep(f));
-    EXPECT_EQ(locked, (QList<std::pair<int, bool>>{{100, true}, {1440, true}, {2890, true}, {4090, true}, {4110, false}}));
+    EXPECT_EQ(locked,
+              (QList<std::pair<int, bool>>{{100, true}, {1440, true}, {2890, true}, {4090, true}, {4110, false}}));
 }
 
 namespace {
@@ -186,7 +181,8 @@ TEST_P(ClickRelease, AQuestionAcceptsClicksOnceItIsPresented)
 {
     const ReleaseCase &c = GetParam();
     PlaybackFixture f;
-    f.prepare(QStringLiteral("1"), QStringLiteral("[STEP1]\ncorrect=0\npic0=a\npic1=b\n") + QString::fromLatin1(c.step));
+    f.prepare(QStringLiteral("1"),
+              QStringLiteral("[STEP1]\ncorrect=0\npic0=a\npic1=b\n") + QString::fromLatin1(c.step));
     f.addSound(QStringLiteral("ton"));
     f.addTeacher();
     if (c.setUp)
@@ -203,18 +199,19 @@ TEST_P(ClickRelease, AQuestionAcceptsClicksOnceItIsPresented)
     EXPECT_TRUE(f.run().tmrRepeat().isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Step, ClickRelease,
-    ::testing::Values(
-        ReleaseCase{"LastItemIsASound", "intro0=ton\n", {}},
-        ReleaseCase{"LastItemIsAClip", "intro0=ton\nintro1=film.swf\n", [](PlaybackFixture &f) { f.clips.frames = 20; }},
-        ReleaseCase{"LastItemIsTheTeachers", "lehrerin=1\nintro0=ton\n", {}},
-        ReleaseCase{"NoIntroItem", "", {}},
-        ReleaseCase{"OnlyAPresenterItem", "radav0=ton\n", [](PlaybackFixture &f) { f.addPresenter(); }},
-        ReleaseCase{"LastSoundIsMissing", "intro0=ton\nintro1=fehlt\n", {}},
-        ReleaseCase{"LastSoundIsVeryShort", "intro0=ton\n", [](PlaybackFixture &f) { f.h.player->scriptedLengthMs = 200; }},
-        ReleaseCase{"ARangeThatNamesNothing", "intro0=ton\nintro1=x_010-008\n", {}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Step, ClickRelease,
+                         ::testing::Values(ReleaseCase{"LastItemIsASound", "intro0=ton\n", {}},
+                                           ReleaseCase{"LastItemIsAClip", "intro0=ton\nintro1=film.swf\n",
+                                                       [](PlaybackFixture &f) { f.clips.frames = 20; }},
+                                           ReleaseCase{"LastItemIsTheTeachers", "lehrerin=1\nintro0=ton\n", {}},
+                                           ReleaseCase{"NoIntroItem", "", {}},
+                                           ReleaseCase{"OnlyAPresenterItem", "radav0=ton\n",
+                                                       [](PlaybackFixture &f) { f.addPresenter(); }},
+                                           ReleaseCase{"LastSoundIsMissing", "intro0=ton\nintro1=fehlt\n", {}},
+                                           ReleaseCase{"LastSoundIsVeryShort", "intro0=ton\n",
+                                                       [](PlaybackFixture &f) { f.h.player->scriptedLengthMs = 200; }},
+                                           ReleaseCase{"ARangeThatNamesNothing", "intro0=ton\nintro1=x_010-008\n", {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(StepPresentation, AnInstructionStepIsClosedAtOnceWithItsClicksBlocked)
 {
@@ -270,7 +267,8 @@ TEST_P(StepState, TheStepSetsCountdownScoringRepeatLimitJumpAndRepeatItem)
 {
     const StateCase &c = GetParam();
     PlaybackFixture f;
-    f.prepare(QStringLiteral("1"), QStringLiteral("[STEP%1]\ncorrect=0\npic0=a\n").arg(c.step) + QString::fromLatin1(c.keys));
+    f.prepare(QStringLiteral("1"),
+              QStringLiteral("[STEP%1]\ncorrect=0\npic0=a\n").arg(c.step) + QString::fromLatin1(c.keys));
     ctx().curStep = c.step;
     ctx().partItemCount = c.partItemCount;
     ctx().stepRepeatCount = 5;
@@ -294,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                   QStringLiteral("a")},
         StateCase{"ScoredLabelLeavesTheCountdownEmpty", 1, "ident=I3\nintro0=a\nrepeat0=b\nintro1=c\n", 20, QString(),
                   true, 2, 1, QStringLiteral("c")},
-        StateCase{"RepeatOfTheItemReplacesIt", 1, "ident=x\nintro0=a\nintro1=c\nrepeat1=d\n", 0, QString(), false, 2,
-                  1, QStringLiteral("d")},
+        StateCase{"RepeatOfTheItemReplacesIt", 1, "ident=x\nintro0=a\nintro1=c\nrepeat1=d\n", 0, QString(), false, 2, 1,
+                  QStringLiteral("d")},
         StateCase{"StepRepeatTakesPrecedence", 1, "intro0=a\nrepeat0=b\nrepeat=r\n", 0, QString(), false, 2, 1,
                   QStringLiteral("r")},
         StateCase{"UnscoredStepHasNoRepeatLimit", 1, "dontcount=1\n", 0, QString(), false, 9999, 1, QString()},

@@ -1,18 +1,18 @@
 #include "DemoContent.h"
-#include "DemoTests.h"
-#include "engine/SoundItems.h"
-#include "engine/StepDefinition.h"
 
 #include "ContentFiles.h"
+#include "DemoTests.h"
 #include "TestSupport.h"
+#include "engine/SoundItems.h"
+#include "engine/StepDefinition.h"
 #include "foundation/Secrets.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
-#include "platform/SwfHeader.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
+#include "platform/SwfHeader.h"
 #include "platform/ZipArchive.h"
 
 #include <QDir>
@@ -156,8 +156,8 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                     items << steps.readString(step, QLatin1String(key));
                 items.removeAll(QString());
                 for (const QString &value : std::as_const(items)) {
-                    for (const QString &item :
-                         ExpandSoundItem(value, tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")))) {
+                    for (const QString &item : ExpandSoundItem(
+                             value, tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")))) {
                         if (item == DemoTests::missingSound())
                             continue;
                         if (item.toUpper().contains(QLatin1String(".SWF"))) {

@@ -282,9 +282,8 @@ QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir)
 {
     QList<DemoSpeech::Utterance> result;
     for (const SpokenItem &s : kSpokenItems)
-        result.append(
-            {mediaDir + QStringLiteral("%1/%2.ogg").arg(QLatin1String(kSoundFolder), QLatin1String(s.item)),
-             QString::fromUtf8(s.text)});
+        result.append({mediaDir + QStringLiteral("%1/%2.ogg").arg(QLatin1String(kSoundFolder), QLatin1String(s.item)),
+                       QString::fromUtf8(s.text)});
     return result;
 }
 

@@ -3,8 +3,8 @@
 
 #include "engine/ContentSource.h"
 #include "engine/EngineState.h"
-#include "engine/TestRun.h"
 #include "engine/TestDefinition.h"
+#include "engine/TestRun.h"
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/Messages.h"
 #include "foundation/PrivateTempDir.h"
@@ -18,13 +18,13 @@
 #include "platform/web/ClipPlayers.h"
 
 #include <QApplication>
-#include <QMouseEvent>
-#include <QTimer>
-#include <memory>
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
+#include <QMouseEvent>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -185,9 +185,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption continueRun(QStringLiteral("continue"), QStringLiteral("continue an interrupted run"));
     const QCommandLineOption folders(QStringLiteral("folders"),
                                      QStringLiteral("read the plain content folders instead of the archives"));
-    const QCommandLineOption answers(QStringLiteral("answers"),
-                                     QStringLiteral("a scripted child clicks these pictures (1-based), one per question"),
-                                     QStringLiteral("k,k,..."));
+    const QCommandLineOption answers(
+        QStringLiteral("answers"), QStringLiteral("a scripted child clicks these pictures (1-based), one per question"),
+        QStringLiteral("k,k,..."));
     parser.addOptions({navigation, waitCtrlZ, counter, continueRun, folders, answers});
     parser.process(app);
     if (parser.positionalArguments().size() != 4)

@@ -68,14 +68,12 @@ public:
     QString slotStatus() const;
 
 private:
-    template <typename T>
-    QList<T> query(const QString &sql) const;
+    template <typename T> QList<T> query(const QString &sql) const;
 
     ScratchDir m_dir;
 };
 
-template <typename T>
-QList<T> DemoFolder::query(const QString &sql) const
+template <typename T> QList<T> DemoFolder::query(const QString &sql) const
 {
     QList<T> list;
     SqliteConnection db;
@@ -109,8 +107,13 @@ QStringList driverArgs(const DemoFolder &demo, const QList<Question> &questions,
     QStringList pictures;
     for (const Question &q : questions)
         pictures << QString::number(q.picture);
-    QStringList args{demo.path(), demo.data(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("--counter"),
-                     QStringLiteral("--answers"), pictures.join(QLatin1Char(','))};
+    QStringList args{demo.path(),
+                     demo.data(),
+                     QStringLiteral("1"),
+                     QStringLiteral("2"),
+                     QStringLiteral("--counter"),
+                     QStringLiteral("--answers"),
+                     pictures.join(QLatin1Char(','))};
     if (continueRun)
         args << QStringLiteral("--continue");
     return args;
@@ -167,9 +170,8 @@ TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
     EXPECT_TRUE(output.contains(QStringLiteral("Slot 1 of child 2: status 1"))) << output.toStdString();
     EXPECT_EQ(output.count(QStringLiteral("click ")), remaining.size()) << output.toStdString();
     if (!remaining.isEmpty()) {
-        EXPECT_TRUE(output.contains(QStringLiteral("click part %1 step %2 ")
-                                        .arg(remaining.first().part)
-                                        .arg(remaining.first().step)))
+        EXPECT_TRUE(output.contains(
+            QStringLiteral("click part %1 step %2 ").arg(remaining.first().part).arg(remaining.first().step)))
             << output.toStdString();
     }
 

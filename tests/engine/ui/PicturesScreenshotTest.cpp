@@ -109,7 +109,8 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
                                                       "pic3=auto\nintro0=frage\n"));
     // Square pictures, so that four fit side by side.
     for (const QString &name : DemoPictures::names())
-        h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name).copy(50, 0, 300, 300)));
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name),
+                    encodeJpeg(DemoPictures::draw(name).copy(50, 0, 300, 300)));
     h.media.add(QStringLiteral("snd1de\\frage.ogg"), "frage");
     h.prepareFresh(1, 1);
     RunContext &c = ctx();
