@@ -77,6 +77,8 @@ public:
     virtual int pictureCount() const = 0;
     // Bottom edge (client coordinates) of picture index (1-based); 0 when there is none.
     virtual int PictureBottom(int index) const = 0;
+    // A child's click on a picture is on its way to the answer (the picture still shakes).
+    virtual bool clickInProgress() const = 0;
 };
 
 // Playing one sound item or clip of the media content.

@@ -155,8 +155,14 @@ void PartSequence::runOrdinaryPart(const QString &name)
 
     while (m_run.steps().PlayStep()) {
         m_run.LogEvent(c.curPart, c.curStep, evQuestionAsked, 0);
-        while (!st.abort && !c.skipSequence && st.answer == 0 && st.pendingNavKey == NavKey::None) {
+        const auto waiting = [&] {
+            return !st.abort && !c.skipSequence && st.answer == 0 && st.pendingNavKey == NavKey::None;
+        };
+        while (waiting()) {
             m_run.steps().HandleRepeat();
+            // A repeat that closed the question ends the wait at once, not at the next message.
+            if (!waiting())
+                break;
             m_run.DispatchNext(QLatin1String(TestRun::AnswerWait));
         }
         c.sequencePlaying = false;

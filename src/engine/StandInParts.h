@@ -1,28 +1,11 @@
 #pragma once
 
-#include "AnswerHandling.h"
 #include "EngineParts.h"
 
 class TestRun;
 
 // Minimal stand-ins for the engine parts that are not built yet. Each is replaced by its full form
 // through the setters of TestRun.
-
-// The step presentation reduced to what the run loop needs: the step's pictures, clicks allowed at once
-// on a question (no items are played) and its repeat armed, an instruction step closed at once. The
-// answers and repeats are the full ones.
-class BasicStepPlayer final : public StepPlayer
-{
-public:
-    explicit BasicStepPlayer(TestRun &run) : m_run(run), m_answers(run) {}
-    bool PlayStep() override;
-    void HandleRepeat() override;
-    void StoreAnswer() override { m_answers.StoreAnswer(); }
-
-private:
-    TestRun &m_run;
-    AnswerHandling m_answers;
-};
 
 // The introduction, closing and balloon parts: passed over.
 class SkippedSpecialParts final : public SpecialParts
@@ -59,6 +42,7 @@ public:
     void ClearPictures() override {}
     int pictureCount() const override { return 0; }
     int PictureBottom(int) const override { return 0; }
+    bool clickInProgress() const override { return false; }
 };
 
 // Plays nothing: every item ends at once.

@@ -10,6 +10,7 @@
 #include "RepeatControl.h"
 #include "RunView.h"
 #include "StandInParts.h"
+#include "StepPresentation.h"
 #include "StepDefinition.h"
 #include "foundation/RunContext.h"
 #include "platform/AudioPlayer.h"
@@ -59,7 +60,7 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
             m_player->setPlayerVolume(ctx().soundVolume, ctx().soundVolume);
     }
 
-    m_steps = std::make_unique<BasicStepPlayer>(*this);
+    m_steps = std::make_unique<StepPresentation>(*this);
     m_special = std::make_unique<SkippedSpecialParts>();
     m_pause = std::make_unique<OperatorPause>(*this, m_services.showPauseDialog);
     m_mouse = std::make_unique<PointerMouseControl>(*this);

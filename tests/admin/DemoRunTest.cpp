@@ -78,7 +78,7 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
                       QStringLiteral("Der Kurztest Wortschatz (Demo) wird nun für Mia Berger gestartet."));
             QTest::mouseClick(d.btnGo, Qt::LeftButton);
         });
-        script.click(1, 2, 1).click(1, 3, 1).click(1, 4, 2).click(2, 2, 2).click(2, 3, 2);
+        script.click(1, 2, 1).click(1, 3, 1).click(1, 4, 2).click(1, 5, 2).click(2, 2, 2).click(2, 3, 2);
         window.action(QStringLiteral("actRunTest"))->trigger();
 
         EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().value(0).text.toStdString();
@@ -88,7 +88,7 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
         EXPECT_EQ(dmod.QueryStr(QStringLiteral("select status1||'/'||test1 from student where id=2")),
                   QStringLiteral("1/1"));
         dmod.OpenResultsDB(QStringLiteral("2"), false, false, true);
-        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 8);
+        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 9);
         const int events = dmod.QueryIntTe(QStringLiteral("select count(*) from log"));
         dmod.DBTe.disconnect();
         EXPECT_TRUE(ctx().lockName.isEmpty());
@@ -126,7 +126,7 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
         EXPECT_TRUE(messages.messages().isEmpty());
         EXPECT_TRUE(ctx().lockName.isEmpty());
         dmod.OpenResultsDB(QStringLiteral("2"), false, false, true);
-        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 8);
+        EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from ergebnis where slot=1")), 9);
         EXPECT_EQ(dmod.QueryIntTe(QStringLiteral("select count(*) from log")), events);
         dmod.DBTe.disconnect();
         EXPECT_EQ(dmod.QueryStr(QStringLiteral("select status1 from student where id=2")), QStringLiteral("1"));

@@ -414,15 +414,16 @@ TEST_F(Report, DemoContentGivesACompleteReport)
                                           {QStringLiteral("status1"), QStringLiteral("1")},
                                           {QStringLiteral("test1"), QStringLiteral("1")}});
     start(id);
-    addResults(folder.dmod(), id,
-               {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
+    addResults(
+        folder.dmod(), id,
+        {{1, 1, 2, -1, -1}, {1, 1, 3, 0, 0}, {1, 1, 4, 2, 2}, {1, 1, 5, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
     action->CreateReport();
     EXPECT_TRUE(folder.messages().isEmpty());
     ASSERT_EQ(shown.previews.size(), 1);
     const QString text = shown.previews.first();
     EXPECT_FALSE(text.contains(QLatin1Char('$'))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Bericht zum Kurztest Wortschatz (Demo)"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("1. Wortschatz\tJa\t2 von 3\tnicht förderbedürftig")));
+    EXPECT_TRUE(text.contains(QStringLiteral("1. Wortschatz\tJa\t2 von 4\tnicht förderbedürftig")));
     EXPECT_TRUE(text.contains(QStringLiteral("2. Verstehen\tJa\t1 von 2\tnicht förderbedürftig")));
     EXPECT_TRUE(text.contains(QStringLiteral("Normierung (48 .. 96 Monate)")));
     EXPECT_EQ(shown.pages, 1);

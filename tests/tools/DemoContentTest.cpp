@@ -1,14 +1,18 @@
 #include "DemoContent.h"
 
 #include "ContentFiles.h"
+#include "DemoTests.h"
 #include "TestSupport.h"
+#include "engine/SoundItems.h"
+#include "engine/StepDefinition.h"
 #include "foundation/Secrets.h"
 #include "foundation/TozmZipFileSys.h"
+#include "platform/AppException.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
-#include "platform/SwfHeader.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
+#include "platform/SwfHeader.h"
 #include "platform/ZipArchive.h"
 
 #include <QDir>
@@ -142,13 +146,20 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                 if (!correct.isEmpty()) {
                     EXPECT_LT(correct.toInt(), pictures) << part.toStdString() << " " << step.toStdString();
                 }
-                // Spoken items (the presenter's too) are sounds of the test's folder; a clip lies in the
-                // clips' folder of the slot's language.
-                for (const char *family : {"intro", "radav", "primofirst", "primonotlast"}) {
-                    for (int i = 0;; ++i) {
-                        const QString item = steps.readString(step, QLatin1String(family) + QString::number(i));
-                        if (item.isEmpty())
-                            break;
+                // Spoken items (the presenter's, the repeats and the feedback too) are sounds of the test's
+                // folder, every name of a range; a clip lies in the clips' folder of the slot's language.
+                // One sound is left out on purpose.
+                QStringList items;
+                for (const char *family : {"intro", "radav", "primofirst", "primonotlast", "repeat"})
+                    items << ReadKeyFamily(steps, step, QLatin1String(family));
+                for (const char *key : {"repeat", "feedback0", "feedback1"})
+                    items << steps.readString(step, QLatin1String(key));
+                items.removeAll(QString());
+                for (const QString &value : std::as_const(items)) {
+                    for (const QString &item : ExpandSoundItem(
+                             value, tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")))) {
+                        if (item == DemoTests::missingSound())
+                            continue;
                         if (item.toUpper().contains(QLatin1String(".SWF"))) {
                             const SwfInfo clip = parseSwf(mediaFS.GetStream(
                                 QStringLiteral("snd2") + slotNames[slot - 1] + QLatin1Char('\\') + item));
@@ -165,6 +176,16 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
         EXPECT_GT(partCount, 0);
     }
     EXPECT_EQ(testCount, 1);
+    // The archive reads a missing entry as empty, the plain folder raises.
+    const auto missing = [&] {
+        try {
+            return mediaFS.GetStream(QStringLiteral("snd1de\\") + DemoTests::missingSound() + QStringLiteral(".ogg"))
+                .isEmpty();
+        } catch (const FileError &) {
+            return true;
+        }
+    };
+    EXPECT_TRUE(missing());
 
     // The speaking figures: the presenter's frames with their descriptions, his mouth and mouse
     // pictures, the teacher's two frame sets; and the click of the click demonstration.

@@ -6,22 +6,38 @@
 
 namespace {
 
-// Sound items of the test: entry name in the folder "snd2de" (version 2, slot language "de") and text.
+// Sound items of the test: entry name in the test's sound folder (kSoundFolder) and text.
 struct SpokenItem
 {
     const char *item;
     const char *text;
 };
 
+// Version "1" of the test: its sounds lie in "snd1" + the slot language, and its sound items may be
+// ranges.
+constexpr const char *kSoundFolder = "snd1de";
+
 constexpr SpokenItem kSpokenItems[] = {
     {"ws_001", "Hallo! Ich zeige dir gleich ein paar Bilder. Hör gut zu und klicke auf das richtige Bild."},
     {"ws_002", "Wo ist der Ball?"},
     {"ws_003", "Zeig mir die Sonne."},
     {"ws_004", "Wo ist das Haus?"},
+    {"ws_005", "Los geht es, jetzt kommen die Bilder."},
+    {"ws_006", "Jetzt geht es richtig los."},
+    {"ws_010", "Schau, das ist ein Ball."},
+    {"ws_011", "Klicke auf den Ball."},
+    {"ws_012", "Richtig! Das ist der Ball."},
+    {"ws_013", "Schau noch einmal genau hin."},
+    {"ws_014", "Wo ist der Ball? Klicke auf den Ball."},
+    {"ws_015", "Zeig mir noch einmal das Haus."},
     {"vs_002", "Womit kann man fahren?"},
     {"vs_003", "Was wächst im Garten und duftet?"},
     {"vs_004", "Prima! Du hast alles geschafft. Tschüss!"},
+    {"vs_005", "Mit dem Auto kann man fahren."},
 };
+
+// Named by a step but left out of the content on purpose: a missing sound plays nothing.
+constexpr const char *kMissingSound = "vs_006";
 
 QStringList testsIni()
 {
@@ -37,7 +53,7 @@ QStringList testsIni()
         QStringLiteral("title=Kurztest Wortschatz (Demo)"),
         QStringLiteral("order=001"),
         QStringLiteral("language=1"),
-        QStringLiteral("ver=2"),
+        QStringLiteral("ver=1"),
         QStringLiteral("usebw=1"),
         QStringLiteral("animated=1"),
         QStringLiteral("repeats=2"),
@@ -45,8 +61,9 @@ QStringList testsIni()
         QStringLiteral("part1=wortschatz"),
         QStringLiteral("part2=verstehen"),
         QStringLiteral("score1=1"),
-        QStringLiteral("score1anz=3"),
+        QStringLiteral("score1anz=4"),
         QStringLiteral("score1name=Wortschatz"),
+        QStringLiteral("score1cascadeintroerrors=1"),
         QStringLiteral("score2=2"),
         QStringLiteral("score2anz=2"),
         QStringLiteral("score2name=Verstehen"),
@@ -55,11 +72,11 @@ QStringList testsIni()
         QStringLiteral("tlong=Ruvo-Zunderfeld Kurztest Wortschatz (Demo)"),
         QStringLiteral("testfrom=48"),
         QStringLiteral("testto=96"),
-        QStringLiteral("score1aufgaben=3 Bildaufgaben"),
+        QStringLiteral("score1aufgaben=4 Bildaufgaben"),
         QStringLiteral("score1desc=Das Kind zeigt auf das Bild, das zum gehörten Wort passt."),
         QStringLiteral("score1good=3"),
         QStringLiteral("score1ok=2"),
-        QStringLiteral("complete1=4"),
+        QStringLiteral("complete1=5"),
         QStringLiteral("score2aufgaben=2 Bildaufgaben"),
         QStringLiteral("score2desc=Das Kind versteht kurze Fragen und wählt das passende Bild."),
         QStringLiteral("score2good=2"),
@@ -71,7 +88,10 @@ QStringList testsIni()
 // The clip of the demo content (folder "snd2de", the clips' folder of slot language "de") and its speech.
 constexpr SpokenItem kClip = {"vs_001.swf", "Jetzt kommen noch zwei Fragen."};
 
-// Part 1: the presenter's greeting with a demonstrated click, then three questions, the second one spoken by the teacher.
+// Part 1: the presenter's greeting with an extra picture and a demonstrated click, a practice question
+// (unscored, repeated until right) with a demonstrated hover, then four scored questions: four
+// pictures, the teacher without gaps between the pictures, a right answer that jumps over the extra
+// question asked only after a wrong one. Errors of the items count in cascade for the warning bar.
 QStringList vocabularyPart()
 {
     return {
@@ -80,43 +100,79 @@ QStringList vocabularyPart()
         QStringLiteral("desc=Begrüßung"),
         QStringLiteral("pic0=ball"),
         QStringLiteral("pic1=maus"),
+        // Spoken only when the part follows the introduction.
+        QStringLiteral("primofirst0=ws_006"),
         QStringLiteral("radav0=ws_001"),
-        // While the greeting plays the ear shows below the row; then the hand clicks the ball.
+        QStringLiteral("primonotlast0=ws_005"),
+        // While the greeting plays the ear shows below the row and the pointer is away; then the hand
+        // clicks the ball.
         QStringLiteral("zuspic1=ohr"),
         QStringLiteral("zus1on=ws_001"),
         QStringLiteral("zus1off=ws_001"),
+        QStringLiteral("mouseoff=ws_001"),
+        QStringLiteral("mousepos=ws_001"),
         QStringLiteral("klick0=ws_001"),
         QString(),
         QStringLiteral("[STEP2]"),
+        QStringLiteral("ident=u1"),
+        QStringLiteral("desc=Übung Ball"),
+        QStringLiteral("pic0=ball"),
+        QStringLiteral("pic1=haus"),
+        QStringLiteral("correct=0"),
+        QStringLiteral("dontcount=1"),
+        QStringLiteral("intro0=ws_010-011"),
+        QStringLiteral("animi0=ws_010"),
+        QStringLiteral("zuspic2=ohr"),
+        QStringLiteral("zus2on0=ws_011"),
+        QStringLiteral("zus2off=ws_011"),
+        QStringLiteral("feedback0=ws_012"),
+        QStringLiteral("feedback1=ws_013"),
+        QStringLiteral("jumpifwrong=2"),
+        QString(),
+        QStringLiteral("[STEP3]"),
         QStringLiteral("ident=i1"),
         QStringLiteral("desc=Ball"),
         QStringLiteral("pic0=ball"),
         QStringLiteral("pic1=haus"),
         QStringLiteral("pic2=baum"),
+        QStringLiteral("pic3=auto"),
         QStringLiteral("correct=0"),
         QStringLiteral("intro0=ws_002"),
+        QStringLiteral("repeat0=ws_014"),
         QString(),
-        QStringLiteral("[STEP3]"),
+        QStringLiteral("[STEP4]"),
         QStringLiteral("ident=i2"),
         QStringLiteral("desc=Sonne"),
         QStringLiteral("pic0=auto"),
         QStringLiteral("pic1=blume"),
         QStringLiteral("pic2=sonne"),
+        QStringLiteral("spacing=0"),
         QStringLiteral("correct=2"),
         QStringLiteral("lehrerin=1"),
         QStringLiteral("intro0=ws_003"),
         QString(),
-        QStringLiteral("[STEP4]"),
+        QStringLiteral("[STEP5]"),
         QStringLiteral("ident=i3"),
         QStringLiteral("desc=Haus"),
         QStringLiteral("pic0=baum"),
         QStringLiteral("pic1=haus"),
+        QStringLiteral("picstatic0=1"),
         QStringLiteral("correct=1"),
         QStringLiteral("intro0=ws_004"),
+        QStringLiteral("jumpifcorrect=7"),
+        QString(),
+        QStringLiteral("[STEP6]"),
+        QStringLiteral("ident=i4"),
+        QStringLiteral("desc=Haus, Zusatzfrage"),
+        QStringLiteral("pic0=haus"),
+        QStringLiteral("pic1=ball"),
+        QStringLiteral("correct=0"),
+        QStringLiteral("intro0=ws_015"),
     };
 }
 
-// Part 2: a clip, two questions and the presenter's farewell.
+// Part 2: a clip, two questions counted down on the counter (the second names a sound that is not
+// there) and the presenter's farewell, which closes the test content.
 QStringList comprehensionPart()
 {
     return {
@@ -126,21 +182,24 @@ QStringList comprehensionPart()
         QStringLiteral("intro0=%1").arg(QLatin1String(kClip.item)),
         QString(),
         QStringLiteral("[STEP2]"),
-        QStringLiteral("ident=i1"),
+        QStringLiteral("ident=1"),
         QStringLiteral("desc=Fahren"),
         QStringLiteral("pic0=blume"),
         QStringLiteral("pic1=auto"),
         QStringLiteral("pic2=ball"),
+        QStringLiteral("pic3=haus"),
         QStringLiteral("correct=1"),
         QStringLiteral("intro0=vs_002"),
+        QStringLiteral("feedback1=vs_005"),
         QString(),
         QStringLiteral("[STEP3]"),
-        QStringLiteral("ident=i2"),
+        QStringLiteral("ident=2"),
         QStringLiteral("desc=Garten"),
         QStringLiteral("pic0=blume"),
         QStringLiteral("pic1=auto"),
         QStringLiteral("correct=0"),
         QStringLiteral("intro0=vs_003"),
+        QStringLiteral("intro1=%1").arg(QLatin1String(kMissingSound)),
         QString(),
         QStringLiteral("[STEP4]"),
         QStringLiteral("ident=e3"),
@@ -209,6 +268,11 @@ QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir)
     };
 }
 
+QString missingSound()
+{
+    return QLatin1String(kMissingSound);
+}
+
 DemoSpeech::Utterance clipSpeech(const QString &mediaDir)
 {
     return {mediaDir + QStringLiteral("snd2de/%1").arg(QLatin1String(kClip.item)), QString::fromUtf8(kClip.text)};
@@ -218,8 +282,8 @@ QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir)
 {
     QList<DemoSpeech::Utterance> result;
     for (const SpokenItem &s : kSpokenItems)
-        result.append(
-            {mediaDir + QStringLiteral("snd2de/%1.ogg").arg(QLatin1String(s.item)), QString::fromUtf8(s.text)});
+        result.append({mediaDir + QStringLiteral("%1/%2.ogg").arg(QLatin1String(kSoundFolder), QLatin1String(s.item)),
+                       QString::fromUtf8(s.text)});
     return result;
 }
 

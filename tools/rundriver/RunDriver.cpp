@@ -2,7 +2,9 @@
 // engine can be watched without the administration. Not part of the program.
 
 #include "engine/ContentSource.h"
+#include "engine/EngineState.h"
 #include "engine/TestDefinition.h"
+#include "engine/TestRun.h"
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/Messages.h"
 #include "foundation/PrivateTempDir.h"
@@ -19,7 +21,10 @@
 #include <QCommandLineParser>
 #include <QDate>
 #include <QDir>
+#include <QMouseEvent>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -50,6 +55,44 @@ void startSlot(Tdmod &d, const QString &id, int test, int slot, bool continueRun
               {SqlDateText(QDate::currentDate()), test, id});
 }
 
+// Plays the child: whenever a question waits for its answer and a click can reach the pictures, clicks
+// the next picture of the list (1-based), reporting each click on stdout.
+class ScriptedChild
+{
+public:
+    ScriptedChild(TtestEngine3 &window, QList<int> answers) : m_window(window), m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, &window, [this] { tick(); });
+        m_timer.start(30);
+    }
+
+private:
+    void tick()
+    {
+        TestRun &run = m_window.run();
+        const EngineState &st = run.state();
+        if (m_answers.isEmpty() || run.currentWait() != QLatin1String(TestRun::AnswerWait) || st.ClickLock ||
+            st.MouseHidden || st.answer != 0)
+            return;
+        const int picture = m_answers.takeFirst();
+        QWidget *box = m_window.findChild<QWidget *>(QStringLiteral("picture%1").arg(picture));
+        if (!box)
+            return;
+        std::printf("click part %d step %d picture %d\n", ctx().curPart, ctx().curStep, picture);
+        std::fflush(stdout);
+        const QPointF local(box->width() / 2.0, box->height() / 2.0);
+        const QPointF global = box->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &release);
+    }
+
+    TtestEngine3 &m_window;
+    QList<int> m_answers;
+    QTimer m_timer;
+};
+
 // Releases the child's lock and removes the run's temp folder on every way out.
 struct Cleanup
 {
@@ -62,7 +105,8 @@ struct Cleanup
     }
 };
 
-void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool counter, bool continueRun, bool folders)
+void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool counter, bool continueRun, bool folders,
+         const QList<int> &answers)
 {
     RunContext &c = ctx();
     Cleanup cleanup;
@@ -110,6 +154,9 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
     services.media = &media;
     services.makeClipPlayer = makeClipPlayerFactory();
     TtestEngine3 window(services);
+    std::unique_ptr<ScriptedChild> child;
+    if (!answers.isEmpty())
+        child = std::make_unique<ScriptedChild>(window, answers);
     window.RunTest(false, waitForCtrlZ, navigation, counter);
     const QString status =
         d.QueryStr(QStringLiteral("select status%1 from student where id=?").arg(test.language), {c.curStudentId});
@@ -138,15 +185,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption continueRun(QStringLiteral("continue"), QStringLiteral("continue an interrupted run"));
     const QCommandLineOption folders(QStringLiteral("folders"),
                                      QStringLiteral("read the plain content folders instead of the archives"));
-    parser.addOptions({navigation, waitCtrlZ, counter, continueRun, folders});
+    const QCommandLineOption answers(
+        QStringLiteral("answers"), QStringLiteral("a scripted child clicks these pictures (1-based), one per question"),
+        QStringLiteral("k,k,..."));
+    parser.addOptions({navigation, waitCtrlZ, counter, continueRun, folders, answers});
     parser.process(app);
     if (parser.positionalArguments().size() != 4)
         parser.showHelp(2);
+    QList<int> clicks;
+    for (const QString &k : parser.value(answers).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        clicks << k.toInt();
     MessageBoxSink messages;
     setMessageSink(&messages);
     try {
         run(parser.positionalArguments(), parser.isSet(navigation), parser.isSet(waitCtrlZ), parser.isSet(counter),
-            parser.isSet(continueRun), parser.isSet(folders));
+            parser.isSet(continueRun), parser.isSet(folders), clicks);
         return 0;
     } catch (const AppException &e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));

@@ -56,6 +56,16 @@ int StagePictureRow::PictureBottom(int index) const
     return at(index).PictureBottom();
 }
 
+bool StagePictureRow::clickInProgress() const
+{
+    // A demonstrated click has finished its shake before the demonstration returns.
+    for (const Entry &e : m_pictures) {
+        if (e.picture->shaking())
+            return true;
+    }
+    return false;
+}
+
 TQImg &StagePictureRow::at(int index) const
 {
     if (index < 1 || index > pictureCount())

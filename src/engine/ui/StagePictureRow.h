@@ -29,6 +29,7 @@ public:
     void ClearPictures() override;
     int pictureCount() const override { return static_cast<int>(m_pictures.size()); }
     int PictureBottom(int index) const override;
+    bool clickInProgress() const override;
 
     // Picture index (1-based); PictureIndexError when the row has no such picture.
     TQImg &at(int index) const;

@@ -1,5 +1,5 @@
 #include "EngineHarness.h"
-#include "engine/StandInParts.h"
+#include "engine/StepPresentation.h"
 #include "engine/TestRun.h"
 #include "foundation/RunContext.h"
 
@@ -43,7 +43,7 @@ public:
     QList<std::pair<int, int>> steps;
 
 private:
-    BasicStepPlayer m_steps;
+    StepPresentation m_steps;
 };
 
 PresentedSteps &recordSteps(EngineHarness &h)

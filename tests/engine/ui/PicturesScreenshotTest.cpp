@@ -9,6 +9,7 @@
 #include "engine/ui/StagePictureRow.h"
 #include "engine/ui/TQImg.h"
 #include "engine/ui/TtestEngine3.h"
+#include "foundation/RunContext.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -93,4 +94,69 @@ TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
     EXPECT_GT(countColour(shot, QRect(hand, QSize(37, 36)), QColor(0, 0, 0)), 40) << "the hand";
     // The ear below the row, centred, 90 below the first picture.
     EXPECT_GT(countColour(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160)), 5000) << "the ear";
+}
+
+// A question with four pictures as the step presentation shows it, with the countdown and the warning
+// bar. The shot is grabbed from the screen while the question waits for its answer.
+TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    EngineHarness h;
+    h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nver=1\npart1=TEIL1\nscore1=1\n"
+                              "score1anz=2\n"));
+    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\nident=1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"
+                                                      "pic3=auto\nintro0=frage\n"));
+    // Square pictures, so that four fit side by side.
+    for (const QString &name : DemoPictures::names())
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name),
+                    encodeJpeg(DemoPictures::draw(name).copy(50, 0, 300, 300)));
+    h.media.add(QStringLiteral("snd1de\\frage.ogg"), "frage");
+    h.prepareFresh(1, 1);
+    RunContext &c = ctx();
+    c.counterColor = QStringLiteral("e0e0e0");
+    c.counterSize = QStringLiteral("50");
+    c.warnPanelEnabled = true;
+    c.warnPanelColor = QStringLiteral("80ffff");
+    c.warnPanelHeight = QStringLiteral("20");
+
+    TtestEngine3 &w = h.window();
+    QImage shot;
+    h.script.at(
+        TestRun::AnswerWait, 1, 1,
+        [&] {
+            h.run().SetWarnBar(true);
+            QTest::qWait(300);
+            shot = w.screen()->grabWindow(w.winId()).toImage();
+            h.script.clickPicture(1);
+        },
+        QStringLiteral("look, then answer"));
+    ASSERT_TRUE(h.runTest(false, false, true));
+    EXPECT_EQ(h.results(), (QList<EngineHarness::Row>{{1, 1, 1, 0, 0}}));
+
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = testBinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/question-step-four-pictures.png")));
+    ASSERT_EQ(shot.size(), QSize(1400, 1050));
+
+    // Four pictures of 300 x 300 with gaps of 56 (4 % of the stage): lefts 16, 372, 728 and 1084, top 105.
+    const struct
+    {
+        int left;
+        QColor colour;
+        const char *what;
+    } pictures[] = {{16, QColor(220, 40, 40), "the red ball"},
+                    {372, QColor(240, 200, 120), "the house"},
+                    {728, QColor(255, 200, 0), "the sun"},
+                    {1084, QColor(40, 90, 200), "the blue car"}};
+    for (const auto &p : pictures) {
+        EXPECT_GT(countColour(shot, QRect(p.left, 105, 300, 300), p.colour), 3000) << p.what;
+        EXPECT_EQ(countColour(shot, QRect(p.left - 40, 105, 30, 300), p.colour), 0) << p.what << " stays in its place";
+    }
+    // The warning bar: 20 pixels of light yellow across the bottom edge.
+    EXPECT_GT(countColour(shot, QRect(0, 1030, 1400, 20), QColor(255, 255, 128)), 1400 * 20 * 9 / 10);
+    EXPECT_EQ(countColour(shot, QRect(0, 1000, 1400, 20), QColor(255, 255, 128)), 0);
+    // The countdown "2" in light grey, 30 pixels from the right edge, above the bar.
+    EXPECT_GT(countColour(shot, QRect(1150, 850, 220, 170), QColor(224, 224, 224)), 300) << "the counter";
 }

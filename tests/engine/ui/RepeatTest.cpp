@@ -108,12 +108,12 @@ TEST(Repeats, AnUnansweredQuestionIsReplayedOnceAndThenClosedWithoutAnAnswer)
 
     ASSERT_TRUE(q.run());
 
-    // The repeat after 10 s plays each name of the repeat item 450 ms after the one before; the interval
-    // starts anew after it, and the second firing closes the question.
-    EXPECT_EQ(
-        q.entries(QStringLiteral("play")),
-        (QList<Timed>{timed("play noch_001", 10450), timed("play noch_002", 11900), timed("play schade", 22900)}));
-    EXPECT_EQ(q.journal.entries.mid(0, 3),
+    // The question ends with its item; the repeat after 10 s plays each name of the repeat item 450 ms
+    // after the one before; the interval starts anew after it, and the second firing closes the question.
+    EXPECT_EQ(q.entries(QStringLiteral("play")),
+              (QList<Timed>{timed("play frage", -1000), timed("play noch_001", 10450), timed("play noch_002", 11900),
+                            timed("play schade", 22900)}));
+    EXPECT_EQ(q.journal.entries.mid(3, 3),
               (QStringList{QStringLiteral("start noch_001"), QStringLiteral("play noch_001"),
                            QStringLiteral("end noch_001")}));
     EXPECT_TRUE(hiddenDuringReplay);
@@ -213,10 +213,9 @@ TEST(Repeats, BlockedClicksKeepTheRepeatAliveUntilTheQuestionCanCloseSafely)
         q.at(0, [&] { q.h.run().SetClickMode(false, false); });
         q.at(15000, [&] { q.h.run().SetClickMode(true, false); });
         ASSERT_TRUE(q.run());
-        // Closed by the firing at 31450; the answer wait sees it after one more dispatch (the window's
-        // focus timer at 31500).
+        // Closed by the firing at 31450; the answer wait ends at once, without waiting for another message.
         EXPECT_EQ(q.entries(QStringLiteral("play")),
-                  (QList<Timed>{timed("play noch", 20450), timed("play schade", 31500)}));
+                  (QList<Timed>{timed("play noch", 20450), timed("play schade", 31450)}));
         EXPECT_EQ(q.eventsOfStep1().count(Event{1, 1, evQuestionRepeated, 0}), 3);
         EXPECT_EQ(q.h.results().first(), (Row{1, 1, 1, -1, 1}));
     }

@@ -1,0 +1,193 @@
+// The demo test in real time: the run driver shows the real test window (offscreen) and plays the real
+// sounds (SDL's dummy output keeps real time), a scripted child clicks. The process is killed in the
+// middle of the run; the stored answers survive and a continued run goes on behind the last one.
+#include "DemoContent.h"
+#include "TestSupport.h"
+#include "engine/EventLog.h"
+#include "foundation/Secrets.h"
+#include "platform/Cp1252.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteStatement.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Row
+{
+    int part, step, answer, correct;
+    bool operator==(const Row &) const = default;
+};
+
+void PrintTo(const Row &r, std::ostream *os)
+{
+    *os << "{part " << r.part << ", step " << r.step << ", answer " << r.answer << ", correct " << r.correct << "}";
+}
+
+struct Logged
+{
+    int part, step, event, distance;
+    bool operator==(const Logged &) const = default;
+};
+
+void PrintTo(const Logged &e, std::ostream *os)
+{
+    *os << "{" << e.part << ", " << e.step << ", event " << e.event << "}";
+}
+
+struct Question
+{
+    int part, step, picture;
+};
+
+// The questions of the demo test in order and the picture the child clicks (all right answers; the
+// right answer of part 1 step 5 jumps over step 6).
+const QList<Question> kQuestions = {{1, 2, 1}, {1, 3, 1}, {1, 4, 3}, {1, 5, 2}, {2, 2, 2}, {2, 3, 1}};
+const QList<Row> kAllRows = {{1, 1, -1, -1}, {1, 2, -1, -1}, {1, 3, 0, 0}, {1, 4, 2, 2},  {1, 5, 1, 1},
+                             {2, 1, -1, -1}, {2, 2, 1, 1},   {2, 3, 0, 0}, {2, 4, -1, -1}};
+
+class DemoFolder
+{
+public:
+    DemoFolder() { DemoContent::build(path(), Cp1252::encode(Secrets::archivePassword())); }
+    QString path() const { return m_dir.file(QStringLiteral("demo/")); }
+    QString data() const { return path() + QStringLiteral("data/"); }
+
+    // The stored rows of child 2 (read-only, while the driver may write).
+    QList<Row> rows() const
+    {
+        return query<Row>(QStringLiteral("select subtest,step,answer,correct from ergebnis order by subtest,step"));
+    }
+    QList<Logged> log() const
+    {
+        return query<Logged>(QStringLiteral("select subtest,step,event,distance from log order by rowid"));
+    }
+    QString slotStatus() const;
+
+private:
+    template <typename T> QList<T> query(const QString &sql) const;
+
+    ScratchDir m_dir;
+};
+
+template <typename T> QList<T> DemoFolder::query(const QString &sql) const
+{
+    QList<T> list;
+    SqliteConnection db;
+    db.setDatabase(data() + QStringLiteral("result2.db"));
+    db.setMustExist(true);
+    try {
+        SqliteStatement q(db);
+        q.setSql(sql);
+        q.open();
+        for (; !q.eof(); q.next())
+            list << T{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt()};
+    } catch (const std::exception &) {
+        // Not there yet, or the driver holds it for a moment.
+    }
+    return list;
+}
+
+QString DemoFolder::slotStatus() const
+{
+    SqliteConnection db;
+    db.setDatabase(data() + QStringLiteral("data.db"));
+    db.setMustExist(true);
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("select status1 from student where id=2"));
+    q.open();
+    return q.text(0);
+}
+
+QStringList driverArgs(const DemoFolder &demo, const QList<Question> &questions, bool continueRun)
+{
+    QStringList pictures;
+    for (const Question &q : questions)
+        pictures << QString::number(q.picture);
+    QStringList args{demo.path(),
+                     demo.data(),
+                     QStringLiteral("1"),
+                     QStringLiteral("2"),
+                     QStringLiteral("--counter"),
+                     QStringLiteral("--answers"),
+                     pictures.join(QLatin1Char(','))};
+    if (continueRun)
+        args << QStringLiteral("--continue");
+    return args;
+}
+
+void startDriver(QProcess &driver, const QStringList &args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+    // Clips run header-timed: no web engine in a test.
+    env.insert(QStringLiteral("ZF_RUFFLE_DIR"), QStringLiteral("/nonexistent"));
+    driver.setProcessEnvironment(env);
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QStringLiteral(ZF_RUNDRIVER), args);
+    ASSERT_TRUE(driver.waitForStarted());
+}
+
+} // namespace
+
+TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
+{
+    const DemoFolder demo;
+
+    QProcess first;
+    startDriver(first, driverArgs(demo, kQuestions, false));
+    // Killed once four steps are stored, in the middle of the first part.
+    QElapsedTimer waited;
+    waited.start();
+    while (demo.rows().size() < 4 && first.state() == QProcess::Running && waited.elapsed() < 120000)
+        QThread::msleep(20);
+    ASSERT_EQ(first.state(), QProcess::Running) << first.readAll().toStdString();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+
+    const QList<Row> stored = demo.rows();
+    ASSERT_GE(stored.size(), 4);
+    ASSERT_LT(stored.size(), kAllRows.size());
+    EXPECT_EQ(stored, kAllRows.mid(0, stored.size())) << "every stored answer survives as it was written";
+    EXPECT_EQ(demo.slotStatus(), QStringLiteral("0"));
+
+    // The continued run presents only the questions behind the last stored step.
+    const Row last = stored.last();
+    QList<Question> remaining;
+    for (const Question &q : kQuestions) {
+        if (q.part > last.part || (q.part == last.part && q.step > last.step))
+            remaining << q;
+    }
+    QProcess second;
+    startDriver(second, driverArgs(demo, remaining, true));
+    ASSERT_TRUE(second.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(second.readAll());
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Slot 1 of child 2: status 1"))) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("click ")), remaining.size()) << output.toStdString();
+    if (!remaining.isEmpty()) {
+        EXPECT_TRUE(output.contains(
+            QStringLiteral("click part %1 step %2 ").arg(remaining.first().part).arg(remaining.first().step)))
+            << output.toStdString();
+    }
+
+    EXPECT_EQ(demo.rows(), kAllRows);
+    EXPECT_EQ(demo.slotStatus(), QStringLiteral("1"));
+    // The continued run starts with the step after the last stored one and ends the test once.
+    const QList<Logged> log = demo.log();
+    qsizetype resumed = -1;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        if (log[i].event == evTestResume)
+            resumed = i;
+    }
+    ASSERT_GE(resumed, 0);
+    ASSERT_LT(resumed + 1, log.size());
+    const Row next = kAllRows[stored.size()];
+    EXPECT_EQ(log[resumed + 1], (Logged{next.part, next.step, evQuestionAsked, 0}));
+    EXPECT_EQ(log.count(Logged{2, 4, evTestEnd, 0}), 1);
+    EXPECT_EQ(log.last(), (Logged{2, 4, evTestEnd, 0}));
+}
