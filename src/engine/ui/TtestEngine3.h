@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class BalloonGame;
+class BalloonWidgets;
 class ClipPanel;
 class CursorPointer;
 class EngineTimer;
@@ -77,11 +79,15 @@ private:
     void layOutRun(bool showCounter);
     void placeWidgets();
     void tmrFocusTimer();
+    // The balloon game with its pictures, and the introduction and closing parts that use it.
+    void setUpSpecialParts();
 
     std::unique_ptr<RealClock> m_ownClock;
     std::unique_ptr<CursorPointer> m_ownPointer;
     std::unique_ptr<GrabKeyboardLock> m_ownLock;
     std::unique_ptr<FigureWidgets> m_figures;
+    std::unique_ptr<BalloonWidgets> m_balloonWidgets;
+    std::unique_ptr<BalloonGame> m_balloons;
     std::unique_ptr<ClipPanel> m_clipPanel;
     std::unique_ptr<FigurePictures> m_figurePictures;
     std::unique_ptr<TestRun> m_run;

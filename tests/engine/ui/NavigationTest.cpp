@@ -22,6 +22,8 @@ void setUpNavigationTest(EngineHarness &h)
     h.setPart(QStringLiteral("TEIL2"), QStringLiteral("[STEP1]\n%1[STEP2]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL3"), QStringLiteral("[STEP1]\n%1[STEP2]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL5"), QStringLiteral("[STEP1]\n%1").arg(question));
+    // The closing sequence is passed over: only the moves between the ordinary parts count here.
+    h.run().setSpecialParts(std::make_unique<SkippedSpecialParts>());
 }
 
 // Records every step presented. (The log cannot tell: a part that starts again clears the run's own
