@@ -34,6 +34,8 @@ public:
     ~TtestEngine3() override;
 
     TestRun &run() { return *m_run; }
+    // The balloon game of the window's stage (used by the introduction).
+    BalloonGame &balloonGame() { return *m_balloons; }
     EngineState &state();
 
     // Runs the test of the run context (curStudentId, curTest, curSlot, curPart, resumeStep) and returns
