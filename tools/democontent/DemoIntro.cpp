@@ -113,12 +113,13 @@ QImage balloon(const QColor &colour, bool popped)
 }
 
 // The four practice pictures: a red square, the green circle (the right one), a blue triangle and an
-// orange star.
+// orange star. Square, so that the row of four fits the stage.
 QImage practice(int index)
 {
-    QImage image = canvas(400, 300);
+    QImage image = canvas(300, 300);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-50, 0);
     p.setPen(QPen(QColor(60, 60, 60), 4));
     switch (index) {
     case 0:
@@ -148,7 +149,7 @@ QImage practice(int index)
 }
 
 // A frame of the opening animation (the mouse runs across the stage to a heap of balloons) or the closing
-// one (balloons rise and a sun comes up). Wide and low, so the stage-wide frames stay small.
+// one (balloons rise and a sun comes up). Wide and low, so that the stage-wide frames stay small.
 QImage animationFrame(bool opening, int n, int count)
 {
     QImage image = canvas(420, 90);
@@ -156,8 +157,9 @@ QImage animationFrame(bool opening, int n, int count)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     const double t = double(n - 1) / (count - 1);
+    // The ground keeps a white edge below it: the bottom left pixel's colour is the frame's transparent one.
     p.setBrush(QColor(120, 190, 90));
-    p.drawRect(QRectF(0, 80, 420, 10));
+    p.drawRect(QRectF(0, 76, 420, 8));
     if (opening) {
         const double x = 20 + 330 * t;
         p.setBrush(QColor(140, 140, 150));
