@@ -1,7 +1,8 @@
 // Peak memory of the demo content's introduction (INTRO3) and farewell (OUTTRO3) at layout scale 100
 // and 137: the real stage loads and fits every frame of the stage-wide animations, on the virtual clock,
-// with a child who pops the balloons and picks the practice picture. The counter maxrss_mb is the
-// process's peak resident memory after the rounds; it must not grow with the number of rounds run.
+// with a child who pops the balloons and picks the practice picture. The counters are the process's
+// peak resident memory after the first and after all rounds; it must not grow with the number of
+// rounds (it settles within a few megabytes after the first).
 #include "DemoFigures.h"
 #include "DemoIntro.h"
 #include "EngineFakes.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -33,7 +35,8 @@ double maxRssMb()
 void BM_IntroAndFarewellPeakMemory(benchmark::State &state)
 {
     const int scale = static_cast<int>(state.range(0));
-    const int rounds = static_cast<int>(state.range(1));
+    // ROUNDS in the environment sets another number of rounds.
+    const int rounds = qEnvironmentVariableIntValue("ROUNDS") > 0 ? qEnvironmentVariableIntValue("ROUNDS") : 4;
     resetRunContext();
     RunContext &c = ctx();
     c.balloonMin = 4;
@@ -93,31 +96,30 @@ void BM_IntroAndFarewellPeakMemory(benchmark::State &state)
     });
 
     for (auto _ : state) {
-        for (int r = 0; r < rounds; ++r) {
+        for (int r = 1; r <= rounds; ++r) {
             run.state().abort = false;
             if (!run.specialParts().RunIntro3(1))
                 state.SkipWithError("the introduction was aborted");
             run.specialParts().RunOuttro3();
+            if (r == 1)
+                state.counters["maxrss_mb_after_1"] = maxRssMb();
         }
     }
     state.counters["layout_scale"] = run.layoutScale();
-    state.counters["maxrss_mb"] = maxRssMb();
+    state.counters["rounds"] = rounds;
+    state.counters["maxrss_mb_after_all"] = maxRssMb();
 }
-// Ascending, as the peak of the process only grows: equal peaks for 1 and 4 rounds show that nothing
-// piles up from round to round.
-BENCHMARK(BM_IntroAndFarewellPeakMemory)
-    ->Args({100, 1})
-    ->Args({100, 4})
-    ->Args({137, 1})
-    ->Args({137, 4})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+// Ascending scales, as the peak of the process only grows.
+BENCHMARK(BM_IntroAndFarewellPeakMemory)->Arg(100)->Arg(137)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Large pictures always come from and go back to the system, so that the peak shows what is held,
+    // not how the allocator's heap happened to fragment.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
