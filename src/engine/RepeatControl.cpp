@@ -33,11 +33,10 @@ void RepeatControl::HandleRepeat()
             m_run.mouse().ShowMouse();
     };
     try {
-        // Hidden only when it shows: hiding again would lose the place the pointer returns to.
-        if (!leaveMouse && !st.MouseHidden) {
-            st.MouseHidden = true;
+        // Hidden only when it shows: hiding again would lose the place the pointer returns to. HideMouse
+        // sets MouseHidden itself, after keeping that place.
+        if (!leaveMouse && !st.MouseHidden)
             m_run.mouse().HideMouse(true);
-        }
         st.repeatDue = false;
         carryOut();
     } catch (...) {

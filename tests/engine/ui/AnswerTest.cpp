@@ -201,8 +201,10 @@ TEST(Answers, FeedbackPlaysAfterTheClickWithClicksBlockedAndThePauseCutsItShort)
     EXPECT_EQ(journal.entries, (QStringList{QStringLiteral("start fb_001"), QStringLiteral("play fb_001"),
                                             QStringLiteral("end fb_001"), QStringLiteral("start fb_002"),
                                             QStringLiteral("play fb_002"), QStringLiteral("end fb_002")}));
-    EXPECT_EQ(journal.times.first(), clickedAt);
-    EXPECT_EQ(journal.times[3], clickedAt + 1000);
+    // The clicked picture shakes for 200 ms before it reports the answer.
+    const qint64 answeredAt = clickedAt + 200;
+    EXPECT_EQ(journal.times.first(), answeredAt);
+    EXPECT_EQ(journal.times[3], answeredAt + 1000);
     // The answer was given before the pause: it is logged and stored, and the run ends.
     EXPECT_EQ(h.results(), (QList<Row>{{1, 1, 1, 0, 0}}));
     EXPECT_EQ(h.events().mid(1),
@@ -244,7 +246,11 @@ TEST(Answers, AStepClosedWithoutAClickParksTheCursorAboveOrBelowTheRow)
     EXPECT_EQ(moves.mid(0, 3),
               (QList<QPoint>{w.clientToGlobal(QPoint(centre, 25)), w.clientToGlobal(QPoint(centre, 25)),
                              w.clientToGlobal(QPoint(centre, 25))}));
-    EXPECT_EQ(moves[movesBefore], QPoint(7, w.clientToGlobal(QPoint(0, rowBottom * 12 / 10)).y()));
+    // The time-out's repeat hides the pointer and brings it back to its place; then it is parked below
+    // the row, keeping its x.
+    ASSERT_GT(moves.size(), movesBefore + 1);
+    EXPECT_EQ(moves[movesBefore], QPoint(7, 9));
+    EXPECT_EQ(moves[movesBefore + 1], QPoint(7, w.clientToGlobal(QPoint(0, rowBottom * 12 / 10)).y()));
     EXPECT_EQ(h.results().last(), (Row{1, 1, 3, -1, 0}));
 }
 

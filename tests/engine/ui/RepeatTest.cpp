@@ -157,9 +157,10 @@ TEST_P(RepeatLimits, TheRepeatLimitOfTheStepClosesTheQuestion)
     QuestionRun q(QString::fromLatin1(c.testKeys),
                   QString::fromLatin1(c.step1) + QStringLiteral("pic0=a\npic1=b\nrepeat=noch\n"));
     int replays = 0;
+    // The child clicks once the replay is over and the pointer shows again.
     q.journal.onEntry = [&](const QString &entry) {
         if (entry == QLatin1String("end noch") && ++replays == c.clickAfterReplays)
-            q.h.script.clickPicture(1);
+            q.h.script.click(1, 1, 1);
     };
     ASSERT_TRUE(q.run());
     const QList<Event> events = q.eventsOfStep1();
@@ -344,10 +345,10 @@ TEST(Repeats, ARepeatDueWhenTheAnswerComesIsNotCarriedIntoTheNextStep)
 {
     const QString question = QStringLiteral("correct=0\npic0=a\nrepeat=noch\n");
     QuestionRun q(QString(), question, QStringLiteral("[STEP2]\n") + question);
-    // The repeat timer fired in the same dispatch as the click.
+    // The repeat timer fired in the same dispatch in which the answer was taken.
     q.at(0, [&] {
         q.h.run().state().repeatDue = true;
-        q.h.script.clickPicture(1);
+        q.h.run().PictureClicked(1);
     });
     q.h.script.click(1, 2, 1);
     ASSERT_TRUE(q.run());

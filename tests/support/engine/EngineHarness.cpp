@@ -12,15 +12,21 @@
 ScriptedOperator &ScriptedOperator::at(const char *wait, int part, int step, std::function<void()> action,
                                        const QString &label)
 {
-    m_steps << Step{QString::fromLatin1(wait), part, step, std::move(action), label};
+    m_steps << Step{QString::fromLatin1(wait), part, step, std::move(action), label, {}};
     return *this;
 }
 
 ScriptedOperator &ScriptedOperator::click(int part, int step, int picture)
 {
-    return at(
+    at(
         TestRun::AnswerWait, part, step, [this, picture] { clickPicture(picture); },
         QStringLiteral("click picture %1").arg(picture));
+    // A click while the lock holds or the pointer is away would be lost; a child clicks again later.
+    m_steps.last().ready = [this] {
+        const EngineState &st = m_window->run().state();
+        return !st.ClickLock && !st.MouseHidden;
+    };
+    return *this;
 }
 
 ScriptedOperator &ScriptedOperator::key(int part, int step, int qtKey, Qt::KeyboardModifiers modifiers)
@@ -43,6 +49,8 @@ bool ScriptedOperator::act(TestRun &run)
         return false;
     const Step &next = m_steps.first();
     if (run.currentWait() != next.wait || ctx().curPart != next.part || (next.step >= 0 && ctx().curStep != next.step))
+        return false;
+    if (next.ready && !next.ready())
         return false;
     const Step step = m_steps.takeFirst();
     step.action();

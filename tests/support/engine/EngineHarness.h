@@ -21,7 +21,8 @@ class ScriptedOperator
 {
 public:
     ScriptedOperator &at(const char *wait, int part, int step, std::function<void()> action, const QString &label);
-    // The child clicks picture k (1-based) of the row while the step waits for its answer.
+    // The child clicks picture k (1-based) of the row while the step waits for its answer, as soon as
+    // a click can reach the picture: clicks are allowed and the pointer shows.
     ScriptedOperator &click(int part, int step, int picture);
     // The operator presses a key while the step waits for its answer.
     ScriptedOperator &key(int part, int step, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -44,6 +45,7 @@ private:
         int step;
         std::function<void()> action;
         QString label;
+        std::function<bool()> ready; // none: acts at once
     };
     QList<Step> m_steps;
     TtestEngine3 *m_window = nullptr;
