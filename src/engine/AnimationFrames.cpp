@@ -43,8 +43,7 @@ bool AnimationFrames::LoadAnimation(const QString &folder, int width, int height
         }
     } finally{st, m_stage};
 
-    m_frames.Clear();
-    m_frameStore.clear();
+    Clear();
     const QStringList names = m_run.media().ListFiles(folder, QStringLiteral("jpg"));
     if (names.isEmpty())
         throw AppException(QStringLiteral("The animation folder \"%1\" holds no frames.").arg(folder));
@@ -96,6 +95,12 @@ QImage AnimationFrames::FindMouth(const QString &name) const
     QImage *picture = nullptr;
     m_mouths.Find(name, picture);
     return picture ? *picture : QImage();
+}
+
+void AnimationFrames::Clear()
+{
+    m_frames.Clear();
+    m_frameStore.clear();
 }
 
 int AnimationFrames::frameCount() const

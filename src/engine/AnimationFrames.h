@@ -35,6 +35,8 @@ public:
     QImage FindAnimFrame(const QString &name) const;
     QImage FindMouth(const QString &name) const;
     int frameCount() const;
+    // Frees the frames (the mouth pictures stay).
+    void Clear();
 
 private:
     TestRun &m_run;

@@ -118,4 +118,7 @@ public:
     virtual void ZoomPresenter(int designWidth) = 0;
     // Hides the figure with its mouth.
     virtual void HideFigure() = 0;
+    // Frees the frames of the folder loaded last (the stage-sized animations); the next item places the
+    // figure afresh.
+    virtual void ReleaseFrames() {}
 };

@@ -292,6 +292,12 @@ void SpeakingFigures::ZoomPresenter(int designWidth)
     m_run.state().figurePlaced = false;
 }
 
+void SpeakingFigures::ReleaseFrames()
+{
+    m_frames.Clear();
+    m_run.state().figurePlaced = false;
+}
+
 void SpeakingFigures::HideFigure()
 {
     m_stage.setVisible(FigureImage::Mouth, false);

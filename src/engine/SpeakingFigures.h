@@ -38,6 +38,7 @@ public:
     // is placed afresh by the next item.
     void ZoomPresenter(int designWidth) override;
     void HideFigure() override;
+    void ReleaseFrames() override;
 
     AnimationFrames &frames() { return m_frames; }
     const LipSync &lipSync() const { return m_lipSync; }

@@ -1,5 +1,6 @@
 #include "TestRun.h"
 
+#include "BalloonFlight.h"
 #include "Clock.h"
 #include "ContentSource.h"
 #include "EngineMath.h"
@@ -15,7 +16,6 @@
 #include "foundation/RunContext.h"
 #include "platform/AudioPlayer.h"
 
-#include <cmath>
 #include <limits>
 
 // Names the wait in progress for where(), restoring the outer one when it ends.
@@ -286,13 +286,7 @@ void TestRun::FormMouseDown(const QPoint &pos, const QRect &visibleBalloon)
         return;
     const double dx = pos.x() - (visibleBalloon.left() + visibleBalloon.width() / 2.0);
     const double dy = pos.y() - (visibleBalloon.top() + visibleBalloon.height() / 2.0);
-    const double squared = dx * dx + dy * dy;
-    m_state.missDistance = 0;
-    if (squared > 0 && m_layoutScale > 0) {
-        const double distance = std::sqrt(squared) / m_layoutScale * 100;
-        if (distance < std::numeric_limits<int>::max())
-            m_state.missDistance = RoundHalfEven(distance);
-    }
+    m_state.missDistance = BalloonMissDistance(dx, dy, m_layoutScale);
 }
 
 void TestRun::imgPauseClick()

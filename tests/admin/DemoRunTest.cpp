@@ -5,6 +5,7 @@
 #include "admin/ChildrenList.h"
 #include "admin/StudentListModel.h"
 #include "admin/TmainForm.h"
+#include "admin/TestOffer.h"
 #include "admin/TstartTest.h"
 #include "engine/ContentSource.h"
 #include "engine/TestRun.h"
@@ -74,8 +75,9 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
         window.lv()->lvClick();
         window.appEventsIdle();
         driver.then<TstartTest>([](TstartTest &d) {
-            EXPECT_EQ(d.Label1->text(),
-                      QStringLiteral("Der Kurztest Wortschatz (Demo) wird nun für Mia Berger gestartet."));
+            // The demo offers two tests; the short test comes first.
+            EXPECT_EQ(d.Label1->text(), QStringLiteral("Bitte wählen Sie den für Mia Berger zu startenden Test"));
+            EXPECT_EQ(TestOffer::testNumber(d.chosenEntry()), 1);
             QTest::mouseClick(d.btnGo, Qt::LeftButton);
         });
         script.click(1, 2, 1).click(1, 3, 1).click(1, 4, 2).click(1, 5, 2).click(2, 2, 2).click(2, 3, 2);

@@ -1,3 +1,4 @@
+#include "DemoIntro.h"
 #include "DemoContent.h"
 
 #include "ContentFiles.h"
@@ -115,6 +116,11 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
             if (part.isEmpty())
                 break;
             ++partCount;
+            // The introduction, closing and balloon parts have no part file.
+            if (QStringList{QStringLiteral("INTRO2"), QStringLiteral("INTRO3"), QStringLiteral("OUTTRO2"),
+                            QStringLiteral("OUTTRO3"), QStringLiteral("BALLONGAME")}
+                    .contains(part.toUpper()))
+                continue;
             const IniFile steps = configFS.GetIni(part.toUpper() + QStringLiteral(".ini"));
             ASSERT_TRUE(steps.sectionExists(QStringLiteral("STEP1"))) << part.toStdString();
             for (int s = 1; steps.sectionExists(QStringLiteral("STEP%1").arg(s)); ++s) {
@@ -175,7 +181,7 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
         }
         EXPECT_GT(partCount, 0);
     }
-    EXPECT_EQ(testCount, 1);
+    EXPECT_EQ(testCount, 2);
     // The archive reads a missing entry as empty, the plain folder raises.
     const auto missing = [&] {
         try {
@@ -186,6 +192,12 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
         }
     };
     EXPECT_TRUE(missing());
+
+    // The introduction's, the balloon game's and the closing part's pictures, animations and sounds.
+    for (const DemoIntro::Entry &e : DemoIntro::mediaEntries())
+        EXPECT_EQ(mediaFS.GetStream(e.name), e.bytes) << e.name.toStdString();
+    for (const DemoSpeech::Utterance &u : DemoIntro::spokenSounds(QString()))
+        EXPECT_GT(oggSeconds(mediaFS.GetStream(u.file)), 0.3) << u.file.toStdString();
 
     // The speaking figures: the presenter's frames with their descriptions, his mouth and mouse
     // pictures, the teacher's two frame sets; and the click of the click demonstration.

@@ -4,6 +4,7 @@
 #include "ContentFiles.h"
 #include "DemoData.h"
 #include "DemoFigures.h"
+#include "DemoIntro.h"
 #include "DemoPictures.h"
 #include "DemoSpeech.h"
 #include "DemoTests.h"
@@ -40,6 +41,7 @@ void writeProgramSettings(const QString &root)
                                QStringLiteral("showouttro=1"),
                                QStringLiteral("framerate=1"),
                                QStringLiteral("test1=1"),
+                               QStringLiteral("test2=1"),
                                QString(),
                                QStringLiteral("[ballons]"),
                                QStringLiteral("minimum=4"),
@@ -110,10 +112,13 @@ void build(const QString &folder, const QByteArray &password)
     QDir().mkpath(root + QStringLiteral("data"));
     DemoData::writeDataFolder(root + QStringLiteral("data/"));
     DemoTests::writeDefinitions(configDir);
+    DemoIntro::writeDefinitions(configDir);
     writePictures(mediaDir);
     writeFigures(mediaDir);
     writeClip(DemoTests::clipSpeech(mediaDir));
-    DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir));
+    DemoIntro::writeMedia(mediaDir);
+    DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir) +
+                      DemoIntro::spokenSounds(mediaDir));
     ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigArchive), password);
     ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaArchive), password);
 

@@ -1,5 +1,6 @@
 #include "TtestEngine3.h"
 
+#include "BalloonWidgets.h"
 #include "ClipPanel.h"
 #include "CursorPointer.h"
 #include "FigureWidgets.h"
@@ -12,14 +13,17 @@
 #include "StagePictureRow.h"
 #include "Tpause.h"
 #include "engine/AnswerReview.h"
+#include "engine/BalloonGame.h"
 #include "engine/Clock.h"
 #include "engine/EngineState.h"
 #include "engine/FigurePictures.h"
+#include "engine/IntroParts.h"
 #include "engine/Playback.h"
 #include "engine/SpeakingFigures.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
 #include "foundation/Messages.h"
+#include "foundation/RemoteSession.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
 #include "platform/OggAudioPlayer.h"
@@ -171,6 +175,7 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
     m_figurePictures = std::make_unique<StageFigurePictures>(m_run->media());
     m_run->setItemPlayback(std::make_unique<Playback>(*m_run, *m_clipPanel));
     m_run->setPresenter(std::make_unique<SpeakingFigures>(*m_run, *m_figures, *m_figurePictures));
+    setUpSpecialParts();
 
     m_pauseButton = new ClickableLabel(this, [this] { m_run->imgPauseClick(); });
     m_pauseButton->setObjectName(QStringLiteral("imgPause"));
@@ -192,7 +197,30 @@ TtestEngine3::~TtestEngine3()
     // The tree's handlers reach the review and the run: it goes before them.
     delete m_tree;
     m_review.reset();
+    // The game uses the run's timer: it goes first.
+    m_run->setSpecialParts(nullptr);
+    m_balloons.reset();
     m_run.reset();
+}
+
+void TtestEngine3::setUpSpecialParts()
+{
+    m_balloonWidgets = std::make_unique<BalloonWidgets>(this, m_progress);
+    m_balloons = std::make_unique<BalloonGame>(*m_run, *m_balloonWidgets);
+    BalloonGame &game = *m_balloons;
+    m_balloonWidgets->widget(BalloonImage::Balloon)->onPress = [&game](const QPoint &pos) {
+        game.imgBallMouseDown(pos);
+    };
+    m_balloonWidgets->widget(BalloonImage::Chest)->onPress = [&game](const QPoint &) { game.imgMausMouseDown(); };
+    m_figures->label(FigureImage::Figure)->onPress = [&game] { game.imgAniMouseDown(); };
+    m_figures->label(FigureImage::Mouth)->onPress = [&game] { game.imgMundMouseDown(); };
+    m_figures->label(FigureImage::Mouse)->onPress = [&game] { game.imgMausMouseDown(); };
+    setBalloonRect([&game] { return game.visibleBalloon(); });
+    const auto screenCentre = [this] {
+        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        return s ? QPoint(s->geometry().width() / 2, s->geometry().height() / 2) : QPoint();
+    };
+    m_run->setSpecialParts(std::make_unique<IntroParts>(*m_run, game, screenCentre, [] { return IsRemoteSession(); }));
 }
 
 EngineServices TtestEngine3::withDefaults(EngineServices services)
@@ -431,8 +459,9 @@ void TtestEngine3::selectTreeNode(int part, int step)
 
 void TtestEngine3::hideStageItems()
 {
-    // The balloon and the chest add their widgets here as they are built.
     m_figures->hideAll();
+    if (m_balloonWidgets)
+        m_balloonWidgets->hideAll();
     m_clipPanel->setPanelVisible(false);
 }
 

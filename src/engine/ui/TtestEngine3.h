@@ -8,6 +8,8 @@
 #include <memory>
 
 class AnswerReview;
+class BalloonGame;
+class BalloonWidgets;
 class ClipPanel;
 class CursorPointer;
 class EngineTimer;
@@ -34,6 +36,8 @@ public:
     ~TtestEngine3() override;
 
     TestRun &run() { return *m_run; }
+    // The balloon game of the window's stage (used by the introduction).
+    BalloonGame &balloonGame() { return *m_balloons; }
     EngineState &state();
 
     // Runs the test of the run context (curStudentId, curTest, curSlot, curPart, resumeStep) and returns
@@ -89,11 +93,15 @@ private:
     void tmrFocusTimer();
     // The pause dialog, modal over the window; its result.
     int showPauseDialog();
+    // The balloon game with its pictures, and the introduction and closing parts that use it.
+    void setUpSpecialParts();
 
     std::unique_ptr<RealClock> m_ownClock;
     std::unique_ptr<CursorPointer> m_ownPointer;
     std::unique_ptr<GrabKeyboardLock> m_ownLock;
     std::unique_ptr<FigureWidgets> m_figures;
+    std::unique_ptr<BalloonWidgets> m_balloonWidgets;
+    std::unique_ptr<BalloonGame> m_balloons;
     std::unique_ptr<ClipPanel> m_clipPanel;
     std::unique_ptr<FigurePictures> m_figurePictures;
     std::unique_ptr<TestRun> m_run;

@@ -1,7 +1,11 @@
 #include "DemoContent.h"
 #include "EngineHarness.h"
+#include "engine/BalloonGame.h"
 #include "engine/ContentSource.h"
 #include "engine/EventLog.h"
+#include "engine/IntroParts.h"
+#include "engine/StepDefinition.h"
+#include "engine/TestDefinition.h"
 #include "engine/TestRun.h"
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/RunContext.h"
@@ -11,6 +15,7 @@
 #include "platform/Cp1252.h"
 
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using Row = EngineHarness::Row;
@@ -80,4 +85,74 @@ TEST(RunTest, TheDemoTestRunsFromItsContent)
         EXPECT_EQ(counterAtPart2Step2, QStringLiteral("2"));
         EXPECT_TRUE(h.messages.errors.isEmpty());
     }
+}
+
+// The second demo test from its content archive, in navigation mode: the mouse training with four
+// balloons in a row and the practice, the balloon game left with Down after two balloons, the
+// vocabulary part and the farewell with its animation; the operator ends the run at its end.
+TEST(RunTest, TheDemoIntroductionRunsFromItsContent)
+{
+    ScratchDir dir;
+    const QString folder = dir.file(QStringLiteral("demo/"));
+    DemoContent::build(folder, Cp1252::encode(Secrets::archivePassword()));
+    const TozmZipFileSys configFS(folder + QLatin1String(DemoContent::kConfigArchive), false);
+    const TozmZipFileSys mediaFS(folder + QLatin1String(DemoContent::kMediaArchive), false);
+    const ArchiveContentSource config(configFS);
+    const ArchiveContentSource media(mediaFS);
+    EngineHarness h;
+    h.useContent(config, media);
+    ctx().balloonMin = 4;
+    ctx().balloonMax = 7;
+    ctx().balloonSerie = 3;
+    h.prepareFresh(2, 1);
+    TtestEngine3 &w = h.window();
+    h.player->scriptedLengthMs = 400;
+    int gameBalloons = 0;
+    QStringList parts;
+    h.clock.setPumpHook([&] {
+        TestRun &run = h.run();
+        const QString wait = run.currentWait();
+        const QString name = ReadPartName(run.testsIni(), run.settings().test.section, ctx().curPart);
+        if (ctx().curPart > 0 && (parts.isEmpty() || parts.last() != name))
+            parts << name;
+        if (wait == QLatin1String(BalloonGame::BalloonWait) && !w.balloonGame().flight().rising() &&
+            w.balloonGame().visibleBalloon().height() > 0 && !run.state().ClickLock) {
+            if (name == QLatin1String("BALLONGAME") && ++gameBalloons > 2) {
+                QTest::keyClick(&w, Qt::Key_Down);
+                return true;
+            }
+            QWidget *ball = w.findChild<QWidget *>(QStringLiteral("imgBall"));
+            QTest::mouseClick(ball, Qt::LeftButton, {}, QPoint(ball->width() / 2, ball->height() / 2));
+            return true;
+        }
+        // A click while the lock holds or the pointer is away would be lost.
+        if ((wait == QLatin1String(IntroParts::PracticeWait) || wait == QLatin1String(TestRun::AnswerWait)) &&
+            !run.state().ClickLock && !run.state().MouseHidden) {
+            // The child answers right: a practice step is asked again until it is answered right.
+            const bool question = wait == QLatin1String(TestRun::AnswerWait);
+            h.script.clickPicture(
+                question ? run.partIni().readInteger(StepSection(ctx().curStep), QStringLiteral("correct"), 0) + 1 : 2);
+            return true;
+        }
+        if (wait == QLatin1String(TestRun::EndOfTestWait)) {
+            QTest::keyClick(&w, Qt::Key_F5);
+            return true;
+        }
+        return false;
+    });
+    ASSERT_TRUE(h.runTest(true));
+
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("INTRO3"), QStringLiteral("BALLONGAME"), QStringLiteral("WORTSCHATZ"),
+                                  QStringLiteral("OUTTRO3"), QString()}));
+    int hits = 0;
+    for (const Event &e : h.events())
+        hits += e.part == -1 && e.event == evClickHit ? 1 : 0;
+    EXPECT_EQ(hits, 6); // four in the introduction, two in the game
+    EXPECT_TRUE(h.events().contains(Event{0, 1, evIntroItemHit, 0}));
+    // Every step of the vocabulary part but the question that the right answer before it jumps over.
+    QList<int> steps;
+    for (const Row &r : h.results())
+        steps << r.step;
+    EXPECT_EQ(steps, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(h.slotStatus(1), QStringLiteral("0"));
 }

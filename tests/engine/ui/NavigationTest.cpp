@@ -1,4 +1,5 @@
 #include "EngineHarness.h"
+#include "engine/StandInParts.h"
 #include "engine/StepPresentation.h"
 #include "engine/TestRun.h"
 #include "foundation/RunContext.h"
@@ -22,6 +23,8 @@ void setUpNavigationTest(EngineHarness &h)
     h.setPart(QStringLiteral("TEIL2"), QStringLiteral("[STEP1]\n%1[STEP2]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL3"), QStringLiteral("[STEP1]\n%1[STEP2]\n%1").arg(question));
     h.setPart(QStringLiteral("TEIL5"), QStringLiteral("[STEP1]\n%1").arg(question));
+    // The closing sequence is passed over: only the moves between the ordinary parts count here.
+    h.run().setSpecialParts(std::make_unique<SkippedSpecialParts>());
 }
 
 // Records every step presented. (The log cannot tell: a part that starts again clears the run's own
