@@ -94,8 +94,8 @@ QList<ReviewPartNode> ReadReviewTree(const IniFile &tests, const QString &testSe
             QString ident = ini.readString(section, QStringLiteral("ident"), QStringLiteral("na"));
             if (ident.isEmpty())
                 ident = QStringLiteral("na");
-            ReviewStepNode step{
-                {p, s}, QStringLiteral("[") + ident + QStringLiteral("]: ") + description, reviewNoResult, -1};
+            ReviewStepNode step{{p, s}, QStringLiteral("[") + ident + QStringLiteral("]: ") + description,
+                                reviewNoResult, -1};
             if (const std::optional<StoredAnswer> stored = ReadStoredAnswer(dmod, studentId, slot, p, s)) {
                 step.stateIndex = stored->answer;
                 step.image = stored->answer == stored->correct ? reviewRight : reviewWrong;
@@ -164,18 +164,18 @@ void AnswerReview::show(const TTnode &node, int chosen)
     const IniFile &part = m_run.partIni();
     const bool nospacing = part.readInteger(section, QStringLiteral("spacing"), -1) == 0;
     const int right = part.readInteger(section, QStringLiteral("correct"), -1);
-    QList<std::pair<int, QString>> pictures; // key number and picture name
+    QStringList names;
+    QList<int> keys; // the key number of each picture
     for (int i = 0; i < kMaxReviewPictures; ++i) {
         const QString name = part.readString(section, QStringLiteral("pic%1").arg(i));
-        if (!name.isEmpty())
-            pictures.append({i, QStringLiteral("img\\") + ChangeFileExt(name, QString())});
+        if (!name.isEmpty()) {
+            names << QStringLiteral("img\\") + ChangeFileExt(name, QString());
+            keys << i;
+        }
     }
-    QStringList names;
-    for (const auto &[i, name] : pictures)
-        names << name;
     row.PreparePictures(names, false);
-    for (const auto &[i, name] : pictures)
-        row.AddPicture(name, false, nospacing, false, true, i == chosen, i == right);
+    for (qsizetype k = 0; k < names.size(); ++k)
+        row.AddPicture(names[k], false, nospacing, false, true, keys[k] == chosen, keys[k] == right);
 }
 
 void AnswerReview::Replay()
