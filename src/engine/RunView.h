@@ -27,6 +27,8 @@ public:
     virtual bool treeVisible() const = 0;
     // Gives the selected node of the tree, when there is one, its picture: 0 no answer, 1 right, 2 wrong.
     virtual void setSelectedTreeNodeImage(int image) = 0;
+    // Selects the first node of the tree for the step, when there is one.
+    virtual void selectTreeNode(int part, int step) = 0;
     // Hides the figures, the balloon, the chest and the clip panel of the stage.
     virtual void hideStageItems() = 0;
 };

@@ -101,6 +101,8 @@ void StepPresentation::prepareStep(const StepDefinition &step)
     m_run.view().setCounterCaption(label == noNumber ? QString()
                                                      : QString::number(qint64(c.partItemCount) + 1 - label));
     st.stepActions = StepActionsOf(step);
+    if (m_run.view().treeVisible())
+        m_run.view().selectTreeNode(c.curPart, c.curStep);
     st.stepRepeatLimit = step.unscored() ? 9999 : m_run.settings().test.repeats;
 }
 

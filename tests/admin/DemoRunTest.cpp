@@ -120,8 +120,9 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
         entry->trigger();
         EXPECT_TRUE(script.remaining().isEmpty());
         EXPECT_TRUE(locked);
-        EXPECT_FALSE(images.isEmpty());
-        EXPECT_FALSE(images.contains(0)) << "every counted step of the completed run has its result";
+        // Every counted step has its result, but for the fourth question, which the right answer before
+        // it jumps over.
+        EXPECT_EQ(images, QList<int>({1, 1, 2, 1, 0, 1, 1, 2, 1}));
         EXPECT_EQ(shownStep, QStringLiteral("1/1"));
         EXPECT_TRUE(messages.messages().isEmpty());
         EXPECT_TRUE(ctx().lockName.isEmpty());

@@ -419,6 +419,16 @@ void TtestEngine3::setSelectedTreeNodeImage(int image)
         node->setData(0, TreeNodeImageRole, image);
 }
 
+void TtestEngine3::selectTreeNode(int part, int step)
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->data(0, ReviewTree::PartRole).toInt() == part && (*it)->data(0, ReviewTree::StepRole).toInt() == step) {
+            m_tree->setCurrentItem(*it);
+            return;
+        }
+    }
+}
+
 void TtestEngine3::hideStageItems()
 {
     // The balloon and the chest add their widgets here as they are built.

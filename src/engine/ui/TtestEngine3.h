@@ -62,6 +62,7 @@ public:
     bool completionPanelVisible() const override;
     bool treeVisible() const override;
     void setSelectedTreeNodeImage(int image) override;
+    void selectTreeNode(int part, int step) override;
     void hideStageItems() override;
 
     // The data role of a tree node that holds its picture (0 no answer, 1 right, 2 wrong).
