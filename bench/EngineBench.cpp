@@ -18,6 +18,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Cp1252.h"
+#include "platform/ProcessMemory.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -196,6 +197,8 @@ BENCHMARK(BM_DemoRunPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
+    // As the program does: the step is measured with the memory the program's process keeps.
+    KeepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,6 +9,7 @@
 #include "foundation/ui/ExceptionHandler.h"
 #include "foundation/ui/GuardedApplication.h"
 #include "foundation/ui/MessageBoxSink.h"
+#include "platform/ProcessMemory.h"
 #include "platform/web/ClipPlayers.h"
 #include "update/TAdminUpdateWizard.h"
 
@@ -16,6 +17,7 @@ ZF_EMBED_FILE_VERSION();
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory();
     // The test window's clips play in the web engine, which must be prepared before the application.
     prepareClipPlayers();
     // Exceptions that escape an event handler reach the exception dialog.

@@ -164,12 +164,18 @@ void AnswerReview::show(const TTnode &node, int chosen)
     const IniFile &part = m_run.partIni();
     const bool nospacing = part.readInteger(section, QStringLiteral("spacing"), -1) == 0;
     const int right = part.readInteger(section, QStringLiteral("correct"), -1);
+    QStringList names;
+    QList<int> keys; // the key number of each picture
     for (int i = 0; i < kMaxReviewPictures; ++i) {
         const QString name = part.readString(section, QStringLiteral("pic%1").arg(i));
-        if (!name.isEmpty())
-            row.AddPicture(QStringLiteral("img\\") + ChangeFileExt(name, QString()), false, nospacing, false, true,
-                           i == chosen, i == right);
+        if (!name.isEmpty()) {
+            names << QStringLiteral("img\\") + ChangeFileExt(name, QString());
+            keys << i;
+        }
     }
+    row.PreparePictures(names, false);
+    for (qsizetype k = 0; k < names.size(); ++k)
+        row.AddPicture(names[k], false, nospacing, false, true, keys[k] == chosen, keys[k] == right);
 }
 
 void AnswerReview::Replay()

@@ -5,8 +5,14 @@
 
 QImage ContentSource::LoadJpeg(const QString &name) const
 {
-    const QByteArray bytes = GetStream(name);
-    return bytes.isEmpty() ? QImage() : decodeJpeg(bytes);
+    const std::optional<QByteArray> bytes = JpegBytes(name);
+    return bytes ? decodeJpeg(*bytes) : QImage();
+}
+
+std::optional<QByteArray> ContentSource::JpegBytes(const QString &name) const
+{
+    QByteArray bytes = GetStream(name);
+    return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
 }
 
 QByteArray ArchiveContentSource::GetStream(const QString &name) const
@@ -22,6 +28,11 @@ IniFile ArchiveContentSource::GetIni(const QString &name) const
 QImage ArchiveContentSource::LoadJpeg(const QString &name) const
 {
     return m_archive.LoadJpeg(name);
+}
+
+std::optional<QByteArray> ArchiveContentSource::JpegBytes(const QString &name) const
+{
+    return m_archive.JpegBytes(name);
 }
 
 QStringList ContentSource::GetStringList(const QString &name) const

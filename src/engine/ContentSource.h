@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TozmZipFileSys;
 
@@ -24,6 +25,9 @@ public:
     // The decoded JPEG entry; a null picture when it is missing (GetStream's behaviour otherwise),
     // ImageError when it is no JPEG.
     virtual QImage LoadJpeg(const QString &name) const;
+    // The bytes LoadJpeg decodes (with decodeJpeg); nothing when the entry is missing. Lets a caller
+    // decode on another thread while the content itself is read on one.
+    virtual std::optional<QByteArray> JpegBytes(const QString &name) const;
     // The entry's lines; empty when it is missing or cannot be read. Never raises.
     virtual QStringList GetStringList(const QString &name) const;
     // Names of the entries in folder (relative to it) whose extension is ext ("*" = any), in content order.
@@ -39,6 +43,7 @@ public:
     QByteArray GetStream(const QString &name) const override;
     IniFile GetIni(const QString &name) const override;
     QImage LoadJpeg(const QString &name) const override;
+    std::optional<QByteArray> JpegBytes(const QString &name) const override;
     QStringList GetStringList(const QString &name) const override;
     QStringList ListFiles(const QString &folder, const QString &ext) const override;
     const TozmZipFileSys &archive() const { return m_archive; }

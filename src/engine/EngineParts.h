@@ -74,6 +74,13 @@ public:
     virtual void AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic, bool chosen,
                             bool correct) = 0;
     virtual void ClearPictures() = 0;
+    // The names the next AddPicture calls bring (with their usebw): a row may read and decode them side
+    // by side beforehand. ClearPictures drops what was not used.
+    virtual void PreparePictures(const QStringList &names, bool usebw)
+    {
+        Q_UNUSED(names);
+        Q_UNUSED(usebw);
+    }
     virtual int pictureCount() const = 0;
     // Bottom edge (client coordinates) of picture index (1-based); 0 when there is none.
     virtual int PictureBottom(int index) const = 0;

@@ -112,9 +112,12 @@ void StepPresentation::showPictures(const StepDefinition &step)
     const TestDefinition &test = m_run.settings().test;
     row.ClearPictures();
     m_run.state().answer = 0;
+    QStringList names;
     for (const StepPicture &p : step.pictures)
-        row.AddPicture(QStringLiteral("img\\") + ChangeFileExt(p.name, QString()), test.animated, step.noSpacing(),
-                       test.usebw, p.isStatic, false, false);
+        names << QStringLiteral("img\\") + ChangeFileExt(p.name, QString());
+    row.PreparePictures(names, test.usebw);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        row.AddPicture(names[i], test.animated, step.noSpacing(), test.usebw, step.pictures[i].isStatic, false, false);
 }
 
 void StepPresentation::presenterLoop(const QStringList &family, bool withItemActions)

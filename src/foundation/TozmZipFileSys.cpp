@@ -137,9 +137,15 @@ QStringList TozmZipFileSys::SplitLines(QByteArrayView bytes)
 
 QImage TozmZipFileSys::LoadJpeg(const QString &name) const
 {
+    const std::optional<QByteArray> bytes = JpegBytes(name);
+    return bytes ? decodeJpeg(*bytes) : QImage();
+}
+
+std::optional<QByteArray> TozmZipFileSys::JpegBytes(const QString &name) const
+{
     bool found = false;
-    const QByteArray bytes = readEntry(name, &found);
-    return found ? decodeJpeg(bytes) : QImage();
+    QByteArray bytes = readEntry(name, &found);
+    return found ? std::optional<QByteArray>(std::move(bytes)) : std::nullopt;
 }
 
 QByteArray TozmZipFileSys::GetStream(const QString &name) const

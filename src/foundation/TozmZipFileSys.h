@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
+#include <optional>
 
 class ZipArchive;
 
@@ -37,6 +37,8 @@ public:
 
     // Null when the entry does not exist; ImageError when it is no JPEG.
     QImage LoadJpeg(const QString &name) const;
+    // The bytes LoadJpeg decodes; nothing when the entry is missing.
+    std::optional<QByteArray> JpegBytes(const QString &name) const;
     QByteArray GetStream(const QString &name) const;
     // The entry's lines; empty when it is missing or cannot be read. Never raises.
     QStringList GetStringList(const QString &name) const;

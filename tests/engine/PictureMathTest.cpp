@@ -5,6 +5,7 @@
 #include "engine/PictureLoader.h"
 #include "platform/JpegDecoder.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -43,6 +44,37 @@ QRgb rgb(int r, int g, int b)
     return qRgb(r, g, b) & 0xFFFFFF;
 }
 
+// The resize written plainly, pixel by pixel, as the fast one must compute it.
+QImage plainResize(const QImage &source, QSize size)
+{
+    const auto at = [](int i, int sourceLength, int targetLength) {
+        return (qint64(i) * (sourceLength - 1) << 15) / targetLength;
+    };
+    const auto mix = [](int a, int b, int f) { return (a * (32768 - f) + b * f) >> 15; };
+    QImage target(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        const qint64 py = at(y, source.height(), size.height());
+        const int y0 = int(py >> 15);
+        const int y1 = std::min(y0 + 1, source.height() - 1);
+        const int fy = int(py & 32767);
+        for (int x = 0; x < size.width(); ++x) {
+            const qint64 px = at(x, source.width(), size.width());
+            const int x0 = int(px >> 15);
+            const int x1 = std::min(x0 + 1, source.width() - 1);
+            const int fx = int(px & 32767);
+            int channels[3];
+            for (int c = 0; c < 3; ++c) {
+                const int shift = 16 - 8 * c;
+                const auto channel = [&](int sx, int sy) { return int(source.pixel(sx, sy) >> shift & 0xFF); };
+                channels[c] =
+                    mix(mix(channel(x0, y0), channel(x1, y0), fx), mix(channel(x0, y1), channel(x1, y1), fx), fy);
+            }
+            target.setPixel(x, y, qRgb(channels[0], channels[1], channels[2]));
+        }
+    }
+    return target;
+}
+
 } // namespace
 
 TEST(PictureMath, SmoothResizeSamplesBilinearlyInFixedPoint)
@@ -75,6 +107,31 @@ TEST(PictureMath, SmoothResizeSamplesBilinearlyInFixedPoint)
     }
     EXPECT_TRUE(SmoothResized(QImage(), QSize(2, 2)).isNull());
     EXPECT_TRUE(SmoothResized(bitmap({{grey(1)}}), QSize(0, 3)).isNull());
+}
+
+TEST(PictureMath, SmoothResizeMatchesThePlainFormulaOnEveryShape)
+{
+    // Odd widths leave remainders beside whole groups of pixels; neighbouring target rows share source
+    // rows when growing and skip some when shrinking; exact source positions (fraction 0) occur at
+    // whole ratios. Random pixels, alpha included, reach every channel value.
+    const QList<std::pair<QSize, QSize>> cases = {
+        {{200, 200}, {75, 75}}, {{200, 200}, {150, 150}}, {{150, 150}, {97, 97}}, {{17, 9}, {53, 31}},
+        {{5, 5}, {5, 5}},       {{9, 3}, {5, 2}},         {{1, 7}, {6, 3}},       {{7, 1}, {2, 9}},
+        {{2, 2}, {1, 1}},       {{101, 33}, {7, 66}},
+    };
+    QRandomGenerator random(1234);
+    for (const auto &[from, to] : cases) {
+        QImage source(from, QImage::Format_RGB32);
+        for (int y = 0; y < from.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(source.scanLine(y));
+            for (int x = 0; x < from.width(); ++x)
+                line[x] = random.generate();
+        }
+        const QImage fast = SmoothResized(source, to);
+        const QImage plain = plainResize(source, to);
+        ASSERT_EQ(fast.size(), to);
+        EXPECT_EQ(fast, plain) << from.width() << "x" << from.height() << " -> " << to.width() << "x" << to.height();
+    }
 }
 
 TEST(PictureMath, AntiAliasWorksInPlaceOnDarkInnerPixels)

@@ -15,6 +15,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/MessageBoxSink.h"
 #include "platform/AppException.h"
+#include "platform/ProcessMemory.h"
 #include "platform/web/ClipPlayers.h"
 
 #include <QApplication>
@@ -168,6 +169,7 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
 
 int main(int argc, char *argv[])
 {
+    KeepFreedMemory();
     prepareClipPlayers();
     QApplication app(argc, argv);
     QCommandLineParser parser;

@@ -2,6 +2,7 @@
 
 #include "TQImg.h"
 #include "engine/EngineMath.h"
+#include "engine/PictureSet.h"
 #include "engine/RunView.h"
 #include "engine/StageGeometry.h"
 #include "engine/StageLook.h"
@@ -24,10 +25,10 @@ void StagePictureRow::AddPicture(const QString &name, bool animated, bool nospac
     const QSize client = view.clientSize();
     const int panel = view.leftPanelWidth();
     const int top = MulDiv(client.height(), 10, 100);
-    const int size = ScaleDesign(300, m_run.layoutScale());
+    const int size = pictureSize();
     auto picture = std::make_unique<TQImg>(
         m_run, m_window, [this](int index) { m_run.PictureClicked(index); }, name, pictureCount() + 1, 0, top, size,
-        PictureOptions{animated, usebw, isStatic, chosen, correct});
+        PictureOptions{animated, usebw, isStatic, chosen, correct}, preparedSet(name, size, usebw));
     m_pictures.push_back({std::move(picture), nospacing ? 0 : MulDiv(client.width() - panel, 4, 100)});
 
     QList<int> widths;
@@ -47,6 +48,29 @@ void StagePictureRow::ClearPictures()
     for (Entry &e : m_pictures)
         e.picture.reset();
     m_pictures.clear();
+    m_prepared.clear();
+}
+
+void StagePictureRow::PreparePictures(const QStringList &names, bool usebw)
+{
+    const int size = pictureSize();
+    for (const QString &name : names) {
+        if (!preparedSet(name, size, usebw))
+            m_prepared[name] = std::make_shared<const PictureSet>(m_run.media(), name, size, usebw);
+    }
+}
+
+std::shared_ptr<const PictureSet> StagePictureRow::preparedSet(const QString &name, int size, bool usebw) const
+{
+    const auto found = m_prepared.find(name);
+    if (found == m_prepared.end() || found->second->size() != size || found->second->usebw() != usebw)
+        return nullptr;
+    return found->second;
+}
+
+int StagePictureRow::pictureSize() const
+{
+    return ScaleDesign(300, m_run.layoutScale());
 }
 
 int StagePictureRow::PictureBottom(int index) const

@@ -5,10 +5,12 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
 class TestRun;
+class PictureSet;
 class TQImg;
 
 // A picture of the row was asked for that the row does not have (content naming a second picture on a
@@ -27,6 +29,7 @@ public:
     void AddPicture(const QString &name, bool animated, bool nospacing, bool usebw, bool isStatic, bool chosen,
                     bool correct) override;
     void ClearPictures() override;
+    void PreparePictures(const QStringList &names, bool usebw) override;
     int pictureCount() const override { return static_cast<int>(m_pictures.size()); }
     int PictureBottom(int index) const override;
     bool clickInProgress() const override;
@@ -40,7 +43,12 @@ private:
         std::unique_ptr<TQImg> picture;
         int gap;
     };
+    // The side of the picture box: 300 design pixels.
+    int pictureSize() const;
+    std::shared_ptr<const PictureSet> preparedSet(const QString &name, int size, bool usebw) const;
+
     QPointer<QWidget> m_window;
     TestRun &m_run;
     std::vector<Entry> m_pictures;
+    std::map<QString, std::shared_ptr<const PictureSet>> m_prepared;
 };

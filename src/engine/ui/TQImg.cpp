@@ -4,6 +4,7 @@
 #include "engine/Clock.h"
 #include "engine/ContentSource.h"
 #include "engine/PictureMath.h"
+#include "engine/PictureSet.h"
 #include "engine/StageGeometry.h"
 #include "engine/TestRun.h"
 #include "foundation/ui/TXImage.h"
@@ -39,14 +40,15 @@ QColor ResultFrameColour(bool chosen, bool correct)
 }
 
 TQImg::TQImg(TestRun &run, QWidget *owner, ClickCallback callback, const QString &name, int index, int left, int top,
-             int size, const PictureOptions &options)
-    : m_run(run), m_callback(std::move(callback)), m_name(name), m_index(index), m_options(options)
+             int size, const PictureOptions &options, std::shared_ptr<const PictureSet> pictures)
+    : m_run(run), m_callback(std::move(callback)), m_name(name), m_index(index), m_options(options),
+      m_pictures(pictures ? std::move(pictures)
+                          : std::make_shared<const PictureSet>(run.media(), name, size, options.usebw))
 {
     // Each entry is decoded once (a broken one raises before any widget exists) and fitted into the box
-    // and into the box of twice its size.
-    const QImage normal = run.media().LoadJpeg(name + QStringLiteral(".jpg"));
-    const QImage alternative = run.media().LoadJpeg(name + QStringLiteral("a.jpg"));
-    if (normal.isNull())
+    // and, off this thread, into the box of twice its size.
+    const QImage &resting = m_pictures->resting();
+    if (!hasPicture())
         qWarning("The picture \"%s\" is missing: an empty box stands in its place.", qUtf8Printable(name));
 
     // Created in stacking order: result frame, hover frame, picture on top.
@@ -71,10 +73,7 @@ TQImg::TQImg(TestRun &run, QWidget *owner, ClickCallback callback, const QString
 
     m_control->setAutoSize(false);
     m_control->resize(2 * size, size);
-    const QImage &resting = options.usebw || alternative.isNull() ? normal : alternative;
-    m_control->setPicture(FitPicture(resting, 2 * size, size, false, 255));
-    m_normal = FitPicture(normal, 4 * size, 2 * size, false, 255);
-    m_alternative = FitPicture(alternative, 4 * size, 2 * size, false, 255);
+    m_control->setPicture(resting);
     m_control->setAutoSize(true);
     m_natural = m_control->size();
     m_control->move(left, top);
@@ -109,9 +108,14 @@ bool TQImg::shaking() const
     return m_shakeTimer->isEnabled();
 }
 
+bool TQImg::hasPicture() const
+{
+    return m_pictures->hasPicture();
+}
+
 const QImage &TQImg::HoverSource() const
 {
-    return m_alternative.isNull() ? m_normal : m_alternative;
+    return m_pictures->alternative().isNull() ? m_pictures->normal() : m_pictures->alternative();
 }
 
 // While the pointer is hidden only a demonstration moves the pictures.
@@ -162,7 +166,7 @@ void TQImg::PictureLeave()
         m_zoomTimer->setEnabled(true);
     } else {
         m_hoverFrame->hide();
-        show(m_normal, m_natural);
+        show(m_pictures->normal(), m_natural);
     }
 }
 
@@ -186,7 +190,7 @@ void TQImg::ZoomTick()
     const ZoomStep step = NextZoomStep(m_zoomCounter);
     m_zoomCounter = step.counter;
     const QRect place = ZoomedRect(m_home, m_natural, step.scale);
-    show(growing || !m_options.usebw ? HoverSource() : m_normal, place.size());
+    show(growing || !m_options.usebw ? HoverSource() : m_pictures->normal(), place.size());
     m_control->move(place.topLeft());
     placeHoverFrame();
     m_hoverFrame->setVisible(growing);

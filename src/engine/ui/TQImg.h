@@ -14,6 +14,7 @@
 #include <memory>
 
 class EngineTimer;
+class PictureSet;
 class TestRun;
 
 struct PictureOptions
@@ -39,9 +40,10 @@ public:
     using ClickCallback = std::function<void(int index)>;
 
     // The box is 2 x size by size; the picture is fitted into it and placed at (left, top). name is the
-    // content path without extension ("img\\ball").
+    // content path without extension ("img\\ball"). pictures: the set already being prepared for name,
+    // size and usebw; when none is given, the picture reads its own.
     TQImg(TestRun &run, QWidget *owner, ClickCallback callback, const QString &name, int index, int left, int top,
-          int size, const PictureOptions &options);
+          int size, const PictureOptions &options, std::shared_ptr<const PictureSet> pictures = nullptr);
     ~TQImg();
     TQImg(const TQImg &) = delete;
     TQImg &operator=(const TQImg &) = delete;
@@ -67,7 +69,7 @@ public:
     int index() const { return m_index; }
     const QString &name() const { return m_name; }
     const PictureOptions &options() const { return m_options; }
-    bool hasPicture() const { return !m_normal.isNull(); }
+    bool hasPicture() const;
     QSize naturalSize() const { return m_natural; }
     bool zooming() const;
     bool shaking() const;
@@ -90,8 +92,8 @@ private:
     QPointer<StageFrame> m_resultFrame;
     QPointer<StageFrame> m_hoverFrame;
     QPointer<TXImage> m_control;
-    QImage m_normal;
-    QImage m_alternative;
+    // The normal and alternative picture at twice the box size, kept here.
+    std::shared_ptr<const PictureSet> m_pictures;
     QPoint m_home;
     QSize m_natural;
     int m_shakeBase = 0;

@@ -73,6 +73,30 @@ TEST(AnswerPictures, TheRowIsFittedAndCentredOnTheStage)
     }
 }
 
+TEST(AnswerPictures, APreparedRowReadsEachEntryOnceAndShowsTheSamePictures)
+{
+    Stage s;
+    s.addPicture(QStringLiteral("img\\eins.jpg"), kBlue);
+    s.addPicture(QStringLiteral("img\\einsa.jpg"), kRed);
+    s.addPicture(QStringLiteral("img\\zwei.jpg"), QSize(280, 300), kBlue);
+    const QStringList names = {QStringLiteral("img\\eins"), QStringLiteral("img\\zwei")};
+    s.row().PreparePictures(names, false);
+    const qsizetype prepared = s.h.media.reads().size();
+    for (const QString &name : names)
+        addStill(s, name);
+    EXPECT_EQ(s.h.media.reads().size(), prepared) << "the prepared pictures are used";
+    EXPECT_TRUE(isRed(s.picture(1).control()->grab().toImage().pixelColor(150, 150)));
+    EXPECT_EQ(s.picture(2).geometry().width(), 280);
+
+    // Prepared for another usebw: the picture reads its own entries and rests on the normal picture.
+    s.row().ClearPictures();
+    s.row().PreparePictures(names, false);
+    const qsizetype again = s.h.media.reads().size();
+    addStill(s, names[0], true);
+    EXPECT_GT(s.h.media.reads().size(), again);
+    EXPECT_TRUE(isBlue(s.picture(1).control()->grab().toImage().pixelColor(150, 150)));
+}
+
 TEST(AnswerPictures, HoverZoomsAnAnimatedPictureAboutItsCentre)
 {
     for (const bool usebw : {false, true}) {
