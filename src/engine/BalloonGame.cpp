@@ -264,8 +264,11 @@ void BalloonGame::RunBalloonGame()
 {
     play(Caller::Game);
     EngineState &st = m_run.state();
-    if (st.pendingNavKey == NavKey::Right || st.pendingNavKey == NavKey::Down)
+    if (st.pendingNavKey == NavKey::Right || st.pendingNavKey == NavKey::Down) {
         st.pendingNavKey = NavKey::None;
+        // The next part starts on a clear stage, without the chest and the last balloon.
+        m_run.ResetStage();
+    }
 }
 
 void BalloonGame::IntroBalloonPhase()

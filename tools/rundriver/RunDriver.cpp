@@ -1,8 +1,10 @@
 // Runs one test of a content folder for one child of a data folder in the real test window, so the
 // engine can be watched without the administration. Not part of the program.
 
+#include "engine/BalloonGame.h"
 #include "engine/ContentSource.h"
 #include "engine/EngineState.h"
+#include "engine/IntroParts.h"
 #include "engine/TestDefinition.h"
 #include "engine/TestRun.h"
 #include "engine/ui/TtestEngine3.h"
@@ -23,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -57,11 +60,15 @@ void startSlot(Tdmod &d, const QString &id, int test, int slot, bool continueRun
 }
 
 // Plays the child: whenever a question waits for its answer and a click can reach the pictures, clicks
-// the next picture of the list (1-based), reporting each click on stdout.
+// the next picture of the list (1-based), reporting each click on stdout. In the mouse training it
+// clicks each balloon that has settled and the second practice picture; in the balloon game it leaves
+// with Down after two balloons (navigation mode), and at the end of a navigation run the operator ends
+// the run through the pause dialog. With a shots folder the window is saved at each new wait of a part.
 class ScriptedChild
 {
 public:
-    ScriptedChild(TtestEngine3 &window, QList<int> answers) : m_window(window), m_answers(std::move(answers))
+    ScriptedChild(TtestEngine3 &window, QList<int> answers, QString shotsDir)
+        : m_window(window), m_answers(std::move(answers)), m_shotsDir(std::move(shotsDir))
     {
         QObject::connect(&m_timer, &QTimer::timeout, &window, [this] { tick(); });
         m_timer.start(30);
@@ -70,16 +77,53 @@ public:
 private:
     void tick()
     {
+        if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != &m_window) {
+            QTest::keyClick(dialog, Qt::Key_F8);
+            return;
+        }
         TestRun &run = m_window.run();
         const EngineState &st = run.state();
-        if (m_answers.isEmpty() || run.currentWait() != QLatin1String(TestRun::AnswerWait) || st.ClickLock ||
-            st.MouseHidden || st.answer != 0)
-            return;
-        const int picture = m_answers.takeFirst();
-        QWidget *box = m_window.findChild<QWidget *>(QStringLiteral("picture%1").arg(picture));
+        const QString wait = run.currentWait();
+        saveShot(wait);
+        const bool canClick = !st.ClickLock && !st.MouseHidden;
+        if (wait == QLatin1String(BalloonGame::BalloonWait)) {
+            const BalloonGame &game = m_window.balloonGame();
+            if (st.ClickLock || game.flight().rising() || game.visibleBalloon().height() <= 0)
+                return;
+            if (ctx().curPart != m_gamePart) {
+                m_gamePart = ctx().curPart;
+                m_gameBalloons = 0;
+            }
+            if (partName() == QLatin1String("BALLONGAME") && ++m_gameBalloons > 2) {
+                QTest::keyClick(&m_window, Qt::Key_Down);
+                return;
+            }
+            clickCentre(m_window.findChild<QWidget *>(QStringLiteral("imgBall")), QStringLiteral("balloon"));
+        } else if (wait == QLatin1String(IntroParts::PracticeWait) && canClick) {
+            clickCentre(m_window.findChild<QWidget *>(QStringLiteral("picture2")), QStringLiteral("practice picture 2"));
+        } else if (wait == QLatin1String(TestRun::EndOfTestWait) && !m_endPressed) {
+            m_endPressed = true;
+            // Queued: the pause dialog runs its own loop, in which this timer must tick again.
+            QMetaObject::invokeMethod(
+                &m_window, [this] { QTest::keyClick(&m_window, Qt::Key_F5); }, Qt::QueuedConnection);
+        } else if (wait == QLatin1String(TestRun::AnswerWait) && canClick && st.answer == 0 && !m_answers.isEmpty()) {
+            const int picture = m_answers.takeFirst();
+            clickCentre(m_window.findChild<QWidget *>(QStringLiteral("picture%1").arg(picture)),
+                        QStringLiteral("picture %1").arg(picture));
+        }
+    }
+
+    QString partName() const
+    {
+        const TestRun &run = m_window.run();
+        return ReadPartName(run.testsIni(), run.settings().test.section, ctx().curPart).toUpper();
+    }
+
+    void clickCentre(QWidget *box, const QString &what)
+    {
         if (!box)
             return;
-        std::printf("click part %d step %d picture %d\n", ctx().curPart, ctx().curStep, picture);
+        std::printf("click part %d step %d %s\n", ctx().curPart, ctx().curStep, qUtf8Printable(what));
         std::fflush(stdout);
         const QPointF local(box->width() / 2.0, box->height() / 2.0);
         const QPointF global = box->mapToGlobal(local);
@@ -89,8 +133,26 @@ private:
         QCoreApplication::sendEvent(box, &release);
     }
 
+    void saveShot(const QString &wait)
+    {
+        if (m_shotsDir.isEmpty() || wait.isEmpty())
+            return;
+        const QString name = QStringLiteral("%1-%2").arg(partName().isEmpty() ? QStringLiteral("end") : partName(), wait);
+        if (m_shots.contains(name))
+            return;
+        m_shots << name;
+        QString file = name;
+        file.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+        m_window.grab().save(m_shotsDir + QStringLiteral("/%1-%2.png").arg(m_shots.size(), 2, 10, QLatin1Char('0')).arg(file));
+    }
+
     TtestEngine3 &m_window;
     QList<int> m_answers;
+    QString m_shotsDir;
+    QStringList m_shots;
+    int m_gamePart = 0;
+    int m_gameBalloons = 0;
+    bool m_endPressed = false;
     QTimer m_timer;
 };
 
@@ -107,7 +169,7 @@ struct Cleanup
 };
 
 void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool counter, bool continueRun, bool folders,
-         const QList<int> &answers)
+         const QList<int> &answers, const QString &shotsDir)
 {
     RunContext &c = ctx();
     Cleanup cleanup;
@@ -156,8 +218,8 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
     services.makeClipPlayer = makeClipPlayerFactory();
     TtestEngine3 window(services);
     std::unique_ptr<ScriptedChild> child;
-    if (!answers.isEmpty())
-        child = std::make_unique<ScriptedChild>(window, answers);
+    if (!answers.isEmpty() || !shotsDir.isEmpty())
+        child = std::make_unique<ScriptedChild>(window, answers, shotsDir);
     window.RunTest(false, waitForCtrlZ, navigation, counter);
     const QString status =
         d.QueryStr(QStringLiteral("select status%1 from student where id=?").arg(test.language), {c.curStudentId});
@@ -190,7 +252,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption answers(
         QStringLiteral("answers"), QStringLiteral("a scripted child clicks these pictures (1-based), one per question"),
         QStringLiteral("k,k,..."));
-    parser.addOptions({navigation, waitCtrlZ, counter, continueRun, folders, answers});
+    const QCommandLineOption shots(QStringLiteral("shots"),
+                                   QStringLiteral("save the window at each new wait of a part into this folder"),
+                                   QStringLiteral("folder"));
+    parser.addOptions({navigation, waitCtrlZ, counter, continueRun, folders, answers, shots});
     parser.process(app);
     if (parser.positionalArguments().size() != 4)
         parser.showHelp(2);
@@ -201,7 +266,7 @@ int main(int argc, char *argv[])
     setMessageSink(&messages);
     try {
         run(parser.positionalArguments(), parser.isSet(navigation), parser.isSet(waitCtrlZ), parser.isSet(counter),
-            parser.isSet(continueRun), parser.isSet(folders), clicks);
+            parser.isSet(continueRun), parser.isSet(folders), clicks, parser.value(shots));
         return 0;
     } catch (const AppException &e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.message()));

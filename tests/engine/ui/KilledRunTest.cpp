@@ -9,10 +9,14 @@
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -190,4 +194,41 @@ TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
     EXPECT_EQ(log[resumed + 1], (Logged{next.part, next.step, evQuestionAsked, 0}));
     EXPECT_EQ(log.count(Logged{2, 4, evTestEnd, 0}), 1);
     EXPECT_EQ(log.last(), (Logged{2, 4, evTestEnd, 0}));
+}
+
+// The second demo test in real time with real sound output: the child pops the settled balloons of the
+// mouse training, clicks the practice pictures, pops two balloons of the game and leaves it with Down,
+// answers the vocabulary part right and hears the farewell; the operator ends the navigation run through
+// the pause dialog. The window is saved at each new wait of a part.
+TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
+{
+    const DemoFolder demo;
+    const ScratchDir shots;
+    QProcess driver;
+    startDriver(driver, {demo.path(), demo.data(), QStringLiteral("2"), QStringLiteral("2"),
+                         QStringLiteral("--navigation"), QStringLiteral("--answers"), QStringLiteral("1,1,3,2"),
+                         QStringLiteral("--shots"), shots.path()});
+    ASSERT_TRUE(driver.waitForFinished(240000));
+    const QString output = QString::fromLocal8Bit(driver.readAll());
+    EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
+    EXPECT_GE(output.count(QStringLiteral(" balloon")), 3) << output.toStdString(); // training and game
+    EXPECT_GE(output.count(QStringLiteral("practice picture")), 1) << output.toStdString();
+
+    QList<Row> vocabulary;
+    for (const Row &r : kAllRows.mid(0, 5))
+        vocabulary << Row{3, r.step, r.answer, r.correct};
+    EXPECT_EQ(demo.rows(), vocabulary);
+    EXPECT_EQ(demo.slotStatus(), QStringLiteral("0")) << "a navigation run never completes";
+
+    const QStringList saved = QDir(shots.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    for (const char *shot : {"INTRO3-balloon-wait", "INTRO3-practice-wait", "BALLONGAME-balloon-wait",
+                             "WORTSCHATZ-answer-wait"}) {
+        EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
+                                [&](const QString &f) { return f.contains(QLatin1String(shot)); }))
+            << shot << " in " << saved.join(QLatin1Char(' ')).toStdString();
+    }
+    for (const QString &f : saved) {
+        const QImage shot(shots.path() + f);
+        EXPECT_FALSE(shot.isNull()) << f.toStdString();
+    }
 }
