@@ -191,8 +191,8 @@ void BalloonGame::imgBallMouseDown(const QPoint &pos)
     st.ClickLock = true;
     const QRect box = m_stage.geometry(BalloonImage::Balloon);
     const QImage shown = m_stage.picture(BalloonImage::Balloon);
-    const bool onBalloon = pos.x() < box.width() && pos.y() < box.height() && shown.valid(pos) &&
-                           shown.pixel(pos) != shown.pixel(0, 0);
+    const bool onBalloon =
+        pos.x() < box.width() && pos.y() < box.height() && shown.valid(pos) && shown.pixel(pos) != shown.pixel(0, 0);
     if (onBalloon) {
         st.BalloonPopped = true;
         m_flightHit = true;

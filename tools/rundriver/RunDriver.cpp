@@ -100,7 +100,8 @@ private:
             }
             clickCentre(m_window.findChild<QWidget *>(QStringLiteral("imgBall")), QStringLiteral("balloon"));
         } else if (wait == QLatin1String(IntroParts::PracticeWait) && canClick) {
-            clickCentre(m_window.findChild<QWidget *>(QStringLiteral("picture2")), QStringLiteral("practice picture 2"));
+            clickCentre(m_window.findChild<QWidget *>(QStringLiteral("picture2")),
+                        QStringLiteral("practice picture 2"));
         } else if (wait == QLatin1String(TestRun::EndOfTestWait) && !m_endPressed) {
             m_endPressed = true;
             // Queued: the pause dialog runs its own loop, in which this timer must tick again.
@@ -137,13 +138,15 @@ private:
     {
         if (m_shotsDir.isEmpty() || wait.isEmpty())
             return;
-        const QString name = QStringLiteral("%1-%2").arg(partName().isEmpty() ? QStringLiteral("end") : partName(), wait);
+        const QString name =
+            QStringLiteral("%1-%2").arg(partName().isEmpty() ? QStringLiteral("end") : partName(), wait);
         if (m_shots.contains(name))
             return;
         m_shots << name;
         QString file = name;
         file.replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-        m_window.grab().save(m_shotsDir + QStringLiteral("/%1-%2.png").arg(m_shots.size(), 2, 10, QLatin1Char('0')).arg(file));
+        m_window.grab().save(m_shotsDir +
+                             QStringLiteral("/%1-%2.png").arg(m_shots.size(), 2, 10, QLatin1Char('0')).arg(file));
     }
 
     TtestEngine3 &m_window;

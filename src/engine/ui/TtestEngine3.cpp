@@ -450,7 +450,8 @@ void TtestEngine3::setSelectedTreeNodeImage(int image)
 void TtestEngine3::selectTreeNode(int part, int step)
 {
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
-        if ((*it)->data(0, ReviewTree::PartRole).toInt() == part && (*it)->data(0, ReviewTree::StepRole).toInt() == step) {
+        if ((*it)->data(0, ReviewTree::PartRole).toInt() == part &&
+            (*it)->data(0, ReviewTree::StepRole).toInt() == step) {
             m_tree->setCurrentItem(*it);
             return;
         }

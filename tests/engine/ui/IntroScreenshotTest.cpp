@@ -5,6 +5,7 @@
 #include "DemoIntro.h"
 #include "EngineHarness.h"
 #include "JpegWriter.h"
+#include "ScreenshotPixels.h"
 #include "engine/BalloonGame.h"
 #include "engine/IntroParts.h"
 #include "engine/TestRun.h"
@@ -16,26 +17,6 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-
-int pixelsLike(const QImage &image, const QRect &area, const QColor &colour)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            count +=
-                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 60
-                    ? 1
-                    : 0;
-        }
-    }
-    return count;
-}
-
-} // namespace
 
 TEST(Screenshot, TheDemoIntroductionAndFarewell)
 {
@@ -130,9 +111,9 @@ TEST(Screenshot, TheDemoIntroductionAndFarewell)
         return false;
     });
     ASSERT_TRUE(h.runTest());
-    EXPECT_EQ(taken, (QStringList{QStringLiteral("1-opening"), QStringLiteral("2-explanation"),
-                                  QStringLiteral("3-balloon"), QStringLiteral("4-practice"),
-                                  QStringLiteral("5-farewell")}));
+    EXPECT_EQ(taken,
+              (QStringList{QStringLiteral("1-opening"), QStringLiteral("2-explanation"), QStringLiteral("3-balloon"),
+                           QStringLiteral("4-practice"), QStringLiteral("5-farewell")}));
 
     // The balloon rests 10 % below the top edge above the chest at the bottom centre; the practice row
     // shows the green circle.
@@ -147,7 +128,7 @@ TEST(Screenshot, TheDemoIntroductionAndFarewell)
                          QColor(40, 170, 70)),
               5000);
     // The opening animation spans the stage.
-    EXPECT_GT(pixelsLike(shots.value(QStringLiteral("1-opening")), QRect(0, 0, w.width(), w.height()),
-                         QColor(120, 190, 90)),
-              10000);
+    EXPECT_GT(
+        pixelsLike(shots.value(QStringLiteral("1-opening")), QRect(0, 0, w.width(), w.height()), QColor(120, 190, 90)),
+        10000);
 }

@@ -14,9 +14,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QThread>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -205,9 +204,9 @@ TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
     const DemoFolder demo;
     const ScratchDir shots;
     QProcess driver;
-    startDriver(driver, {demo.path(), demo.data(), QStringLiteral("2"), QStringLiteral("2"),
-                         QStringLiteral("--navigation"), QStringLiteral("--answers"), QStringLiteral("1,1,3,2"),
-                         QStringLiteral("--shots"), shots.path()});
+    startDriver(driver,
+                {demo.path(), demo.data(), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("--navigation"),
+                 QStringLiteral("--answers"), QStringLiteral("1,1,3,2"), QStringLiteral("--shots"), shots.path()});
     ASSERT_TRUE(driver.waitForFinished(240000));
     const QString output = QString::fromLocal8Bit(driver.readAll());
     EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
@@ -221,10 +220,10 @@ TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
     EXPECT_EQ(demo.slotStatus(), QStringLiteral("0")) << "a navigation run never completes";
 
     const QStringList saved = QDir(shots.path()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
-    for (const char *shot : {"INTRO3-balloon-wait", "INTRO3-practice-wait", "BALLONGAME-balloon-wait",
-                             "WORTSCHATZ-answer-wait"}) {
-        EXPECT_TRUE(std::any_of(saved.begin(), saved.end(),
-                                [&](const QString &f) { return f.contains(QLatin1String(shot)); }))
+    for (const char *shot :
+         {"INTRO3-balloon-wait", "INTRO3-practice-wait", "BALLONGAME-balloon-wait", "WORTSCHATZ-answer-wait"}) {
+        EXPECT_TRUE(
+            std::any_of(saved.begin(), saved.end(), [&](const QString &f) { return f.contains(QLatin1String(shot)); }))
             << shot << " in " << saved.join(QLatin1Char(' ')).toStdString();
     }
     for (const QString &f : saved) {

@@ -4,6 +4,7 @@
 #include "DemoPictures.h"
 #include "EngineHarness.h"
 #include "JpegWriter.h"
+#include "ScreenshotPixels.h"
 #include "engine/TestRun.h"
 #include "engine/ui/StageItemActions.h"
 #include "engine/ui/StagePictureRow.h"
@@ -16,26 +17,6 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-
-// Pixels in the area whose colour is close to the given one.
-int countColour(const QImage &image, const QRect &area, const QColor &colour)
-{
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            count +=
-                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 40
-                    ? 1
-                    : 0;
-        }
-    }
-    return count;
-}
-
-} // namespace
 
 TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
 {
@@ -85,15 +66,15 @@ TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
     ASSERT_EQ(shot.size(), QSize(1400, 1050));
 
     // Three pictures of 400 x 300 (600 x 300 boxes) with gaps of 56: lefts 44, 500, 956.
-    EXPECT_GT(countColour(shot, QRect(44, 105, 400, 300), QColor(220, 40, 40)), 5000) << "the red ball";
+    EXPECT_GT(pixelsLike(shot, QRect(44, 105, 400, 300), QColor(220, 40, 40), 40), 5000) << "the red ball";
     // The second picture grew to 130 % on its alternative picture (warm background) about its centre.
     EXPECT_EQ(zoomed, QRect(440, 60, 520, 390));
-    EXPECT_GT(countColour(shot, QRect(440, 60, 520, 40), QColor(255, 236, 170)), 15000) << "the grown house";
+    EXPECT_GT(pixelsLike(shot, QRect(440, 60, 520, 40), QColor(255, 236, 170), 40), 15000) << "the grown house";
     // The hand with its black outline lies on the house.
     const QPoint hand = w.findChild<QWidget *>(QStringLiteral("imgCursor"))->pos();
-    EXPECT_GT(countColour(shot, QRect(hand, QSize(37, 36)), QColor(0, 0, 0)), 40) << "the hand";
+    EXPECT_GT(pixelsLike(shot, QRect(hand, QSize(37, 36)), QColor(0, 0, 0), 40), 40) << "the hand";
     // The ear below the row, centred, 90 below the first picture.
-    EXPECT_GT(countColour(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160)), 5000) << "the ear";
+    EXPECT_GT(pixelsLike(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160), 40), 5000) << "the ear";
 }
 
 // A question with four pictures as the step presentation shows it, with the countdown and the warning
@@ -151,12 +132,13 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
                     {728, QColor(255, 200, 0), "the sun"},
                     {1084, QColor(40, 90, 200), "the blue car"}};
     for (const auto &p : pictures) {
-        EXPECT_GT(countColour(shot, QRect(p.left, 105, 300, 300), p.colour), 3000) << p.what;
-        EXPECT_EQ(countColour(shot, QRect(p.left - 40, 105, 30, 300), p.colour), 0) << p.what << " stays in its place";
+        EXPECT_GT(pixelsLike(shot, QRect(p.left, 105, 300, 300), p.colour, 40), 3000) << p.what;
+        EXPECT_EQ(pixelsLike(shot, QRect(p.left - 40, 105, 30, 300), p.colour, 40), 0)
+            << p.what << " stays in its place";
     }
     // The warning bar: 20 pixels of light yellow across the bottom edge.
-    EXPECT_GT(countColour(shot, QRect(0, 1030, 1400, 20), QColor(255, 255, 128)), 1400 * 20 * 9 / 10);
-    EXPECT_EQ(countColour(shot, QRect(0, 1000, 1400, 20), QColor(255, 255, 128)), 0);
+    EXPECT_GT(pixelsLike(shot, QRect(0, 1030, 1400, 20), QColor(255, 255, 128), 40), 1400 * 20 * 9 / 10);
+    EXPECT_EQ(pixelsLike(shot, QRect(0, 1000, 1400, 20), QColor(255, 255, 128), 40), 0);
     // The countdown "2" in light grey, 30 pixels from the right edge, above the bar.
-    EXPECT_GT(countColour(shot, QRect(1150, 850, 220, 170), QColor(224, 224, 224)), 300) << "the counter";
+    EXPECT_GT(pixelsLike(shot, QRect(1150, 850, 220, 170), QColor(224, 224, 224), 40), 300) << "the counter";
 }

@@ -5,6 +5,7 @@
 #include "DemoPictures.h"
 #include "EngineHarness.h"
 #include "JpegWriter.h"
+#include "ScreenshotPixels.h"
 #include "engine/TestRun.h"
 #include "engine/ui/TtestEngine3.h"
 
@@ -14,26 +15,6 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
-
-namespace {
-
-int pixelsLike(const QImage &image, const QRect &area, const QColor &colour)
-{
-    int count = 0;
-    const QRect inside = area.intersected(image.rect());
-    for (int x = inside.left(); x <= inside.right(); ++x) {
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            const QColor c = image.pixelColor(x, y);
-            count +=
-                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 60
-                    ? 1
-                    : 0;
-        }
-    }
-    return count;
-}
-
-} // namespace
 
 TEST(Screenshot, AStepWithThePresenter)
 {
