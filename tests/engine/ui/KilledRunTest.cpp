@@ -122,16 +122,27 @@ QStringList driverArgs(const DemoFolder &demo, const QList<Question> &questions,
     return args;
 }
 
-void startDriver(QProcess &driver, const QStringList &args)
+// The driver runs offscreen, or on a display of its own under Xvfb.
+void startDriver(QProcess &driver, const QStringList &args, bool onXvfb = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), onXvfb ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
     // Clips run header-timed: no web engine in a test.
     env.insert(QStringLiteral("ZF_RUFFLE_DIR"), QStringLiteral("/nonexistent"));
     driver.setProcessEnvironment(env);
     driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QStringLiteral(ZF_RUNDRIVER), args);
+    if (onXvfb) {
+        // The X libraries keep memory to the end; leaks are checked in the offscreen runs.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        driver.setProcessEnvironment(env);
+        driver.start(QStringLiteral("xvfb-run"),
+                     QStringList{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1400x1050x24"),
+                                 QStringLiteral(ZF_RUNDRIVER)} +
+                         args);
+    } else {
+        driver.start(QStringLiteral(ZF_RUNDRIVER), args);
+    }
     ASSERT_TRUE(driver.waitForStarted());
 }
 
@@ -198,7 +209,7 @@ TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
 // The second demo test in real time with real sound output: the child pops the settled balloons of the
 // mouse training, clicks the practice pictures, pops two balloons of the game and leaves it with Down,
 // answers the vocabulary part right and hears the farewell; the operator ends the navigation run through
-// the pause dialog. The window is saved at each new wait of a part.
+// the pause dialog. The window is saved at each new wait of a part; the run has an X display of its own.
 TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
 {
     const DemoFolder demo;
@@ -206,7 +217,8 @@ TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
     QProcess driver;
     startDriver(driver,
                 {demo.path(), demo.data(), QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("--navigation"),
-                 QStringLiteral("--answers"), QStringLiteral("1,1,3,2"), QStringLiteral("--shots"), shots.path()});
+                 QStringLiteral("--answers"), QStringLiteral("1,1,3,2"), QStringLiteral("--shots"), shots.path()},
+                true);
     ASSERT_TRUE(driver.waitForFinished(240000));
     const QString output = QString::fromLocal8Bit(driver.readAll());
     EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
