@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "foundation/ProgramFolder.h"
+#include "foundation/InstalledFiles.h"
 
 #include <QDataStream>
 #include <QLocalServer>
@@ -12,7 +12,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultKey()
 {
-    return ProgramFolder::instanceSocket();
+    return InstalledFiles::instanceSocket();
 }
 
 bool SingleInstance::sendToRunning(const QStringList &arguments)

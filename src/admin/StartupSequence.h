@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ProgramFolder.h"
+#include "foundation/InstalledFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,5 +50,5 @@ private:
 };
 
 // The names of the two content archives in the program folder.
-inline const QString kMediaArchive = ProgramFolder::mediaArchive();
-inline const QString kConfigArchive = ProgramFolder::configArchive();
+inline const QString kMediaArchive = InstalledFiles::mediaArchive();
+inline const QString kConfigArchive = InstalledFiles::configArchive();

@@ -2,7 +2,7 @@
 
 #include "ComponentVersions.h"
 #include "foundation/FileUtils.h"
-#include "foundation/ProgramFolder.h"
+#include "foundation/InstalledFiles.h"
 #include "platform/IniFile.h"
 
 #include <QDeadlineTimer>
@@ -86,7 +86,7 @@ QString linkArchive(const QString &progDir, const QString &fixed, const QString 
 bool programRunning()
 {
     QLocalSocket socket;
-    socket.connectToServer(ProgramFolder::instanceSocket());
+    socket.connectToServer(InstalledFiles::instanceSocket());
     const bool connected = socket.waitForConnected(500);
     socket.abort();
     return connected;
@@ -115,9 +115,9 @@ QString PrepareSpawnedProgram(const QString &progDir)
     const IniFile ini(progDir + QStringLiteral("zunderfeld.ini"));
     const QString spawn = QStringLiteral("spawn");
     QString error =
-        linkArchive(progDir, ProgramFolder::configArchive(), ini.readString(spawn, QStringLiteral("config")));
+        linkArchive(progDir, InstalledFiles::configArchive(), ini.readString(spawn, QStringLiteral("config")));
     if (error.isEmpty())
-        error = linkArchive(progDir, ProgramFolder::mediaArchive(), ini.readString(spawn, QStringLiteral("media")));
+        error = linkArchive(progDir, InstalledFiles::mediaArchive(), ini.readString(spawn, QStringLiteral("media")));
     if (!error.isEmpty())
         return error;
 

@@ -1,7 +1,7 @@
 #include "update/Launcher.h"
 
 #include "UpdateFixtures.h"
-#include "foundation/ProgramFolder.h"
+#include "foundation/InstalledFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +100,7 @@ TEST_F(Launcher, WaitsUntilTheRunningProgramHasEnded)
     const ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     writeFile(file(QStringLiteral("zunderfeld.ini")), "[spawn]\r\nrunexe=kelvorn020100.exe\r\n");
     auto running = std::make_unique<QLocalServer>();
-    ASSERT_TRUE(running->listen(ProgramFolder::instanceSocket()));
+    ASSERT_TRUE(running->listen(InstalledFiles::instanceSocket()));
 
     QProcess process;
     process.start(launcher(), {LauncherWaitArgument()});

@@ -5,7 +5,7 @@
 #include "admin/ProgramConfig.h"
 #include "admin/TestOffer.h"
 #include "admin/TstartTest.h"
-#include "foundation/ProgramFolder.h"
+#include "foundation/InstalledFiles.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
 #include "foundation/TozmZipFileSys.h"
@@ -36,7 +36,7 @@ QString ownVersion()
 QString offeredTests(const QString &progDir)
 {
     ProgramConfig::LoadTestAgeLimits(IniFile(progDir + QStringLiteral("zunderfeld.ini")));
-    const TozmZipFileSys config(progDir + ProgramFolder::configArchive(), false);
+    const TozmZipFileSys config(progDir + InstalledFiles::configArchive(), false);
     const IniFile tests = config.GetIni(QStringLiteral("tests.ini"));
     TstartTest dialog;
     dialog.setOffer(TestOffer::build(tests, QDate()), QStringLiteral("Probe"), tests);
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
                        QStringLiteral("arguments=%1").arg(argc - 1)};
     try {
         report << QStringLiteral("offered=") + offeredTests(progDir);
-        const TozmZipFileSys media(progDir + ProgramFolder::mediaArchive(), false);
+        const TozmZipFileSys media(progDir + InstalledFiles::mediaArchive(), false);
         report << QStringLiteral("media=") + media.GetStringList(QStringLiteral("version.txt")).join(QLatin1Char(' '));
     } catch (const std::exception &e) {
         report << QStringLiteral("error=") + QString::fromUtf8(e.what());

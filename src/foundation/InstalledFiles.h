@@ -4,7 +4,7 @@
 #include <QString>
 
 // Names that the program, the launcher and the update share.
-namespace ProgramFolder {
+namespace InstalledFiles {
 
 // The content archives that the program opens in its folder. An installation keeps its versioned
 // archives beside them; the launcher makes these names point at the ones [spawn] names.
@@ -24,4 +24,4 @@ inline QString instanceSocket()
     return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/zunderfeld-instance");
 }
 
-} // namespace ProgramFolder
+} // namespace InstalledFiles
