@@ -1,9 +1,10 @@
 #include "SingleInstance.h"
 
+#include "foundation/InstalledFiles.h"
+
 #include <QDataStream>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(parent), m_key(key) {}
 
@@ -11,8 +12,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultKey()
 {
-    // The user's private runtime folder (mode 0700): no other user can take or answer the name.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + QStringLiteral("/zunderfeld-instance");
+    return InstalledFiles::instanceSocket();
 }
 
 bool SingleInstance::sendToRunning(const QStringList &arguments)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/InstalledFiles.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -48,5 +50,5 @@ private:
 };
 
 // The names of the two content archives in the program folder.
-inline const QString kMediaArchive = QStringLiteral("mediademob.lib");
-inline const QString kConfigArchive = QStringLiteral("configdemob.lib");
+inline const QString kMediaArchive = InstalledFiles::mediaArchive();
+inline const QString kConfigArchive = InstalledFiles::configArchive();

@@ -244,9 +244,14 @@ void TAdminUpdateWizard::createPages()
     btnNext = new QPushButton(QStringLiteral("&Weiter >"), this);
     btnFinish = new QPushButton(QStringLiteral("&Beenden"), this);
     btnCancel = new QPushButton(QStringLiteral("Abbrechen"), this);
-    for (QPushButton *button : {btnBack, btnNext, btnFinish, btnCancel})
+    // There is no help to show: the button stands where the operator knows it, without effect.
+    btnHelp = new QPushButton(QStringLiteral("&Hilfe"), this);
+    // Enter goes to the page's Next or Finish (made the default button by showPage), never to a
+    // button that merely has the focus or comes first, such as "Proxy".
+    for (QPushButton *button : {btnBack, btnNext, btnFinish, btnCancel, btnHelp, btnProxy})
         button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnHelp);
     buttons->addStretch(1);
     buttons->addWidget(btnBack);
     buttons->addWidget(btnNext);
@@ -311,6 +316,10 @@ void TAdminUpdateWizard::updateButtons()
     btnNext->setVisible(page <= pg3);
     btnCancel->setVisible(page <= pg3);
     btnFinish->setVisible(page == pgFinish);
+    btnHelp->setVisible(page == pg2 || page == pg3);
+    btnHelp->setEnabled(false);
+    btnNext->setDefault(page <= pg3);
+    btnFinish->setDefault(page == pgFinish);
     for (QPushButton *button : {btnBack, btnNext, btnFinish, btnCancel, btnProxy})
         button->setEnabled(!m_busy && (button != btnNext || page != pg3 || m_pg3NextEnabled));
 }
@@ -556,7 +565,17 @@ void TAdminUpdateWizard::ApplyProxySettings()
 void TAdminUpdateWizard::pgFinishFinishButtonClick()
 {
     const QString progDir = ctx().progDir;
-    StartLauncher(progDir);
+    // The installed versions are put in place here already, so that what keeps the new version from
+    // starting is reported while the operator still sees the wizard; the launcher does it again.
+    QString failure = PrepareSpawnedProgram(progDir);
+    if (failure.isEmpty() && !StartLauncher(progDir, true))
+        failure = progDir + LauncherFileName() + QStringLiteral(" kann nicht gestartet werden!");
+    if (!failure.isEmpty()) {
+        ShowError(
+            QStringLiteral("Der Zunderfeld kann nicht neu gestartet werden:\r\n") + failure +
+            QStringLiteral("\r\n\nDie Aktualisierung ist installiert. Bitte beheben Sie den Fehler und starten Sie "
+                           "den Zunderfeld danach von Hand."));
+    }
     // What the data module's end does; the main window's close sequence does not run.
     if (Tdmod *dmod = ctx().dmod) {
         dmod->ReleaseLock();

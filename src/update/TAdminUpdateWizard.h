@@ -55,7 +55,8 @@ public:
     bool pg2NextButtonClick();
     bool pg3NextButtonClick();
     void pg4Page();
-    // Starts the launcher and ends the program with exit code 1.
+    // Starts the launcher and ends the program with exit code 1; what keeps the new version from
+    // starting is shown first.
     void pgFinishFinishButtonClick();
     void edPathClick();
     void btnProxyClick();
@@ -76,6 +77,7 @@ public:
     QPushButton *btnNext = nullptr;
     QPushButton *btnFinish = nullptr;
     QPushButton *btnCancel = nullptr;
+    QPushButton *btnHelp = nullptr;
 
 protected:
     void done(int result) override;

@@ -113,7 +113,7 @@ void TadminUpdateProxy::btnOKClick()
     bool ok = false;
     const int port = edPort->text().trimmed().toInt(&ok);
     if (!ok)
-        throw ConvertError(QLatin1Char('\'') + edPort->text() + QStringLiteral("' is not a valid integer value"));
+        throw ConvertError(QLatin1Char('\'') + edPort->text() + QStringLiteral("' ist keine gültige ganze Zahl."));
     const QString user = EncryptProxyCredential(eduser->text());
     const QString password = EncryptProxyCredential(edpw->text());
     m_settings.proxy = cbProxy->isChecked() ? QStringLiteral("J") : QStringLiteral("N");

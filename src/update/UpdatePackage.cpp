@@ -1,5 +1,6 @@
 #include "UpdatePackage.h"
 
+#include "Launcher.h"
 #include "UpdateError.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/Secrets.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -41,7 +44,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben: ") + file.errorString());
+        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
 }
 
 // Takes content.zip out of the package into the work folder and returns the text of content.sha
@@ -138,6 +141,51 @@ bool isHiddenOrReadOnly(const QString &path)
     return info.fileName().startsWith(QLatin1Char('.')) || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
+// The backup name of dest: dest + "$$$", with "$$$" added again while that name is taken by a file
+// of the payload (or a folder on its path) or by another backup, so a backup never overwrites, and is
+// never mistaken for, a file that the package brings.
+QString backupName(const QString &dest, const QStringList &taken)
+{
+    QString bak = AddBakSuffix(dest);
+    const auto isTaken = [&taken](const QString &name) {
+        const QString folder = name + QLatin1Char('/');
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const QString &t) { return t == name || t.startsWith(folder); });
+    };
+    while (isTaken(bak))
+        bak = AddBakSuffix(bak);
+    return bak;
+}
+
+// The file's modes as stored, without Qt's "User" flags, which say what the running user may do (for
+// root everything) and would be written back as the owner's modes.
+QFile::Permissions fileModes(const QString &path)
+{
+    return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+bool isProgramFile(const QString &rel)
+{
+    const QString name = QFileInfo(rel).fileName();
+    return name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) || name == LauncherFileName();
+}
+
+// The modes of a new file: those the system gave the extracted file, and for a program file the right
+// to run it for everyone who may read it.
+QFile::Permissions newFilePermissions(const QString &extracted, const QString &rel)
+{
+    QFile::Permissions modes = fileModes(extracted);
+    if (isProgramFile(rel)) {
+        if (modes & QFileDevice::ReadOwner)
+            modes |= QFileDevice::ExeOwner;
+        if (modes & QFileDevice::ReadGroup)
+            modes |= QFileDevice::ExeGroup;
+        if (modes & QFileDevice::ReadOther)
+            modes |= QFileDevice::ExeOther;
+    }
+    return modes;
+}
+
 } // namespace
 
 PackageFileOps::~PackageFileOps() = default;
@@ -185,33 +233,44 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
         }
     }
 
-    QStringList backups;
+    // Every replaced file with its backup name, in the order replaced.
+    QList<std::pair<QString, QString>> backups;
     if (err.isEmpty()) {
         try {
             const QString target = AddBackslash(targetDir);
-            for (const QString &rel : listPayload(payload)) {
+            const QStringList files = listPayload(payload);
+            QStringList taken; // the payload's destinations and the backup names chosen so far
+            for (const QString &rel : files)
+                taken.append(target + rel);
+            for (const QString &rel : files) {
                 const QString dest = target + rel;
+                const QFileInfo existing(dest);
+                // A folder under the name of a payload file is never moved aside.
+                if (existing.isDir() && !existing.isSymLink())
+                    throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen."));
+                std::optional<QFile::Permissions> kept;
                 if (existsOrIsLink(dest)) {
-                    const QString bak = AddBakSuffix(dest);
+                    const QString bak = backupName(dest, taken);
+                    taken.append(bak);
                     if (existsOrIsLink(bak) && !m_ops->remove(bak))
                         throw UpdateError(QStringLiteral("Kann ") + bak + QStringLiteral(" nicht löschen!"));
                     if (isHiddenOrReadOnly(dest))
                         throw UpdateError(QStringLiteral("Kann ") + dest +
                                           QStringLiteral(" nicht umbenennen (Hidden/Readonly)!"));
+                    kept = fileModes(dest);
                     if (!m_ops->rename(dest, bak))
                         throw UpdateError(QStringLiteral("Kann ") + dest +
                                           QStringLiteral(" nicht umbenennen (gesperrt)!"));
-                    backups.append(bak);
+                    backups.append({dest, bak});
                 }
                 QDir().mkpath(QFileInfo(dest).absolutePath());
                 if (!m_ops->copy(payload + rel, dest))
                     throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen."));
-                // Zip entries carry no file modes: the program files are made executable here.
-                if (rel.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-                    QFile::setPermissions(dest, QFile::permissions(dest) | QFileDevice::ExeOwner |
-                                                    QFileDevice::ExeGroup | QFileDevice::ExeOther);
+                // Zip entries carry no file modes: a replaced file keeps the modes of the one it
+                // replaces, a new one gets the defaults, executable where it is a program file.
+                QFile::setPermissions(dest, kept ? *kept : newFilePermissions(payload + rel, rel));
             }
-            for (const QString &bak : std::as_const(backups))
+            for (const auto &[former, bak] : std::as_const(backups))
                 m_ops->remove(bak);
             backups.clear();
         } catch (const std::exception &e) {
@@ -221,8 +280,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
 
     // Roll-back: every replaced file back under its name. New files without an older version stay.
     if (!err.isEmpty()) {
-        for (const QString &bak : std::as_const(backups)) {
-            const QString former = StripBakSuffix(bak);
+        for (const auto &[former, bak] : std::as_const(backups)) {
             if (existsOrIsLink(former))
                 m_ops->remove(former);
             if (!existsOrIsLink(former))

@@ -1,7 +1,7 @@
-#include "DemoIntro.h"
 #include "DemoContent.h"
 
 #include "ContentFiles.h"
+#include "DemoIntro.h"
 #include "DemoTests.h"
 #include "TestSupport.h"
 #include "engine/SoundItems.h"
@@ -20,6 +20,7 @@
 #include <QDirIterator>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vorbis/vorbisfile.h>
 
 namespace {
@@ -233,8 +234,19 @@ TEST(DemoContent, WritesProgramSettingsAndData)
     EXPECT_FALSE(ini.valueExists(QStringLiteral("config"), QStringLiteral("datadir"))) << "the default data folder";
     EXPECT_EQ(ini.readString(QStringLiteral("config"), QStringLiteral("test1")), QStringLiteral("1"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("ballons"), QStringLiteral("maximum"), 0), 7);
-    for (const QString &key : {QStringLiteral("config"), QStringLiteral("media")})
-        EXPECT_TRUE(QFile::exists(demo.file(ini.readString(QStringLiteral("spawn"), key)))) << key.toStdString();
+    // An installation of version 000000: [spawn] names the versioned files, the names the program opens
+    // link to them, and the program file is left to run.sh.
+    const QString spawn = QStringLiteral("spawn");
+    EXPECT_EQ(ini.readString(spawn, QStringLiteral("runexe")), QStringLiteral("kelvorn000000.exe"));
+    EXPECT_EQ(ini.readString(spawn, QStringLiteral("config")), QStringLiteral("config000000.lib"));
+    EXPECT_EQ(ini.readString(spawn, QStringLiteral("media")), QStringLiteral("media000000.lib"));
+    for (const auto &[link, file] : {std::pair{DemoContent::kConfigArchive, DemoContent::kConfigFile},
+                                     std::pair{DemoContent::kMediaArchive, DemoContent::kMediaFile}}) {
+        const QFileInfo info(demo.file(QLatin1String(link)));
+        EXPECT_TRUE(info.isSymLink()) << link;
+        EXPECT_EQ(QFile::symLinkTarget(info.filePath()), demo.file(QLatin1String(file))) << link;
+        EXPECT_TRUE(QFileInfo(demo.file(QLatin1String(file))).isFile()) << file;
+    }
 
     SqliteConnection db;
     db.setDatabase(demo.file(QStringLiteral("data/data.db")));

@@ -1,11 +1,16 @@
 #include "update/Launcher.h"
 
 #include "UpdateFixtures.h"
+#include "foundation/InstalledFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -25,11 +30,11 @@ protected:
     QString launcher() const { return file(LauncherFileName()); }
 
     // Runs the launcher from another working folder; its exit code, its error output in err.
-    int runLauncher(QString *err = nullptr)
+    int runLauncher(QString *err = nullptr, const QStringList &arguments = {})
     {
         QProcess process;
         process.setWorkingDirectory(m_elsewhere.path());
-        process.start(launcher(), {});
+        process.start(launcher(), arguments);
         EXPECT_TRUE(process.waitForFinished(20000));
         if (err)
             *err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
@@ -46,6 +51,66 @@ TEST_F(Launcher, StartsTheProgramThatSpawnNamesInItsOwnFolder)
     EXPECT_EQ(runLauncher(), 0);
     const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
     EXPECT_EQ(waitForLines(file(QStringLiteral("started.txt")), 2), folder.toLocal8Bit() + "\n0\n");
+}
+
+// An installation's versioned archives beside the names the program opens: the launcher points those
+// names at the archives [spawn] names, atomically through a link under a temporary name.
+TEST_F(Launcher, MakesTheArchivesOfSpawnTheOnesTheProgramOpens)
+{
+    writeFile(file(QStringLiteral("config000000.lib")), "config 0");
+    writeFile(file(QStringLiteral("config000001.lib")), "config 1");
+    writeFile(file(QStringLiteral("media000001.lib")), "media 1");
+    ASSERT_TRUE(QFile::link(QStringLiteral("config000000.lib"), file(QStringLiteral("configdemob.lib"))));
+    writeFile(file(QStringLiteral("mediademob.lib")), "media of an older layout");
+    writeFile(file(QStringLiteral("zunderfeld.ini")), "[spawn]\r\nrunexe=kelvorn020100.exe\r\n"
+                                                      "config=config000001.lib\r\nmedia=media000001.lib\r\n");
+
+    EXPECT_EQ(runLauncher(), 0);
+    EXPECT_EQ(readFile(file(QStringLiteral("configdemob.lib"))), "config 1");
+    EXPECT_EQ(readFile(file(QStringLiteral("mediademob.lib"))), "media 1");
+    // Relative links: the folder may move.
+    EXPECT_EQ(std::filesystem::read_symlink(QFile::encodeName(file(QStringLiteral("configdemob.lib"))).toStdString()),
+              "config000001.lib");
+    EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
+    const QStringList all = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(all.size(), 9) << all.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(readFile(file(QStringLiteral("config000000.lib"))), "config 0");
+}
+
+// Without config and media, or when they name the fixed names themselves (an older layout), the
+// archives stay as they are.
+TEST_F(Launcher, LeavesArchivesThatSpawnDoesNotVersion)
+{
+    writeFile(file(QStringLiteral("configdemob.lib")), "config");
+    writeFile(file(QStringLiteral("mediademob.lib")), "media");
+    writeFile(file(QStringLiteral("zunderfeld.ini")),
+              "[spawn]\r\nrunexe=kelvorn020100.exe\r\nmedia=mediademob.lib\r\n");
+    EXPECT_EQ(runLauncher(), 0);
+    EXPECT_FALSE(QFileInfo(file(QStringLiteral("configdemob.lib"))).isSymLink());
+    EXPECT_FALSE(QFileInfo(file(QStringLiteral("mediademob.lib"))).isSymLink());
+    EXPECT_EQ(readFile(file(QStringLiteral("configdemob.lib"))), "config");
+    EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
+}
+
+// The update's restart: the new program starts only once the old one no longer answers on the
+// socket of the running program.
+TEST_F(Launcher, WaitsUntilTheRunningProgramHasEnded)
+{
+    const ScratchDir runtime;
+    const ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    writeFile(file(QStringLiteral("zunderfeld.ini")), "[spawn]\r\nrunexe=kelvorn020100.exe\r\n");
+    auto running = std::make_unique<QLocalServer>();
+    ASSERT_TRUE(running->listen(InstalledFiles::instanceSocket()));
+
+    QProcess process;
+    process.start(launcher(), {LauncherWaitArgument()});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    EXPECT_FALSE(process.waitForFinished(1500));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("started.txt"))));
+    running.reset();
+    EXPECT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
 }
 
 struct RefusedCase
@@ -70,10 +135,14 @@ TEST_P(LauncherRefuses, AProgramItCannotStartAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LauncherRefuses,
-    testing::Values(RefusedCase{"DefaultProgramMissing", "[config]\r\n", "kelvorn000000.exe nicht vorhanden!"},
-                    RefusedCase{"OutsideItsFolder", "[spawn]\r\nrunexe=../kelvorn020100.exe\r\n",
-                                "Ungültiger Programmname"},
-                    RefusedCase{"NotExecutable", "[spawn]\r\nrunexe=zunderfeld.ini\r\n", "nicht vorhanden!"}),
+    testing::Values(
+        RefusedCase{"DefaultProgramMissing", "[config]\r\n", "kelvorn000000.exe nicht vorhanden!"},
+        RefusedCase{"OutsideItsFolder", "[spawn]\r\nrunexe=../kelvorn020100.exe\r\n", "Ungültiger Programmname"},
+        RefusedCase{"NotExecutable", "[spawn]\r\nrunexe=zunderfeld.ini\r\n", "nicht vorhanden!"},
+        RefusedCase{"ConfigMissing", "[spawn]\r\nrunexe=kelvorn020100.exe\r\nconfig=config000009.lib\r\n",
+                    "config000009.lib nicht vorhanden!"},
+        RefusedCase{"MediaOutsideItsFolder", "[spawn]\r\nrunexe=kelvorn020100.exe\r\nmedia=../media000001.lib\r\n",
+                    "Ungültiger Archivname in zunderfeld.ini: ../media000001.lib"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
 } // namespace

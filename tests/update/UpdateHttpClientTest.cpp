@@ -64,6 +64,7 @@ struct FailureCase
 {
     const char *what;
     std::function<QString(LocalHttpServer &)> url;
+    const char *message; // part of the German message
 };
 
 class UpdateHttpClientFailure : public testing::TestWithParam<FailureCase>
@@ -77,19 +78,30 @@ TEST_P(UpdateHttpClientFailure, Throws)
     server.route("/broken", LocalHttpServer::Response{500, "kaputt", false});
     UpdateHttpClient client;
     client.setTimeout(300);
-    EXPECT_THROW(client.get(QUrl(GetParam().url(server))), AppException);
+    try {
+        client.get(QUrl(GetParam().url(server)));
+        ADD_FAILURE() << "no error";
+    } catch (const AppException &e) {
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(GetParam().message))) << e.message().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateHttpClientFailure,
     testing::Values(
-        FailureCase{"NotFound", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/fehlt.zip"); }},
-        FailureCase{"ServerError", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/broken"); }},
-        FailureCase{"TimeOut", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/silent"); }},
+        FailureCase{"NotFound", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/fehlt.zip"); },
+                    "/fehlt.zip ist auf dem Server nicht vorhanden."},
+        FailureCase{"ServerError", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/broken"); },
+                    "/broken den Fehler 500."},
+        FailureCase{"TimeOut", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/silent"); },
+                    "Der Server 127.0.0.1 antwortet nicht (Zeitüberschreitung)."},
         FailureCase{"Refused",
-                    [](LocalHttpServer &) { return QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()); }},
-        FailureCase{"FileScheme", [](LocalHttpServer &) { return QStringLiteral("file:///etc/hostname"); }},
-        FailureCase{"FtpScheme", [](LocalHttpServer &) { return QStringLiteral("ftp://127.0.0.1/x.zip"); }}),
+                    [](LocalHttpServer &) { return QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()); },
+                    "Der Server 127.0.0.1 hat die Verbindung abgelehnt."},
+        FailureCase{"FileScheme", [](LocalHttpServer &) { return QStringLiteral("file:///etc/hostname"); },
+                    "Ungültige Adresse: file:///etc/hostname"},
+        FailureCase{"FtpScheme", [](LocalHttpServer &) { return QStringLiteral("ftp://127.0.0.1/x.zip"); },
+                    "Ungültige Adresse"}),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.what); });
 
 // The proxy of the settings carries the request, with the deciphered credentials.

@@ -284,6 +284,98 @@ TEST_F(Installer, AFolderThatCannotBeMadeRollsBack)
     EXPECT_EQ(snapshot(target()), expected);
 }
 
+// A package file named like a folder of the program folder never moves that folder aside.
+TEST_F(Installer, AFileOverAFolderIsRefusedAndRolledBack)
+{
+    writeFile(target(QStringLiteral("data/data.db")), "the children");
+    const QMap<QString, QByteArray> before = snapshot(target());
+    PackageSpec spec;
+    spec.payload = {{QStringLiteral("config.lib"), "new config"}, {QStringLiteral("data"), "no folder"}};
+
+    EXPECT_EQ(install(spec),
+              QStringLiteral("Kann ") + target(QStringLiteral("data")) + QStringLiteral(" nicht anlegen."));
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_TRUE(QFileInfo(target(QStringLiteral("data"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("data$$$"))));
+}
+
+struct BackupNameCase
+{
+    const char *what;
+    bool refused; // a later file of the package cannot be created
+    QMap<QString, QByteArray> after;
+};
+
+class InstallerBackupNames : public Installer, public testing::WithParamInterface<BackupNameCase>
+{
+};
+
+// A package may carry a file under the backup name of another: the backups then take other names, so
+// neither the package's file is deleted as a backup nor a backup put back over the package's file.
+TEST_P(InstallerBackupNames, NeverMeetThePackagesFiles)
+{
+    writeFile(target(QStringLiteral("kelvorn.exe$$$")), "old file under the backup name");
+    PackageSpec spec;
+    spec.payload = {{QStringLiteral("kelvorn.exe"), "new program"},
+                    {QStringLiteral("kelvorn.exe$$$"), "new file under the backup name"},
+                    {QStringLiteral("zzz.txt"), "last file"}};
+    FailingOps ops;
+    if (GetParam().refused)
+        ops.failCopy = target(QStringLiteral("zzz.txt"));
+
+    QMap<QString, QByteArray> expected = snapshot(target());
+    EXPECT_EQ(install(spec, &ops).isEmpty(), !GetParam().refused);
+    for (auto it = GetParam().after.begin(); it != GetParam().after.end(); ++it)
+        expected.insert(it.key(), it.value());
+    EXPECT_EQ(snapshot(target()), expected) << "every file as expected, and no backup left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerBackupNames,
+    testing::Values(BackupNameCase{"Installed",
+                                   false,
+                                   {{QStringLiteral("kelvorn.exe"), "new program"},
+                                    {QStringLiteral("kelvorn.exe$$$"), "new file under the backup name"},
+                                    {QStringLiteral("zzz.txt"), "last file"}}},
+                    BackupNameCase{"Refused",
+                                   true,
+                                   {{QStringLiteral("kelvorn.exe"), "old program"},
+                                    {QStringLiteral("kelvorn.exe$$$"), "old file under the backup name"}}}),
+    [](const testing::TestParamInfo<BackupNameCase> &info) { return std::string(info.param.what); });
+
+// Zip entries carry no modes: a replaced file keeps the modes of the file it replaces (the launcher
+// stays executable, a private file private); a new file gets the defaults, and a program file may be
+// run by everyone who may read it.
+TEST_F(Installer, ReplacedFilesKeepTheirModesAndNewProgramFilesRun)
+{
+    const auto modes = [this](const char *name) {
+        return QFile::permissions(target(QLatin1String(name))) &
+               ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    const QFile::Permissions launcher = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                        QFileDevice::ExeOther;
+    const QFile::Permissions config = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    writeFile(target(QStringLiteral("zunderfeld-launcher")), "old launcher");
+    QFile::setPermissions(target(QStringLiteral("zunderfeld-launcher")), launcher);
+    QFile::setPermissions(target(QStringLiteral("config.lib")), config);
+    const QFile::Permissions readable = modes("img/logo.jpg");
+    PackageSpec spec = newVersion();
+    spec.payload.append({QStringLiteral("zunderfeld-launcher"), "new launcher"});
+
+    ASSERT_EQ(install(spec), QString());
+    EXPECT_EQ(modes("zunderfeld-launcher"), launcher);
+    EXPECT_EQ(modes("config.lib"), config);
+    EXPECT_EQ(modes("img/logo.jpg"), readable);
+    EXPECT_EQ(modes("snd/de/hallo.ogg"), readable);
+    QFile::Permissions program = readable | QFileDevice::ExeOwner;
+    if (readable & QFileDevice::ReadGroup)
+        program |= QFileDevice::ExeGroup;
+    if (readable & QFileDevice::ReadOther)
+        program |= QFileDevice::ExeOther;
+    EXPECT_EQ(modes("kelvorn020100.exe"), program);
+}
+
 TEST(BakSuffix, AddsAndStripsTheBackupSuffix)
 {
     EXPECT_EQ(AddBakSuffix(QStringLiteral("/p/a.exe")), QStringLiteral("/p/a.exe$$$"));

@@ -5,6 +5,7 @@
 #include "foundation/Settings.h"
 #include "foundation/Tdmod.h"
 #include "update/ComponentVersions.h"
+#include "update/Launcher.h"
 #include "update/TAdminUpdateWizard.h"
 #include "update/TadminUpdateProxy.h"
 
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -143,6 +145,9 @@ protected:
     ScratchDir m_folder;
     ScratchDir m_work;
     ScopedEnv m_tmpdir{"TMPDIR", QFile::encodeName(m_work.path())};
+    // The launcher waits for a running program of this user: never the real user's.
+    ScratchDir m_runtime;
+    ScopedEnv m_runtimeDir{"XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())};
 };
 
 TEST_F(Wizard, TheFirstPageWantsTheBackupConfirmed)
@@ -412,12 +417,107 @@ struct ExitCalled
     int code;
 };
 
+// Help stands on the pages where the operator chooses, without effect; Enter goes to Next, on the
+// source page too (not to "Proxy", the first button there), and to Finish on the last page.
+TEST_F(Wizard, HelpStandsOnTheChoosingPagesAndEnterGoesOn)
+{
+    publish({media()});
+    const auto wizard = makeWizard();
+    wizard->show();
+    EXPECT_FALSE(wizard->btnHelp->isVisible());
+    EXPECT_EQ(wizard->btnHelp->text(), QStringLiteral("&Hilfe"));
+    wizard->cb1->setChecked(true);
+    QTest::keyClick(wizard->cb1, Qt::Key_Return);
+    ASSERT_EQ(wizard->currentPage(), Page::pg2);
+    EXPECT_TRUE(wizard->btnHelp->isVisible());
+    EXPECT_FALSE(wizard->btnHelp->isEnabled());
+
+    // Should the proxy dialog open, it is closed again and the test fails.
+    bool proxyDialog = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&proxyDialog] {
+        if (auto *dialog = qobject_cast<TadminUpdateProxy *>(QApplication::activeModalWidget())) {
+            proxyDialog = true;
+            dialog->reject();
+        }
+    });
+    guard.start(50);
+    QTest::mouseClick(wizard->edPath, Qt::LeftButton);
+    wizard->edPath->setText(m_folder.path());
+    QTest::keyClick(wizard->edPath, Qt::Key_Return);
+    EXPECT_FALSE(proxyDialog);
+    EXPECT_EQ(wizard->currentPage(), Page::pg3);
+    EXPECT_EQ(wizard->memtab().size(), 1);
+    EXPECT_TRUE(wizard->btnHelp->isVisible());
+    EXPECT_EQ(messages(), QList<MessageRecorder::Message>());
+
+    m_station.messages().answerNext(true);
+    QTest::keyClick(wizard->html, Qt::Key_Return);
+    EXPECT_EQ(wizard->currentPage(), Page::pgFinish);
+    EXPECT_FALSE(wizard->btnHelp->isVisible());
+    EXPECT_TRUE(wizard->btnFinish->isDefault());
+}
+
+struct FailedStartCase
+{
+    const char *what;
+    std::function<void(const QString &progDir)> arrange;
+    QString reason; // after the program folder
+};
+
+class WizardFailedStart : public Wizard, public testing::WithParamInterface<FailedStartCase>
+{
+};
+
+// What keeps the new version from starting is shown before the program ends.
+TEST_P(WizardFailedStart, IsReportedAndTheProgramStillEnds)
+{
+    writeStandInProgram(prog(QStringLiteral("kelvorn020000.exe")));
+    writeFile(prog(QStringLiteral("config020000.lib")), "config");
+    writeFile(prog(QStringLiteral("media010000.lib")), "media");
+    copyLauncher(m_station.progDir());
+    GetParam().arrange(m_station.progDir());
+    ProcessExit::setHandler([](int code) { throw ExitCalled{code}; });
+    const auto wizard = makeWizard();
+    int code = -1;
+    try {
+        wizard->pgFinishFinishButtonClick();
+    } catch (const ExitCalled &e) {
+        code = e.code;
+    }
+    ProcessExit::setHandler(nullptr);
+
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(messages(), (QList<MessageRecorder::Message>{
+                              {MessageKind::Error,
+                               QStringLiteral("Der Zunderfeld kann nicht neu gestartet werden:\r\n") +
+                                   m_station.progDir() + GetParam().reason +
+                                   QStringLiteral("\r\n\nDie Aktualisierung ist installiert. Bitte beheben Sie "
+                                                  "den Fehler und starten Sie den Zunderfeld danach von Hand.")}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardFailedStart,
+    testing::Values(FailedStartCase{"ProgramMissing",
+                                    [](const QString &dir) {
+                                        QFile::remove(dir + QStringLiteral("kelvorn020000.exe"));
+                                    },
+                                    QStringLiteral("kelvorn020000.exe nicht vorhanden!")},
+                    FailedStartCase{"MediaMissing",
+                                    [](const QString &dir) { QFile::remove(dir + QStringLiteral("media010000.lib")); },
+                                    QStringLiteral("media010000.lib nicht vorhanden!")},
+                    FailedStartCase{"NoLauncher", [](const QString &dir) { QFile::remove(dir + LauncherFileName()); },
+                                    QStringLiteral("zunderfeld-launcher kann nicht gestartet werden!")}),
+    [](const testing::TestParamInfo<FailedStartCase> &info) { return std::string(info.param.what); });
+
 // The finish restarts the program through the real launcher and ends with exit code 1, the record
-// lock released and the main database closed.
+// lock released and the main database closed; the installed archives are the ones the program opens.
 TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
 {
     copyLauncher(m_station.progDir());
     writeStandInProgram(prog(QStringLiteral("kelvorn020000.exe")));
+    writeFile(prog(QStringLiteral("config020000.lib")), "config");
+    writeFile(prog(QStringLiteral("media010000.lib")), "media");
     ScratchDir data;
     ctx().dataDir = data.path();
     CreateMainDatabase(data.file(QStringLiteral("data.db")));
@@ -441,6 +541,9 @@ TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
     EXPECT_FALSE(dmod.DB.connected());
     const QString folder = QFileInfo(m_station.progDir()).canonicalFilePath();
     EXPECT_EQ(waitForLines(prog(QStringLiteral("started.txt")), 2), folder.toLocal8Bit() + "\n0\n");
+    EXPECT_EQ(readFile(prog(QStringLiteral("configdemob.lib"))), "config");
+    EXPECT_EQ(readFile(prog(QStringLiteral("mediademob.lib"))), "media");
+    EXPECT_EQ(messages(), QList<MessageRecorder::Message>());
 }
 
 } // namespace

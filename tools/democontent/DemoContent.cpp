@@ -13,8 +13,10 @@
 #include "swf/DemoClip.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,7 +27,7 @@ QString withoutExtension(const char *archive)
 }
 
 // zunderfeld.ini: the options with their usual values, the balloon thresholds and the installed
-// archives. The data folder is left to its default, the folder "data" beside the program.
+// program file and archives. The data folder is left to its default, the folder "data" beside the program.
 void writeProgramSettings(const QString &root)
 {
     ContentFiles::writeIni(root + QStringLiteral("zunderfeld.ini"),
@@ -49,8 +51,9 @@ void writeProgramSettings(const QString &root)
                                QStringLiteral("serie=3"),
                                QString(),
                                QStringLiteral("[spawn]"),
-                               QStringLiteral("config=%1").arg(QLatin1String(DemoContent::kConfigArchive)),
-                               QStringLiteral("media=%1").arg(QLatin1String(DemoContent::kMediaArchive)),
+                               QStringLiteral("runexe=%1").arg(QLatin1String(DemoContent::kProgramFile)),
+                               QStringLiteral("config=%1").arg(QLatin1String(DemoContent::kConfigFile)),
+                               QStringLiteral("media=%1").arg(QLatin1String(DemoContent::kMediaFile)),
                            });
 }
 
@@ -119,8 +122,14 @@ void build(const QString &folder, const QByteArray &password)
     DemoIntro::writeMedia(mediaDir);
     DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir) +
                       DemoIntro::spokenSounds(mediaDir));
-    ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigArchive), password);
-    ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaArchive), password);
+    ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigFile), password);
+    ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaFile), password);
+    // Relative links, so the folder can be moved.
+    for (const auto &[link, file] : {std::pair{kConfigArchive, kConfigFile}, std::pair{kMediaArchive, kMediaFile}}) {
+        if (!QFile::link(QLatin1String(file), root + QLatin1String(link)))
+            throw FileError(
+                QStringLiteral("Cannot link \"%1\" to \"%2\".").arg(QLatin1String(link), QLatin1String(file)));
+    }
 
     if (!QDir().rename(staging.path(), target.absoluteFilePath()))
         throw FileError(QStringLiteral("Cannot move the demo folder to \"%1\".").arg(folder));

@@ -11,8 +11,17 @@ namespace DemoContent {
 inline constexpr char kConfigArchive[] = "configdemob.lib";
 inline constexpr char kMediaArchive[] = "mediademob.lib";
 
+// The folder is laid out as an installation of version 000000: [spawn] of zunderfeld.ini names the
+// program file and the two versioned archives, and the archive names above are links to those, as
+// the launcher leaves them.
+inline constexpr char kVersion[] = "000000";
+inline constexpr char kProgramFile[] = "kelvorn000000.exe";
+inline constexpr char kConfigFile[] = "config000000.lib";
+inline constexpr char kMediaFile[] = "media000000.lib";
+
 // Writes a complete program folder at folder, which must not exist yet: zunderfeld.ini, data/data.db
-// with a few children, both content archives (encrypted with password) and their plain folders. The
+// with a few children, both content archives (encrypted with password, with their links) and their
+// plain folders. The program file and the launcher are not written: run.sh puts the build there. The
 // folder appears only when everything is written. Throws AppException.
 void build(const QString &folder, const QByteArray &password);
 

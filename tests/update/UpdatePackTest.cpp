@@ -1,0 +1,79 @@
+#include "UpdatePack.h"
+
+#include "UpdateFixtures.h"
+#include "foundation/Secrets.h"
+#include "foundation/TozmZipFileSys.h"
+#include "platform/AppException.h"
+#include "platform/Cp1252.h"
+#include "platform/IniFile.h"
+#include "update/ComponentVersions.h"
+#include "update/UpdateOffer.h"
+#include "update/UpdatePackage.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A source made by the tool is offered, installs and records as the wizard does it, and the installed
+// archives read back with the archive password.
+TEST(UpdatePack, MakesASourceThatInstallsAndRecords)
+{
+    UpdateStation station;
+    writeFile(station.progDir() + QStringLiteral("zunderfeld.ini"),
+              "[spawn]\r\nrunexe=kelvorn000000.exe\r\nmedia=media000000.lib\r\n");
+    ScratchDir input;
+    writeFile(input.file(QStringLiteral("zunderfeld")), "new program");
+    writeFile(input.file(QStringLiteral("config/tests.ini")), "[general]\r\nslot1=de\r\n");
+    writeFile(input.file(QStringLiteral("media/img/logo.jpg")), "logo");
+    ScratchDir source;
+    const UpdatePack::Passwords passwords = UpdatePack::settingsPasswords();
+    UpdatePack::writeSource(
+        source.path(),
+        {UpdatePack::programComponent(QStringLiteral("000001"), input.file(QStringLiteral("zunderfeld")),
+                                      input.file(QStringLiteral("config")), passwords),
+         UpdatePack::mediaComponent(QStringLiteral("000002"), input.file(QStringLiteral("media")), passwords)},
+        passwords);
+
+    const QList<UpdateOfferRow> offer = ReadUpdateOffer(IniFile(source.file(QStringLiteral("upd.ini"))));
+    ASSERT_EQ(offer.size(), 2);
+    EXPECT_EQ(offer[0], (UpdateOfferRow{QStringLiteral("Programm"), QStringLiteral("prog000001.zip"),
+                                        QStringLiteral("000001"), QStringLiteral("000001"),
+                                        QStringLiteral("Programm und Testkonfiguration, Version 000001"),
+                                        QStringLiteral("RZFPROG")}));
+    EXPECT_EQ(offer[1].afile, QStringLiteral("media000002.zip"));
+    EXPECT_EQ(offer[1].adesc, QStringLiteral("Bilder, Töne und Filme, Version 000002"));
+
+    for (const UpdateOfferRow &row : offer) {
+        ASSERT_EQ(InstallUpdatePackage(source.file(row.afile), station.progDir()), QString())
+            << row.afile.toStdString();
+        RegisterComponentVersion(row.acomp, row.aver);
+    }
+    EXPECT_EQ(readFile(station.progDir() + QStringLiteral("kelvorn000001.exe")), "new program");
+    EXPECT_TRUE(QFileInfo(station.progDir() + QStringLiteral("kelvorn000001.exe")).isExecutable());
+    EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFPROG")), QStringLiteral("000001"));
+    EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFMEDIA")), QStringLiteral("000002"));
+    const TozmZipFileSys config(station.progDir() + QStringLiteral("config000001.lib"), false);
+    EXPECT_EQ(config.GetStream(QStringLiteral("tests.ini")), "[general]\r\nslot1=de\r\n");
+    const TozmZipFileSys media(station.progDir() + QStringLiteral("media000002.lib"), false);
+    EXPECT_EQ(media.GetStream(QStringLiteral("img\\logo.jpg")), "logo");
+}
+
+TEST(UpdatePack, RefusesVersionsAndFoldersItCannotUse)
+{
+    ScratchDir input;
+    writeFile(input.file(QStringLiteral("media/x")), "x");
+    const UpdatePack::Passwords passwords = UpdatePack::settingsPasswords();
+    for (const char *version : {"00001", "0000012", "00000a", "../001"})
+        EXPECT_THROW(
+            UpdatePack::mediaComponent(QString::fromLatin1(version), input.file(QStringLiteral("media")), passwords),
+            FileError)
+            << version;
+    EXPECT_THROW(UpdatePack::mediaComponent(QStringLiteral("000001"), input.file(QStringLiteral("fehlt")), passwords),
+                 FileError);
+    EXPECT_THROW(UpdatePack::programComponent(QStringLiteral("000001"), input.file(QStringLiteral("fehlt")),
+                                              input.file(QStringLiteral("media")), passwords),
+                 FileError);
+}
+
+} // namespace
