@@ -14,7 +14,7 @@ packages=(
     libssl-dev
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
     libvorbis-dev espeak-ng
-    xvfb xauth fonts-urw-base35
+    xvfb xauth fonts-urw-base35 openbox x11-utils xdotool
     libgsf-1-dev libfreexl-dev libreoffice-calc
 )
 

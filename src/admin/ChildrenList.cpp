@@ -91,6 +91,9 @@ void ChildrenList::LoadStudentList(bool descending, int key)
         selectRow(row);
     m_loading = false;
     QApplication::restoreOverrideCursor();
+    // The row selected again is the current child in every respect: its name and its review entries
+    // (a new or changed name, a slot just tested); a child that is gone is no longer current.
+    lvClick();
 }
 
 void ChildrenList::lvColumnClick(int column)

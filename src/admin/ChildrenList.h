@@ -25,8 +25,8 @@ public:
     // The columns for the slots with a name, widths scaled by dpiScale; the "Name" column becomes the
     // sort column, ascending.
     void setupColumns();
-    // Rebuilds the list in the order of the key; the current child is selected again. Raises database
-    // errors after restoring the cursor.
+    // Rebuilds the list in the order of the key; the current child is selected again and takes over as
+    // a click would (lvClick). Raises database errors after restoring the cursor.
     void LoadStudentList(bool descending, int key);
     // A header click: a new column sorts ascending, the same column again toggles the direction.
     void lvColumnClick(int column);

@@ -80,14 +80,26 @@ void LookupListExchange::importList(int listIndex, const QString &fileName)
     // The list is emptied and refilled in one transaction, so a failure leaves the old list.
     SqliteConnection &db = m_dmod.DB;
     db.beginTransaction();
+    // Every statement must still belong to this transaction: one that ended early (the connection
+    // closed meanwhile) would let the rest be written as if the list were whole.
+    const sqlite3 *const handle = db.handle();
+    const auto stillOurs = [&db, handle] {
+        if (db.handle() != handle || !db.inTransaction())
+            throw AppException(QStringLiteral("Der Import wurde unterbrochen, die Liste ist nicht vollständig."));
+    };
     try {
         m_dmod.ExecSQL(QStringLiteral("delete from ") + table);
-        QCoreApplication::processEvents();
+        // The window repaints, but no click reaches a handler in the middle of the transaction.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        stillOurs();
         // Every imported list begins with one empty entry.
         m_dmod.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (decode) values ('')"));
-        for (const QString &entry : std::as_const(entries))
+        for (const QString &entry : std::as_const(entries)) {
+            stillOurs();
             m_dmod.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (decode) values (?)"), {entry});
-        db.commit();
+        }
+        stillOurs();
+        db.execute(QStringLiteral("COMMIT"));
     } catch (...) {
         if (db.inTransaction()) {
             try {

@@ -7,6 +7,7 @@
 #include "TestOffer.h"
 #include "TmainForm.h"
 #include "TstartTest.h"
+#include "engine/ContentSource.h"
 #include "engine/RunSetup.h"
 #include "engine/TestDefinition.h"
 #include "foundation/DateUtils.h"
@@ -118,6 +119,8 @@ bool RunTestAction::continueRun(const TestOffer::InterruptedRun &run, const IniF
     c.curTest = number(run.test);
     c.curSlot = number(run.slot);
     const QString title = tests.readString(TestSection(run.test), QStringLiteral("title"));
+    if (!contentRunnable())
+        return false;
     if (!AskYesNo(QStringLiteral("Der unterbrochene ") + title + QStringLiteral(" wird fortgesetzt. OK?")))
         return false;
     const QString where = number(run.slot) + QLatin1Char('/') + number(run.test) + QStringLiteral(" für ID ") + id;
@@ -173,10 +176,26 @@ bool RunTestAction::startFresh(const QStringList &offer, const IniFile &tests, c
         ShowInfo(QStringLiteral("Für diese Sprache existieren bei diesem Kind bereits komplette Ergebnisse."));
         return false;
     }
+    // The slot's answers go only once the test is known to run.
+    if (!contentRunnable())
+        return false;
     m_dmod.ExecSQLTe(QStringLiteral("delete from ergebnis where studentid=? and slot=?"), {id, slot});
     markSlotStarted(id, slot, test.number);
     m_dmod.WriteLog(QStringLiteral("Teststart neu ") + number(slot) + QLatin1Char('/') + number(test.number) +
                     QStringLiteral(" für ID ") + id);
+    return true;
+}
+
+bool RunTestAction::contentRunnable()
+{
+    if (!ctx().configFS)
+        return true; // nothing to read here; the test window checks again
+    try {
+        CheckRunContent(ArchiveContentSource(*ctx().configFS));
+    } catch (const TestRefused &e) {
+        ShowError(e.message());
+        return false;
+    }
     return true;
 }
 

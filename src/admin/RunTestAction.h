@@ -32,6 +32,9 @@ private:
     bool continueRun(const TestOffer::InterruptedRun &run, const IniFile &tests, const QString &id);
     // False when the administrator cancelled or the chosen test cannot start in its slot.
     bool startFresh(const QStringList &offer, const IniFile &tests, const QString &id);
+    // The chosen test of the run context can run (its content checked as the test window will); else
+    // the German reason is shown and false.
+    bool contentRunnable();
     void markSlotStarted(const QString &id, int slot, int test);
     void runWindow(const TestWindowSettings &settings, const QString &id);
     // The cursor back to normal after a run: visible, free, in the centre of the screen.

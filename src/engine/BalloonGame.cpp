@@ -170,7 +170,8 @@ void BalloonGame::flushMouse()
 {
     m_flushing = true;
     try {
-        m_run.DispatchPending();
+        // Only clicks go: a key (the pause) or a timer handled here would act in the middle of the launch.
+        m_run.clock().DropPendingClicks();
     } catch (...) {
         m_flushing = false;
         throw;

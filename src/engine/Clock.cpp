@@ -4,8 +4,13 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <memory>
+#include <utility>
+#include <vector>
 
 void EngineTimer::fire()
 {
@@ -83,6 +88,56 @@ void RealClock::pump(qint64 deadlineMs)
     // Idle polls yield the processor for a millisecond instead of spinning a core for the whole test.
     if (!handled && (deadlineMs < 0 || deadlineMs - nowMs() > 1))
         QThread::msleep(1);
+}
+
+namespace {
+
+// While Qt delivers what is queued: clicks are dropped, keys and timer ticks are held back and queued
+// again afterwards in their order; paints and everything else go through.
+class ClickDropper final : public QObject
+{
+public:
+    ClickDropper() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ClickDropper() override
+    {
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (auto &[receiver, event] : m_held) {
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Timer:
+            m_held.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_held;
+};
+
+} // namespace
+
+void RealClock::DropPendingClicks()
+{
+    if (!QCoreApplication::instance())
+        return;
+    const ClickDropper dropper;
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->processEvents(QEventLoop::AllEvents);
 }
 
 void RealClock::sleepMs(int ms)

@@ -43,6 +43,10 @@ public:
     virtual void pump(qint64 deadlineMs) = 0;
     // Sleeps without dispatching anything (the retry pauses of the database writes).
     virtual void sleepMs(int ms) = 0;
+    // Removes the pending mouse clicks, so that none made before this moment counts later. Every other
+    // pending message stays pending: no key and no timer is handled here. Without a message queue of
+    // its own a clock dispatches what is pending.
+    virtual void DropPendingClicks() { pump(nowMs()); }
     // A new, disabled timer.
     virtual std::unique_ptr<EngineTimer> createTimer(int intervalMs) = 0;
 };
@@ -56,6 +60,7 @@ public:
     qint64 nowMs() const override;
     void pump(qint64 deadlineMs) override;
     void sleepMs(int ms) override;
+    void DropPendingClicks() override;
     std::unique_ptr<EngineTimer> createTimer(int intervalMs) override;
 
 private:

@@ -154,6 +154,9 @@ void PartSequence::runOrdinaryPart(const QString &name)
     ++c.curStep;
 
     while (m_run.steps().PlayStep()) {
+        // A step aborted while it was presented was never asked.
+        if (st.abort)
+            break;
         m_run.LogEvent(c.curPart, c.curStep, evQuestionAsked, 0);
         const auto waiting = [&] {
             return !st.abort && !c.skipSequence && st.answer == 0 && st.pendingNavKey == NavKey::None;

@@ -13,9 +13,35 @@ namespace {
     throw TestRefused(message);
 }
 
+// A normalised item list (",a,b,") that names at least one item.
+bool namesItem(const QString &list)
+{
+    for (const QChar c : list) {
+        if (c != QLatin1Char(','))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-RunSettings PrepareRun(const ContentSource &config, EventLog &log, RunDatabase &database)
+int PicturesNeededByStep(const StepDefinition &step)
+{
+    // Demonstrations at the end of an item act on picture 1 (…0) or 2 (…1); an extra picture is placed
+    // by the first picture and, with a position, under picture 1 or 2.
+    int needed = 0;
+    for (const QString *list : {&step.klick0, &step.animi0, &step.zus1on, &step.zus2on, &step.zus1on0, &step.zus2on0}) {
+        if (namesItem(*list))
+            needed = qMax(needed, 1);
+    }
+    for (const QString *list : {&step.klick1, &step.animi1, &step.zus1on1, &step.zus2on1}) {
+        if (namesItem(*list))
+            needed = 2;
+    }
+    return needed;
+}
+
+RunSettings CheckRunContent(const ContentSource &config)
 {
     const RunContext &c = ctx();
     RunSettings s;
@@ -59,8 +85,28 @@ RunSettings PrepareRun(const ContentSource &config, EventLog &log, RunDatabase &
         }
         if (!StepExists(file, 1))
             qWarning("Part %s of test %d has no steps; the run passes over it", qUtf8Printable(part), testNumber);
+        // What would otherwise end the run in the middle of the step.
+        for (int n = 1; StepExists(file, n); ++n) {
+            const StepDefinition step = ReadStep(file, n);
+            const int needed = PicturesNeededByStep(step);
+            const auto shown = step.pictures.size();
+            if (needed > shown)
+                refuse(QStringLiteral("Schritt %1 der Datei %2 des Tests \"%3\" zeigt %4, nennt aber Bild %5 für eine "
+                                      "Vorführung oder ein Zusatzbild.")
+                           .arg(n)
+                           .arg(PartFileName(part), s.test.title,
+                                shown == 0   ? QStringLiteral("kein Bild")
+                                : shown == 1 ? QStringLiteral("nur ein Bild")
+                                             : QStringLiteral("%1 Bilder").arg(shown))
+                           .arg(needed));
+        }
     }
+    return s;
+}
 
+RunSettings PrepareRun(const ContentSource &config, EventLog &log, RunDatabase &database)
+{
+    RunSettings s = CheckRunContent(config);
     try {
         log.EnsureLogTable();
         s.logAnchor = database.ReadLogAnchor();

@@ -4,8 +4,16 @@
 #include "Cp1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -296,10 +304,39 @@ QByteArray IniFile::toBytes() const
 
 void IniFile::save() const
 {
-    QSaveFile f(m_fileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, f.errorString()));
     const QByteArray bytes = toBytes();
+    QSaveFile f(m_fileName);
+    if (!f.open(QIODevice::WriteOnly)) {
+        // A shared installation may let us write the file but not create files beside it.
+        const QFileInfo info(m_fileName);
+        if (info.exists() && !QFileInfo(info.absolutePath()).isWritable()) {
+            writeInPlace(bytes);
+            return;
+        }
+        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, f.errorString()));
+    }
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+}
+
+void IniFile::writeInPlace(const QByteArray &bytes) const
+{
+    // The file keeps its inode, and so its owner and mode. Its blocks are reserved before anything is
+    // overwritten, so a full disk fails before the old content is touched.
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadWrite))
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+#ifdef Q_OS_UNIX
+    if (bytes.size() > f.size()) {
+        const int rc = posix_fallocate(f.handle(), 0, static_cast<off_t>(bytes.size()));
+        if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL)
+            throw FileError(
+                QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, QString::fromLocal8Bit(strerror(rc))));
+    }
+#endif
+    if (!f.seek(0) || f.write(bytes) != bytes.size() || !f.resize(bytes.size()) || !f.flush())
+        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+#ifdef Q_OS_UNIX
+    ::fsync(f.handle());
+#endif
 }

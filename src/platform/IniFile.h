@@ -7,8 +7,8 @@
 // INI text with the semantics of the Windows profile functions: section and key names compare
 // without regard to case, values are trimmed, the first of duplicate keys wins. Writing changes only
 // the line concerned and keeps every other line, comment, spelling and the line endings; save()
-// writes through a temporary file and a rename. Text is code page 1252 (valid UTF-8 is accepted and
-// written back as UTF-8).
+// writes through a temporary file and a rename, or in place where the folder is closed to us. Text is code page 1252
+// (valid UTF-8 is accepted and written back as UTF-8).
 class IniFile
 {
 public:
@@ -42,7 +42,8 @@ public:
     void eraseSection(const QString &section);
 
     // Writes to fileName(); throws FileError when the file cannot be written. The old file stays
-    // intact on failure.
+    // intact on failure. Where the folder is not writable but the file is, the file is overwritten in
+    // place and keeps its owner and mode.
     void save() const;
     QByteArray toBytes() const;
 
@@ -50,11 +51,12 @@ private:
     struct Section
     {
         QString name;
-        qsizetype header = -1; // line index of "[name]"; -1 for none
-        qsizetype end = 0;     // one past the last line belonging to it
+        qsizetype header = -1;          // line index of "[name]"; -1 for none
+        qsizetype end = 0;              // one past the last line belonging to it
         QHash<QString, qsizetype> keys; // lower-case key -> line of its first occurrence
     };
 
+    void writeInPlace(const QByteArray &bytes) const;
     void parse(const QByteArray &bytes);
     void reindex();
     const Section *findSection(const QString &section) const;

@@ -7,6 +7,7 @@
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -226,6 +227,28 @@ TEST_F(LookupListExchangeTest, FailedImportKeepsTheOldList)
         EXPECT_EQ(list(QStringLiteral("schule")), old);
         EXPECT_FALSE(data.dmod().DB.inTransaction());
     }
+}
+
+// Something that closes the connection in the middle of the import (its disconnect commits what was done
+// so far) makes the import fail: it never reports a list as imported that it could not write whole.
+TEST_F(LookupListExchangeTest, AnImportCutOffInItsMiddleIsNoSuccess)
+{
+    fill(QStringLiteral("kiga"), {QStringLiteral("alt")});
+    const QString file = dir.file(QStringLiteral("liste.xlsx"));
+    XlsxBuilder()
+        .sheet(QStringLiteral("S"))
+        .text(QStringLiteral("A1"), QStringLiteral("Nord"))
+        .text(QStringLiteral("A2"), QStringLiteral("Süd"))
+        .save(file);
+    messages.answerNext(true);
+    FakeFileDialog dialog(file);
+    QTimer::singleShot(0, [this] { data.dmod().DB.disconnect(); });
+    LookupListExchange(data.dmod(), dialog).btnTabImpExcelClick(1);
+    ASSERT_EQ(messages.messages().size(), 2);
+    EXPECT_EQ(messages.messages()[1],
+              (Message{Kind::Error, QStringLiteral("Beim Laden ist folgender Fehler aufgetreten: Der Import wurde "
+                                                   "unterbrochen, die Liste ist nicht vollständig.")}));
+    EXPECT_FALSE(list(QStringLiteral("kiga")).contains(QStringLiteral("Süd")));
 }
 
 TEST_F(LookupListExchangeTest, FailedExportShowsTheSavingError)

@@ -5,7 +5,12 @@
 #include "foundation/RunContext.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +129,53 @@ TEST(ProgramConfig, AFileThatCannotBeWrittenStaysAsItWas)
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("zunderfeld.ini"))).isDir());
     // Reading it gives the defaults.
     EXPECT_EQ(ProgramConfig::globalVolume(ProgramConfig::open()), 25);
+}
+
+// A shared installation: the program folder is closed to the user, only zunderfeld.ini is writable.
+// The save writes the file in place; it keeps its owner and mode. Runs in a child process under an
+// unprivileged user, as root passes every permission check.
+TEST(ProgramConfig, ASharedFolderSavesTheFileInPlace)
+{
+    ProgramFolder folder;
+    const QString dir = folder.file(QStringLiteral("shared/"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = dir + QStringLiteral("zunderfeld.ini");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; gemeinsam\r\n[config]\r\nglobvol=10\r\n");
+    }
+    constexpr uid_t user = 65534; // nobody
+    const uid_t owner = geteuid() == 0 ? user : geteuid();
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), owner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0555), 0);
+    // The other user may pass through the scratch folder to reach the program folder.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.progDir()).constData(), 0711), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(user) != 0 || setuid(user) != 0))
+            _exit(3);
+        ctx().progDir = dir;
+        _exit(ProgramConfig::writeGlobalVolume(70) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ::chmod(QFile::encodeName(dir).constData(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("; gemeinsam\r\n[config]\r\nglobvol=70\r\n"));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("zunderfeld.ini")})
+        << "a temporary file was left behind";
 }
 
 } // namespace

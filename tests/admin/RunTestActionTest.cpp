@@ -110,12 +110,19 @@ protected:
     {
         folder.writeFile(QStringLiteral("configdemob/tests.ini"),
                          "[general]\r\nslot1=Deutsch\r\nslot2=T\xfcrkisch\r\nslot3=\r\n"
-                         "[TEST1]\r\ntitle=Deutsch lang\r\norder=002\r\nlanguage=1\r\n"
-                         "[TEST2]\r\ntitle=Deutsch kurz\r\norder=001\r\nlanguage=1\r\n"
-                         "[TEST3]\r\ntitle=T\xfcrkisch\r\norder=003\r\nlanguage=2\r\n"
+                         "[TEST1]\r\ntitle=Deutsch lang\r\norder=002\r\nlanguage=1\r\npart1=TEIL1\r\n"
+                         "[TEST2]\r\ntitle=Deutsch kurz\r\norder=001\r\nlanguage=1\r\npart1=TEIL1\r\n"
+                         "[TEST3]\r\ntitle=T\xfcrkisch\r\norder=003\r\nlanguage=2\r\npart1=TEIL1\r\n"
                          "[TEST4]\r\ntitle=Ohne Slot\r\norder=009\r\nlanguage=3\r\n"
                          "[TEST5]\r\ntitle=Kaputt\r\norder=009\r\nlanguage=7\r\n"
+                         "[TEST6]\r\ntitle=Ohne Datei\r\norder=010\r\nlanguage=1\r\npart1=FEHLT\r\n"
+                         "[TEST7]\r\ntitle=Falsches Bild\r\norder=011\r\nlanguage=1\r\npart1=TEIL1\r\n"
+                         "part2=TEIL2\r\n"
                          "[TEST50]\r\ntitle=Nie\r\norder=000\r\nlanguage=1\r\n");
+        folder.writeFile(QStringLiteral("configdemob/TEIL1.ini"), "[STEP1]\r\ncorrect=0\r\npic0=a\r\npic1=b\r\n");
+        // The second step's demonstrated click names a second picture the step does not show.
+        folder.writeFile(QStringLiteral("configdemob/TEIL2.ini"),
+                         "[STEP1]\r\npic0=a\r\npic1=b\r\nklick1=x\r\n[STEP2]\r\npic0=a\r\nklick1=x\r\n");
         folder.writeFile(QStringLiteral("zunderfeld.ini"),
                          "[config]\r\nglobvol=60\r\nshowintro=0\r\nshowouttro=1\r\nframerate=2\r\nwaitaftertest=1\r\n"
                          "[ballons]\r\nminimum=5\r\nmaximum=8\r\nserie=2\r\n");
@@ -202,9 +209,9 @@ TEST_F(RunTest, AFreshStartClearsTheSlotAndHandsTheRunOver)
         for (int i = 0; i < d.cbb1->count(); ++i)
             shown << d.cbb1->itemText(i);
         // By order value, then title; test 50 never.
-        EXPECT_EQ(shown,
-                  (QStringList{QStringLiteral("Deutsch kurz"), QStringLiteral("Deutsch lang"),
-                               QStringLiteral("Türkisch"), QStringLiteral("Kaputt"), QStringLiteral("Ohne Slot")}));
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("Deutsch kurz"), QStringLiteral("Deutsch lang"),
+                                      QStringLiteral("Türkisch"), QStringLiteral("Kaputt"), QStringLiteral("Ohne Slot"),
+                                      QStringLiteral("Ohne Datei"), QStringLiteral("Falsches Bild")}));
         EXPECT_EQ(d.cbb1->currentIndex(), 0);
         d.cbb1->setCurrentIndex(1);
         QTest::mouseClick(d.btnGo, Qt::LeftButton);
@@ -360,6 +367,47 @@ TEST_F(RunTest, RefusedStartsWriteNothing)
     runTest();
     EXPECT_TRUE(folder.messages().isEmpty());
     EXPECT_TRUE(log().isEmpty());
+}
+
+// A test that could only fail once it runs is refused before anything is written: the slot keeps its
+// answers, its status and its date, on a fresh start and on a continuation alike.
+TEST_F(RunTest, ATestThatCannotRunChangesNothing)
+{
+    const QString badPicture = QStringLiteral("Schritt 2 der Datei TEIL2.ini des Tests \"Falsches Bild\" zeigt nur ein "
+                                              "Bild, nennt aber Bild 2 für eine Vorführung oder ein Zusatzbild.");
+    storeAnswers(adler, {{1, 1, 1}, {1, 1, 2}});
+    select(adler);
+    const auto unchanged = [&](const QString &slotColumns) {
+        EXPECT_TRUE(handovers.isEmpty());
+        EXPECT_EQ(answers(adler), (QStringList{QStringLiteral("1/1/1"), QStringLiteral("1/1/2")}));
+        EXPECT_EQ(folder.strings(QStringLiteral("select coalesce(date1,'-')||coalesce(status1,'-')||coalesce(test1,'-')"
+                                                " from student where id=") +
+                                 adler),
+                  QStringList{slotColumns});
+        EXPECT_TRUE(log().isEmpty());
+        EXPECT_TRUE(ctx().lockName.isEmpty());
+    };
+    for (const QString &choice : {QStringLiteral("Ohne Datei"), QStringLiteral("Falsches Bild")}) {
+        SCOPED_TRACE(choice.toStdString());
+        folder.recorder().clear();
+        choose(choice);
+        runTest();
+        ASSERT_EQ(folder.messages().size(), 1);
+        EXPECT_EQ(folder.messages()[0].kind, MessageKind::Error);
+        if (choice == QLatin1String("Ohne Datei"))
+            EXPECT_TRUE(folder.messages()[0].text.startsWith(
+                QStringLiteral("Die Datei FEHLT.ini des Tests \"Ohne Datei\" kann nicht gelesen werden: ")))
+                << folder.messages()[0].text.toStdString();
+        else
+            EXPECT_EQ(folder.messages()[0].text, badPicture);
+        unchanged(QStringLiteral("---"));
+    }
+    // An interrupted run of that test is not continued either: no question, nothing written.
+    folder.sql(QStringLiteral("update student set date1='2024-9-1',status1='0',test1=7 where id=") + adler);
+    folder.recorder().clear();
+    runTest();
+    EXPECT_EQ(folder.messages(), (QList<Message>{{MessageKind::Error, badPicture}}));
+    unchanged(QStringLiteral("2024-9-107"));
 }
 
 TEST_F(RunTest, AChildLockedByAnotherProcessIsLeftAlone)

@@ -1,6 +1,7 @@
 #include "engine/TestDefinition.h"
 
 #include "TestSupport.h"
+#include "engine/RunSetup.h"
 #include "engine/StepDefinition.h"
 
 #include <gtest/gtest.h>
@@ -168,4 +169,27 @@ TEST(StepDefinition, KeysAndDefaults)
     const StepDefinition s4 = ReadStep(part, 4);     // not a number: a question nobody answers right
     EXPECT_TRUE(s4.expectsAnswer());
     EXPECT_EQ(s4.correct, -1);
+}
+
+// The pictures a step's row must show for what it names: demonstrations and extra pictures on picture 1
+// (…0 and the centred or first-placed extra picture) or on picture 2 (…1).
+TEST(StepPictures, TheRowMustHoldThePicturesTheStepNames)
+{
+    const std::pair<const char *, int> cases[] = {
+        {"", 0},
+        {"zus1off=x", 0},
+        {"mouseoff=x\nmousepos=x", 0},
+        {"klick0=x", 1},
+        {"animi0=x", 1},
+        {"zus1on=x", 1},
+        {"zus2on0=x", 1},
+        {"klick1=x", 2},
+        {"animi1=x", 2},
+        {"zus1on1=x", 2},
+        {"zus2on1=x\nklick0=y", 2},
+    };
+    for (const auto &[keys, needed] : cases) {
+        const IniFile part = IniFile::fromBytes(QByteArray("[STEP1]\n") + keys + "\n");
+        EXPECT_EQ(PicturesNeededByStep(ReadStep(part, 1)), needed) << keys;
+    }
 }

@@ -16,14 +16,21 @@ StageItemActions::~StageItemActions() = default;
 
 void StageItemActions::ItemStarted(const QString &item)
 {
-    for (const ItemAction &a : ActionsAtStart(m_run.state().stepActions, item))
+    for (const ItemAction &a : ActionsAtStart(m_run.state().stepActions, item)) {
+        // After an abort nothing more is shown: the window closes.
+        if (m_run.state().abort)
+            return;
         carryOut(a);
+    }
 }
 
 void StageItemActions::ItemFinished(const QString &item)
 {
-    for (const ItemAction &a : ActionsAtEnd(m_run.state().stepActions, item))
+    for (const ItemAction &a : ActionsAtEnd(m_run.state().stepActions, item)) {
+        if (m_run.state().abort)
+            return;
         carryOut(a);
+    }
 }
 
 void StageItemActions::HideDemoItems()

@@ -18,6 +18,7 @@
 #include "engine/EngineState.h"
 #include "engine/FigurePictures.h"
 #include "engine/IntroParts.h"
+#include "engine/KeyboardLock.h"
 #include "engine/Playback.h"
 #include "engine/SpeakingFigures.h"
 #include "engine/StageLook.h"
@@ -193,6 +194,7 @@ TtestEngine3::TtestEngine3(const EngineServices &services, QWidget *parent) : QW
 
 TtestEngine3::~TtestEngine3()
 {
+    m_boxKeyboard.reset();
     m_tmrFocus.reset();
     // The tree's handlers reach the review and the run: it goes before them.
     delete m_tree;
@@ -253,6 +255,24 @@ int TtestEngine3::showPauseDialog()
     return dialog.exec();
 }
 
+void TtestEngine3::boxOpening()
+{
+    if (m_openBoxes++ > 0)
+        return;
+    // Refocusing would pull the full-screen window over the box and hide the pointer again.
+    m_focusTimerWasOn = m_tmrFocus->isEnabled();
+    m_tmrFocus->setEnabled(false);
+    m_boxKeyboard = std::make_unique<KeyboardLockPause>(m_run->keyboardLock());
+}
+
+void TtestEngine3::boxClosed()
+{
+    if (m_openBoxes == 0 || --m_openBoxes > 0)
+        return;
+    m_boxKeyboard.reset();
+    m_tmrFocus->setEnabled(m_focusTimerWasOn);
+}
+
 EngineState &TtestEngine3::state()
 {
     return m_run->state();
@@ -272,6 +292,8 @@ void TtestEngine3::RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode
     m_run->Prepare();
     {
         KeyboardLockGuard lock(m_run->keyboardLock());
+        ModalBoxHost *const previousHost = setModalBoxHost(this);
+        const auto host = qScopeGuard([previousHost] { setModalBoxHost(previousHost); });
         try {
             runLocked(ShowTree, WaitForCtrlZ, NavigationMode, ShowCounter);
         } catch (...) {
@@ -313,7 +335,9 @@ void TtestEngine3::ReviewAnswers()
     m_warnBar->hide();
     m_tree->show();
     m_leftPanel->setFixedWidth(kTreePanelWidth);
-    const auto closeWindow = qScopeGuard([this] {
+    ModalBoxHost *const previousHost = setModalBoxHost(this);
+    const auto closeWindow = qScopeGuard([this, previousHost] {
+        setModalBoxHost(previousHost);
         state().reviewRunning = false;
         close();
         setWindowModality(Qt::NonModal);

@@ -2,6 +2,7 @@
 
 #include "engine/EngineServices.h"
 #include "engine/RunView.h"
+#include "foundation/ui/ModalBoxes.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,7 @@ class EngineTimer;
 class FigureWidgets;
 class FigurePictures;
 class GrabKeyboardLock;
+class KeyboardLockPause;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -29,7 +31,7 @@ struct EngineState;
 // per run, may set showIntro, showOuttro and frameRate in state(), calls RunTest once and then frees
 // the window. The logic lives in TestRun; the window lays out its widgets and wires keys, clicks and
 // timers to it.
-class TtestEngine3 final : public QWidget, public RunView
+class TtestEngine3 final : public QWidget, public RunView, private ModalBoxHost
 {
 public:
     explicit TtestEngine3(const EngineServices &services, QWidget *parent = nullptr);
@@ -93,6 +95,11 @@ private:
     void tmrFocusTimer();
     // The pause dialog, modal over the window; its result.
     int showPauseDialog();
+    // ModalBoxHost, registered while a run or a review holds the screen: every box stands above the
+    // window, the focus timer rests and the keyboard is free until it is answered.
+    QWidget *boxOwner() override { return this; }
+    void boxOpening() override;
+    void boxClosed() override;
     // The balloon game with its pictures, and the introduction and closing parts that use it.
     void setUpSpecialParts();
 
@@ -108,6 +115,9 @@ private:
     std::unique_ptr<AnswerReview> m_review;
     ReviewTree *m_reviewTree = nullptr;
     std::unique_ptr<EngineTimer> m_tmrFocus;
+    int m_openBoxes = 0;
+    bool m_focusTimerWasOn = false;
+    std::unique_ptr<KeyboardLockPause> m_boxKeyboard;
     std::function<QRect()> m_visibleBalloon;
 
     QWidget *m_leftPanel = nullptr;

@@ -1,5 +1,6 @@
 #include "ExceptionHandler.h"
 
+#include "ModalBoxes.h"
 #include "TExceptionDialog.h"
 #include "foundation/Messages.h"
 
@@ -7,7 +8,6 @@
 #include <QSet>
 #include <QThread>
 #include <QWidget>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -72,13 +72,13 @@ QString currentThreadDescription()
             info.className = QStringLiteral("std::terminate");
             info.message = QStringLiteral("terminate called without an active exception");
         }
-        const bool mainThread = QCoreApplication::instance() &&
-                                QThread::currentThread() == QCoreApplication::instance()->thread();
+        const bool mainThread =
+            QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
         QStringList lines = ExceptionReport::headerLines(info, mainThread ? QString() : currentThreadDescription());
-        lines << ExceptionReport::detailLines(
-            ExceptionReport::title(g_reportTitle, QGuiApplication::applicationDisplayName(),
-                                   QCoreApplication::applicationFilePath()),
-            QDateTime::currentDateTime(), CurrentSystemInfo(), {}, info.stack);
+        lines << ExceptionReport::detailLines(ExceptionReport::title(g_reportTitle,
+                                                                     QGuiApplication::applicationDisplayName(),
+                                                                     QCoreApplication::applicationFilePath()),
+                                              QDateTime::currentDateTime(), CurrentSystemInfo(), {}, info.stack);
         const QString report =
             ExceptionReport::reportText(ExceptionReport::messageText(info.message), lines.join(QStringLiteral("\r\n")));
         TSimpleExceptionLog log;
@@ -151,7 +151,9 @@ void ShowExceptionDialog(std::exception_ptr exception, const QString &threadDesc
     {
         ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
     } restoreCursor;
-    TExceptionDialog dialog;
+    const ModalBoxScope scope;
+    TExceptionDialog dialog(scope.owner());
+    scope.place(&dialog);
     dialog.setException(ExceptionReport::describe(exception), threadDescription, controls);
     dialog.exec();
 }

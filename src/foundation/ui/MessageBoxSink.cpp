@@ -1,5 +1,7 @@
 #include "MessageBoxSink.h"
 
+#include "ModalBoxes.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -15,8 +17,13 @@ void MessageBoxSink::setMainWindow(QWidget *window)
 bool MessageBoxSink::show(MessageKind kind, const QString &text)
 {
     // A dialog with a parent is centred on the parent's window when shown, one without on the screen.
-    QWidget *owner = m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr;
+    // During a test run the box belongs to the test window, above which it must stand.
+    const ModalBoxScope scope;
+    QWidget *owner = scope.owner();
+    if (!owner)
+        owner = m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr;
     QMessageBox box(owner);
+    scope.place(&box);
     // Texts carry file names and error messages: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);

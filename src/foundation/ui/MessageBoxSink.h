@@ -6,7 +6,8 @@
 #include <QWidget>
 
 // The real message sink: modal German boxes ("Fehler", "Informationen", "Bestätigen" with "&Ja" and
-// "&Nein"), centred on the main window, or on the screen while there is no visible main window.
+// "&Nein"), centred on the main window, or on the screen while there is no visible main window; while a
+// test run holds the screen, above the test window (ModalBoxes.h).
 class MessageBoxSink final : public MessageSink
 {
 public:

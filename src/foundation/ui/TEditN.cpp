@@ -57,8 +57,9 @@ QChar TEditN::filterNumberChar(QChar c) const
             return QChar();
         return locale().decimalPoint().at(0);
     }
-    // Backspace and Enter keep their usual meaning.
-    if (c == QLatin1Char('\b') || c == QLatin1Char('\r'))
+    // Backspace and Enter keep their usual meaning; #, $, % and ' belong to the set as well.
+    static const QString others = QStringLiteral("\b\r#$%'");
+    if (others.contains(c))
         return c;
     return QChar();
 }
@@ -68,7 +69,9 @@ void TEditN::keyPressEvent(QKeyEvent *event)
     const QString typed = event->text();
     // Shortcuts (copy, paste, undo) and keys without a character (arrows, Home, Delete) take the
     // standard way.
-    if (typed.size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+    // X11 sends Delete with the text "\x7f": it is a key, not a character, and deletes as usual.
+    if (typed.size() != 1 || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
+        event->key() == Qt::Key_Delete || typed.at(0) == QChar(0x7f)) {
         QLineEdit::keyPressEvent(event);
         return;
     }

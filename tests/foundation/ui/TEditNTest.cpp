@@ -83,7 +83,8 @@ TEST(TEditN, TypedCharactersFollowTheEditType)
     const Case cases[] = {
         {TEditTypes::etInteger, &kGerman, "", QStringLiteral("12a-3 -4"), QStringLiteral("12-34")},
         {TEditTypes::etInteger, &kGerman, "", QStringLiteral("1.5,+e"), QStringLiteral("15")},
-        {TEditTypes::etInteger, &kGerman, "", QStringLiteral("#$%'7"), QStringLiteral("7")},
+        {TEditTypes::etInteger, &kGerman, "", QStringLiteral("#$%'7&"), QStringLiteral("#$%'7")},
+        {TEditTypes::etFloat, &kGerman, "", QStringLiteral("'1#\"2"), QStringLiteral("'1#2")},
         {TEditTypes::etInteger, &kGerman, "5", QStringLiteral("-"), QStringLiteral("5-")}, // minus anywhere, once
         {TEditTypes::etFloat, &kGerman, "", QStringLiteral("1.5,2"), QStringLiteral("1,52")},
         {TEditTypes::etFloat, &kGerman, "3,1", QStringLiteral(".,4"), QStringLiteral("3,14")},
@@ -98,6 +99,20 @@ TEST(TEditN, TypedCharactersFollowTheEditType)
         edit.setText(QLatin1String(c.start));
         QTest::keyClicks(&edit, c.typed);
         EXPECT_EQ(edit.text(), c.expected) << c.typed.toStdString();
+    }
+}
+
+// X11 sends Delete with the text "\x7f": it deletes in every kind of edit, as Backspace does.
+TEST(TEditN, DeleteDeletesAlsoWithTheTextOfX11)
+{
+    for (const TEditTypes type : {TEditTypes::etInteger, TEditTypes::etFloat, TEditTypes::etString}) {
+        TEditN edit;
+        edit.setEditType(type);
+        edit.setText(QStringLiteral("123"));
+        edit.setCursorPosition(1);
+        EXPECT_TRUE(press(&edit, Qt::Key_Delete, QString(QChar(0x7f))));
+        EXPECT_TRUE(press(&edit, Qt::Key_Backspace, QStringLiteral("\b")));
+        EXPECT_EQ(edit.text(), QStringLiteral("3")) << static_cast<int>(type);
     }
 }
 
