@@ -49,8 +49,9 @@ public:
         m_dmod.DB.beginTransaction();
         if (m_replaceAll) {
             m_dmod.ExecSQL(QStringLiteral("delete from student where id > 0"));
-            for (const QString &name : QDir(m_dataDir).entryList(
-                     {QStringLiteral("*.bak"), QStringLiteral("result*.db")}, QDir::Files | QDir::Hidden | QDir::System))
+            for (const QString &name :
+                 QDir(m_dataDir).entryList({QStringLiteral("*.bak"), QStringLiteral("result*.db")},
+                                           QDir::Files | QDir::Hidden | QDir::System))
                 addOld(name);
         }
     }
@@ -70,8 +71,13 @@ public:
         const QString columns = m_columns.join(QLatin1Char(','));
         m_dmod.ExecSQL(QStringLiteral("insert into student (%1) select %1 from bak.student where id=?").arg(columns),
                        {child.id});
+        // A child without id (none is added) or with the id of another (both are added) cannot be told
+        // apart from the others: the whole restore is refused and rolled back.
         if (m_dmod.DB.changes() != 1)
-            return;
+            throw DatabaseError(QStringLiteral("Die Sicherung kann nicht zurückgespielt werden: Das Kind \"%1\" hat "
+                                               "in der Sicherungsdatei keine eindeutige Nummer (sie fehlt oder kommt "
+                                               "mehrfach vor). Der Datenbestand bleibt unverändert.")
+                                    .arg(child.caption()));
         const qint64 newId = m_dmod.DB.lastInsertRowId();
         m_staged.insert(newId, buildResults(newId, child.id));
     }
@@ -187,8 +193,8 @@ private:
     QTemporaryDir m_work;
     QStringList m_columns;
     bool m_hasEvents = false;
-    QStringList m_oldFiles;          // names in the data folder that go
-    QMap<qint64, QString> m_staged;  // new id -> its result database, built aside
+    QStringList m_oldFiles;         // names in the data folder that go
+    QMap<qint64, QString> m_staged; // new id -> its result database, built aside
     QList<QPair<QString, QString>> m_moved;
 };
 

@@ -23,7 +23,8 @@ namespace BackupRestore {
 // All of it happens or none of it: the main database changes in one transaction, the new result
 // databases are built aside and swapped in just before the commit. Old files go to the trash in
 // replace mode and are deleted in merge mode, after the commit. One progress step per child of the
-// file. file is the private copy of the backup file; it is only read.
+// file. file is the private copy of the backup file; it is only read. A child of the file whose id is
+// missing or shared with another child refuses the whole restore (DatabaseError, German).
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress);
 

@@ -141,12 +141,13 @@ void MasterDataExchange::btnImportStammClick()
     try {
         m_dmod.DB.connect();
         MasterDataImport import(m_dmod, fileName);
-        const QString problem = import.validate();
+        const QStringList columns = TemplateColumns(m_dmod);
+        const QString problem = import.validate(columns);
         if (!problem.isEmpty()) {
             ShowError(problem + QStringLiteral("\r\n\nDer Import wurde nicht durchgeführt!"));
             return;
         }
-        import.insert(TemplateColumns(m_dmod));
+        import.insert(columns);
         m_dmod.ExecSQL(QStringLiteral("update student set sex=upper(sex)"));
         m_dmod.ExecSQL(QStringLiteral("update student set demok='N' where demok<>'J'"));
     } catch (const std::exception &e) {

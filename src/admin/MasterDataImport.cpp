@@ -4,6 +4,7 @@
 #include "foundation/Guid.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/Tdmod.h"
+#include "platform/Cp1252.h"
 
 #include <QRegularExpression>
 
@@ -55,7 +56,7 @@ QString MasterDataImport::GetCellByColumn(int row, const QString &name) const
     return it == m_columns.constEnd() ? QString() : m_sheet.cell(row, *it).toText();
 }
 
-QString MasterDataImport::validate() const
+QString MasterDataImport::validate(const QStringList &templateColumns) const
 {
     const auto inRow = [](int row) { return QStringLiteral(" in Zeile ") + QString::number(row); };
     for (int row = 2; row <= m_lastRow; ++row) {
@@ -78,6 +79,13 @@ QString MasterDataImport::validate() const
             const QString value = GetCellByColumn(row, QLatin1String(column));
             if (!value.isEmpty() && !isYesNo(value))
                 return QStringLiteral("Ungültige Angabe ") + QLatin1String(column) + inRow(row);
+        }
+        for (const QString &column : templateColumns) {
+            const QString character = Cp1252::firstUnencodable(GetCellByColumn(row, column));
+            if (!character.isEmpty())
+                return QStringLiteral("Nicht speicherbares Zeichen \"%1\" in Spalte %2")
+                           .arg(character, column.toUpper()) +
+                       inRow(row);
         }
     }
     return QString();

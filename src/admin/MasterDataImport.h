@@ -18,8 +18,9 @@ public:
     MasterDataImport(Tdmod &dmod, const QString &fileName);
 
     // The first rule that a data row breaks, as the German message without its closing sentence; empty
-    // when every row passes.
-    QString validate() const;
+    // when every row passes. Among the rules: no cell of the columns to import holds a character that
+    // code page 1252 cannot store (it would be stored as "?").
+    QString validate(const QStringList &templateColumns) const;
     // Inserts every row whose child (first name, surname, birth date) is not stored yet. Values are bound.
     // Call only after validate() found nothing.
     void insert(const QStringList &templateColumns);

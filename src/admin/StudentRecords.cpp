@@ -4,6 +4,7 @@
 #include "foundation/Guid.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
+#include "platform/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,33 +27,35 @@ QVariant textValue(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-QVariant monthsValue(const QVariant &months)
-{
-    return months.isNull() ? QVariant() : QVariant(months.toInt());
-}
-
 QVariantList values(const StudentRecord &r)
 {
-    return {textValue(r.sex),        textValue(r.vor),
-            textValue(r.nach),       r.geb.isValid() ? QVariant(StudentRecords::gebText(r.geb)) : QVariant(),
-            textValue(r.aktz),       textValue(r.demok),
-            textValue(r.kiga),       textValue(r.kigabez),
-            monthsValue(r.kigaseit), textValue(r.schule),
-            textValue(r.gebland),    textValue(r.geblandmu),
-            textValue(r.geblandva),  textValue(r.anderespra),
-            textValue(r.sprava),     textValue(r.spramu),
-            textValue(r.sprabest),   textValue(r.warfoerd),
-            textValue(r.kursnummer), monthsValue(r.foerdseit),
+    return {textValue(r.sex),
+            textValue(r.vor),
+            textValue(r.nach),
+            r.geb.isValid() ? QVariant(StudentRecords::gebText(r.geb)) : QVariant(),
+            textValue(r.aktz),
+            textValue(r.demok),
+            textValue(r.kiga),
+            textValue(r.kigabez),
+            r.kigaseit,
+            textValue(r.schule),
+            textValue(r.gebland),
+            textValue(r.geblandmu),
+            textValue(r.geblandva),
+            textValue(r.anderespra),
+            textValue(r.sprava),
+            textValue(r.spramu),
+            textValue(r.sprabest),
+            textValue(r.warfoerd),
+            textValue(r.kursnummer),
+            r.foerdseit,
             textValue(r.notizen)};
 }
 
+// The stored value as it is, so that writing the record back keeps what the dialog did not change.
 QVariant months(const SqliteStatement &q, int column)
 {
-    if (q.isNull(column))
-        return {};
-    bool ok = false;
-    const int n = q.text(column).trimmed().toInt(&ok);
-    return ok ? QVariant(n) : QVariant();
+    return q.isNull(column) ? QVariant() : q.value(column);
 }
 
 QString tableOf(StudentRecords::Lookup list)
@@ -67,6 +70,21 @@ namespace StudentRecords {
 QString gebText(QDate date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString unstorableTextHint(const QString &fieldName, const QString &text)
+{
+    const QString character = Cp1252::firstUnencodable(text);
+    if (character.isEmpty())
+        return {};
+    // The letter without its accent, where there is one ("ş" -> "s"; "Ł" has none).
+    const QString base = character.normalized(QString::NormalizationForm_D).left(1);
+    const QString example = base != character && Cp1252::firstUnencodable(base).isEmpty()
+                                ? QStringLiteral(", zum Beispiel \"%1\" statt \"%2\"").arg(base, character)
+                                : QString();
+    return QStringLiteral("Im Feld \"%1\" steht das Zeichen \"%2\", das nicht gespeichert werden kann. Bitte "
+                          "schreiben Sie den Text ohne dieses Zeichen%3.")
+        .arg(fieldName, character, example);
 }
 
 StudentRecord load(Tdmod &dmod, const QString &id)

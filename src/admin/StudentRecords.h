@@ -19,7 +19,7 @@ struct StudentRecord
     QString demok = QStringLiteral("N");
     QString kiga = QStringLiteral("N");
     QString kigabez;
-    QVariant kigaseit; // int or null
+    QVariant kigaseit; // as stored (older data sets and imports may hold "ca. 12" or 3.5), or null
     QString schule;
     QString gebland;
     QString geblandmu;
@@ -30,7 +30,7 @@ struct StudentRecord
     QString sprabest;
     QString warfoerd = QStringLiteral("N");
     QString kursnummer;
-    QVariant foerdseit; // int or null
+    QVariant foerdseit; // as kigaseit
     QString notizen;
 
     bool operator==(const StudentRecord &) const = default;
@@ -49,6 +49,10 @@ void update(Tdmod &dmod, const QString &id, const StudentRecord &record);
 
 // The stored form of a birth date: two-digit month and day ('2014-03-05').
 QString gebText(QDate date);
+
+// The German hint that refuses a field's text holding a character code page 1252 cannot store (it
+// would become "?"); empty when every character can be stored.
+QString unstorableTextHint(const QString &fieldName, const QString &text);
 
 enum class Lookup
 {

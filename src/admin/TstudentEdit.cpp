@@ -63,9 +63,16 @@ QVariant monthsOf(const QLineEdit *edit)
     return ok ? QVariant(n) : QVariant();
 }
 
+// The stored value as the field shows it: a whole number, or what older data hold ("ca. 12", 3.5).
 QString monthsText(const QVariant &months)
 {
-    return months.isNull() ? QString() : QString::number(months.toInt());
+    return months.isNull() ? QString() : months.toString();
+}
+
+// A months field that still shows the stored value keeps it exactly; only an edited one is read anew.
+QVariant monthsKeptOrEdited(const QLineEdit *edit, const QVariant &stored)
+{
+    return edit->text() == monthsText(stored) ? stored : monthsOf(edit);
 }
 
 void setItemsKeepingText(QComboBox *box, const QStringList &items)
@@ -244,6 +251,7 @@ void TstudentEdit::FormShow()
         record.geb = newRecordBirthDate(QDateTime::currentDateTime());
     else
         record = StudentRecords::load(m_dmod, m_id);
+    m_loaded = record;
     fill(record);
     showPanels();
     LoadLookupLists();
@@ -289,7 +297,7 @@ StudentRecord TstudentEdit::collect() const
     r.demok = checkValue(DBCheckBox1);
     r.kiga = checkValue(dbchkkiga);
     r.kigabez = dbcbbkigabez->currentText();
-    r.kigaseit = monthsOf(dbedtnach1);
+    r.kigaseit = monthsKeptOrEdited(dbedtnach1, m_loaded.kigaseit);
     r.schule = dbcbbschule->currentText();
     r.gebland = dbcbbgebland->currentText();
     r.geblandmu = dbcbbgeblandmu->currentText();
@@ -300,7 +308,7 @@ StudentRecord TstudentEdit::collect() const
     r.sprabest = dbcbbsprabest->currentText();
     r.warfoerd = checkValue(dbchkSpraFo);
     r.kursnummer = dbedtnach3->text();
-    r.foerdseit = monthsOf(dbedtnach2);
+    r.foerdseit = monthsKeptOrEdited(dbedtnach2, m_loaded.foerdseit);
     // Stored with the line breaks of the Windows stations that share the data.
     r.notizen = dbmmokursnummer->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return r;
@@ -349,6 +357,8 @@ void TstudentEdit::btnOKClick()
         dbedtvor->setFocus();
         return;
     }
+    if (!storableTexts())
+        return;
     try {
         const StudentRecord record = collect();
         if (m_isNew) {
@@ -365,6 +375,43 @@ void TstudentEdit::btnOKClick()
         return;
     }
     accept();
+}
+
+bool TstudentEdit::storableTexts()
+{
+    const std::pair<QWidget *, const char *> fields[] = {
+        {dbedtvor, "Vorname"},
+        {dbedtnach, "Nachname"},
+        {DBEdit1, "ID-Nr."},
+        {dbcbbkigabez, "Kindergarten"},
+        {dbcbbschule, "Schule"},
+        {dbcbbgebland, "Geburtsland Kind"},
+        {dbcbbgeblandmu, "Geburtsland Mutter"},
+        {dbcbbgeblandva, "Geburtsland Vater"},
+        {dbcbbsprava, "Kind spricht mit Vater meistens"},
+        {dbcbbspramu, "Kind spricht mit Mutter meistens"},
+        {dbcbbsprabest, "Kind spricht am Besten"},
+        {dbedtnach3, "Sprachförderungsgruppe"},
+        {dbmmokursnummer, "Sonstige Bemerkungen"},
+    };
+    for (const auto &[widget, name] : fields) {
+        QString text;
+        if (const auto *edit = qobject_cast<QLineEdit *>(widget))
+            text = edit->text();
+        else if (const auto *box = qobject_cast<QComboBox *>(widget))
+            text = box->currentText();
+        else if (const auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+            text = memo->toPlainText();
+        const QString hint = StudentRecords::unstorableTextHint(QString::fromUtf8(name), text);
+        if (!hint.isEmpty()) {
+            ShowError(hint);
+            if (!m_expanded && pnlMore->isAncestorOf(widget))
+                lblWeitereClick();
+            widget->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void TstudentEdit::dbcbbExit(QComboBox *box)

@@ -89,9 +89,14 @@ private:
     void fill(const StudentRecord &record);
     StudentRecord collect() const;
     bool complete() const;
+    // False (after a German hint naming the field, which gets the focus) when a field holds a character
+    // the data set cannot store.
+    bool storableTexts();
 
     Tdmod &m_dmod;
     QString m_id;
+    // The record as loaded: fields the user leaves alone are written back exactly as they were.
+    StudentRecord m_loaded;
     bool m_isNew = false;
     bool m_shown = false;
     bool m_expanded = true;

@@ -9,15 +9,14 @@
 #include "platform/AppException.h"
 #include "platform/LockFile.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QThread>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -169,8 +168,7 @@ bool Tdmod::OpenResultsDB(const QString &studentId, bool makeBackup, bool create
         if (createIfMissing) {
             DBTe.setMustExist(false);
             DBTe.connect();
-            ExecSQLTe(QStringLiteral("CREATE TABLE ergebnis(studentid integer,slot integer,subtest integer, step "
-                                     "integer,answer integer,correct integer);"));
+            ensureResultTables();
             return true;
         }
         if (raiseIfMissing)
@@ -189,7 +187,29 @@ bool Tdmod::OpenResultsDB(const QString &studentId, bool makeBackup, bool create
     }
     DBTe.setMustExist(true);
     DBTe.connect();
+    ensureResultTables();
     return true;
+}
+
+void Tdmod::ensureResultTables()
+{
+    // A kill between creating the file and its tables leaves an empty file (or one with a single table);
+    // it is completed here rather than failing every later start with "no such table". The check reads
+    // only, so a complete file is never locked for writing.
+    if (QueryIntTe(QStringLiteral(
+            "select count(*) from sqlite_master where type='table' and name in ('ergebnis','log')")) == 2)
+        return;
+    DBTe.beginTransaction();
+    try {
+        ExecSQLTe(QStringLiteral("CREATE TABLE IF NOT EXISTS ergebnis(studentid integer,slot integer,subtest integer, "
+                                 "step integer,answer integer,correct integer);"));
+        ExecSQLTe(QStringLiteral("create table if not exists log (ts timestamp, subtest integer, step integer, "
+                                 "event integer, distance integer)"));
+        DBTe.commit();
+    } catch (...) {
+        DBTe.rollback();
+        throw;
+    }
 }
 
 QString StationName()

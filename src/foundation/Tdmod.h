@@ -42,7 +42,8 @@ public:
     QString QueryStrTe(const QString &sql, const QVariantList &values = {});
 
     // Points DBTe at the child's result database, backing it up and creating it as asked. True when
-    // DBTe is connected to the child's file.
+    // DBTe is connected to the child's file; its tables ergebnis and log then exist (a file that lacks
+    // them, as a kill while creating it leaves, is completed).
     bool OpenResultsDB(const QString &studentId, bool makeBackup, bool createIfMissing, bool raiseIfMissing);
     // Appends a row to the action log; stored only while DB is connected. Never raises.
     void WriteLog(const QString &text);
@@ -56,6 +57,7 @@ public:
     [[noreturn]] void ShutDown();
 
 private:
+    void ensureResultTables();
     void DBBeforeDisconnect();
     void DBTeBeforeDisconnect();
 };

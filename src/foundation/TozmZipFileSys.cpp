@@ -17,7 +17,8 @@ constexpr qsizetype kMaxListedName = 999;
 
 [[noreturn]] void refuse(const QString &name)
 {
-    throw ArchiveError(QStringLiteral("Entry name \"%1\" is refused: it leaves the content folder.").arg(name));
+    throw ArchiveError(
+        QStringLiteral("Der Name \"%1\" wird abgewiesen: Er führt aus dem Inhaltsordner hinaus.").arg(name));
 }
 
 // The parts of an entry name; a ".." part is refused, as it would leave the content folder.
@@ -48,10 +49,10 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden (%2).").arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw FileError(QStringLiteral("Cannot read file \"%1\". %2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).").arg(path, f.errorString()));
     return bytes;
 }
 
@@ -153,8 +154,8 @@ QByteArray TozmZipFileSys::GetStream(const QString &name) const
     bool found = false;
     QByteArray bytes = readEntry(name, &found);
     if (!found && !m_zip)
-        throw FileError(
-            QStringLiteral("Cannot open file \"%1\". The file does not exist.").arg(FolderPath() + NormName(name)));
+        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: Sie ist nicht vorhanden.")
+                            .arg(FolderPath() + NormName(name)));
     return bytes;
 }
 

@@ -17,15 +17,6 @@
 
 namespace {
 
-bool hasHighBytes(QByteArrayView bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
@@ -60,7 +51,8 @@ void IniFile::parse(const QByteArray &bytes)
     m_bom = view.startsWith("\xEF\xBB\xBF");
     if (m_bom)
         view = view.sliced(3);
-    m_utf8 = m_bom || (hasHighBytes(view) && Cp1252::isValidUtf8(view));
+    // Without the mark the text is code page 1252, even where its bytes happen to be valid UTF-8 ("ß–").
+    m_utf8 = m_bom;
     const QString text = m_utf8 ? QString::fromUtf8(view.data(), view.size()) : Cp1252::decode(view);
     m_eol = text.contains(QLatin1String("\r\n")) || !text.contains(QLatin1Char('\n')) ? QStringLiteral("\r\n")
                                                                                       : QStringLiteral("\n");

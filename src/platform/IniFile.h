@@ -7,8 +7,9 @@
 // INI text with the semantics of the Windows profile functions: section and key names compare
 // without regard to case, values are trimmed, the first of duplicate keys wins. Writing changes only
 // the line concerned and keeps every other line, comment, spelling and the line endings; save()
-// writes through a temporary file and a rename, or in place where the folder is closed to us. Text is code page 1252
-// (valid UTF-8 is accepted and written back as UTF-8).
+// writes through a temporary file and a rename, or in place where the folder is closed to us. Text is
+// code page 1252; a file that starts with the UTF-8 byte-order mark is read as UTF-8 and written back
+// the same way.
 class IniFile
 {
 public:

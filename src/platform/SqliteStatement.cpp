@@ -185,7 +185,7 @@ int SqliteStatement::columnCount() const
 
 QString SqliteStatement::columnName(int column) const
 {
-    return m_stmt ? Cp1252::decodeLenient(sqlite3_column_name(m_stmt, column)) : QString();
+    return m_stmt ? Cp1252::decode(sqlite3_column_name(m_stmt, column)) : QString();
 }
 
 int SqliteStatement::columnIndex(const QString &name) const
@@ -235,7 +235,8 @@ QString SqliteStatement::text(int column) const
     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     if (!p)
         return QString();
-    return Cp1252::decodeLenient(QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)));
+    // Strictly code page 1252: a byte sequence that happens to be valid UTF-8 ("ß–") is still 1252.
+    return Cp1252::decode(QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)));
 }
 
 QByteArray SqliteStatement::bytes(int column) const

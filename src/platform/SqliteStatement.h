@@ -11,7 +11,7 @@ class SqliteConnection;
 // A statement on one connection, the thin RAII wrapper the program's datasets are made of. open()
 // runs a query and stands on its first row; exec() runs statements to their end. Parameters are bound
 // by position (1-based, as "?" in the text) or by name (":name"). Text goes in and out as code page
-// 1252 bytes; valid UTF-8 found in a column is read as UTF-8.
+// 1252 bytes, strictly: stored text is never taken for UTF-8.
 class SqliteStatement
 {
 public:

@@ -1,10 +1,14 @@
 #include "SwfHeader.h"
 
 #include <QFile>
+#include <algorithm>
 #include <lzma.h>
 #include <zlib.h>
 
 namespace {
+
+// What liblzma needs besides the dictionary (probability tables and state), with room to spare.
+constexpr quint64 kLzmaOverhead = quint64(4) << 20;
 
 quint32 le32(const char *p)
 {
@@ -38,12 +42,17 @@ QByteArray inflateZlib(const QByteArray &in, qsizetype from, qsizetype wanted)
 }
 
 // The LZMA body of a "ZWS" file: 4 bytes compressed length, 5 bytes properties, the data. Decoded as an
-// .lzma stream whose header we build from the properties and the known size.
+// .lzma stream whose header we build from the properties and the known size. The properties may claim a
+// dictionary of up to 4 GiB, which liblzma would allocate: no match reaches further back than the
+// data's own length, so the dictionary is cut to that, and the decoder gets a memory limit to match.
 QByteArray inflateLzma(const QByteArray &in, qsizetype wanted)
 {
     if (in.size() < 17)
         return {};
     QByteArray stream = in.mid(12, 5);
+    const quint32 dictionary = std::min(le32(stream.constData() + 1), std::max(quint32(wanted), quint32(4096)));
+    for (int i = 0; i < 4; ++i)
+        stream[1 + i] = char((dictionary >> (8 * i)) & 0xFF);
     const quint64 size = quint64(wanted);
     for (int i = 0; i < 8; ++i)
         stream.append(char((size >> (8 * i)) & 0xFF));
@@ -51,7 +60,7 @@ QByteArray inflateLzma(const QByteArray &in, qsizetype wanted)
 
     QByteArray out(wanted, Qt::Uninitialized);
     lzma_stream ls = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&ls, UINT64_MAX) != LZMA_OK)
+    if (lzma_alone_decoder(&ls, quint64(dictionary) + kLzmaOverhead) != LZMA_OK)
         return {};
     ls.next_in = reinterpret_cast<const uint8_t *>(stream.constData());
     ls.avail_in = size_t(stream.size());
@@ -104,13 +113,14 @@ SwfInfo parseSwf(const QByteArray &file)
     if (data.size() < rectBytes + 4)
         return info;
     int bit = 5;
+    // Up to 31 bits with the sign: computed in 64 bits, where no field can overflow.
     const auto readSigned = [&data, &bit, nbits] {
-        qint32 v = 0;
+        qint64 v = 0;
         for (int i = 0; i < nbits; ++i, ++bit)
             v = (v << 1) | ((uchar(data[bit / 8]) >> (7 - bit % 8)) & 1);
-        if (nbits > 0 && (v & (1 << (nbits - 1))))
-            v -= qint32(1u << nbits);
-        return v;
+        if (nbits > 0 && (v & (qint64(1) << (nbits - 1))))
+            v -= qint64(1) << nbits;
+        return int(v);
     };
     info.xMin = readSigned();
     info.xMax = readSigned();

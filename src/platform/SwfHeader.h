@@ -17,8 +17,9 @@ struct SwfInfo
     bool hasBackground = false;
     quint32 background = 0xFFFFFF; // 0xRRGGBB
 
-    int widthPx() const { return (xMax - xMin) / 20; }
-    int heightPx() const { return (yMax - yMin) / 20; }
+    // The fields hold up to 31 bits with the sign, so a difference needs 64 bits.
+    int widthPx() const { return int((qint64(xMax) - xMin) / 20); }
+    int heightPx() const { return int((qint64(yMax) - yMin) / 20); }
 };
 
 // Files larger than this (uncompressed) are not read: a header may claim any length.

@@ -128,7 +128,7 @@ public:
     explicit XlsxReader(const QString &path) : m_path(path)
     {
         try {
-            m_zip = std::make_unique<ZipArchive>(path, QByteArray());
+            m_zip = std::make_unique<ZipArchive>(path, QByteArray(), ZipArchive::kWorkbookLimits);
         } catch (const ArchiveError &e) {
             fail(e.message());
         }

@@ -5,17 +5,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-
+#include <memory>
 #include <zip.h>
 #include <zlib.h>
 
-#include <memory>
-
 namespace {
 
-// No content entry comes near this; a larger size is a damaged or hostile directory.
-constexpr quint64 kMaxEntrySize = quint64(1) << 30;
-
+// The error text libzip gives; it follows a German sentence.
 QString zipErrorText(int code)
 {
     zip_error_t error;
@@ -37,27 +33,37 @@ bool leavesTree(const QString &key)
     return false;
 }
 
+QString megabytes(quint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
 } // namespace
 
-ZipArchive::ZipArchive(const QString &path, const QByteArray &password) : m_path(path), m_password(password)
+ZipArchive::ZipArchive(const QString &path, const QByteArray &password, Limits limits)
+    : m_path(path), m_password(password)
 {
     if (!QFileInfo(path).isFile())
-        throw ArchiveError(QStringLiteral("Archive \"%1\" not found.").arg(path));
+        throw ArchiveError(QStringLiteral("Das Archiv \"%1\" wurde nicht gefunden.").arg(path));
     int code = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip)
-        throw ArchiveError(QStringLiteral("Cannot open archive \"%1\": %2.").arg(path, zipErrorText(code)));
+        throw ArchiveError(QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt oder kein "
+                                          "Zip-Archiv (%2).")
+                               .arg(path, zipErrorText(code)));
 
     try {
         const zip_int64_t count = zip_get_num_entries(m_zip, 0);
         m_entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));
         m_index.reserve(qsizetype(count));
+        quint64 total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             const char *raw = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
             if (!raw || zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0)
-                throw ArchiveError(QStringLiteral("Cannot open archive \"%1\": %2.")
-                                       .arg(path, QString::fromLocal8Bit(zip_strerror(m_zip))));
+                throw ArchiveError(
+                    QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt (%2).")
+                        .arg(path, QString::fromLocal8Bit(zip_strerror(m_zip))));
             Entry entry;
             entry.name = Cp1252::decodeLenient(raw);
             entry.zipIndex = zip_uint64_t(i);
@@ -66,6 +72,16 @@ ZipArchive::ZipArchive(const QString &path, const QByteArray &password) : m_path
             entry.size = st.size;
             entry.compressedSize = st.comp_size;
             checkEntry(entry, st.encryption_method);
+            if (entry.size > limits.entry || entry.compressedSize > limits.entry)
+                fail(entry, QStringLiteral("Er ist zu groß (%1 MB, höchstens %2 MB sind erlaubt)")
+                                .arg(megabytes(std::max(entry.size, entry.compressedSize)), megabytes(limits.entry)));
+            // Each entry is at most its declared size, so this sum bounds all that can come out.
+            total += entry.size;
+            if (total > limits.total)
+                throw ArchiveError(
+                    QStringLiteral("Das Archiv \"%1\" ist zu groß: Seine Einträge ergeben ausgepackt mehr "
+                                   "als die erlaubten %2 MB.")
+                        .arg(path, megabytes(limits.total)));
             // The first of several names that differ only in case wins.
             const QString key = lookupKey(entry.name);
             if (!m_index.contains(key))
@@ -104,19 +120,19 @@ qsizetype ZipArchive::find(QStringView name) const
 
 void ZipArchive::fail(const Entry &entry, const QString &reason) const
 {
-    throw ArchiveError(QStringLiteral("Entry \"%1\" of archive \"%2\": %3.").arg(entry.name, m_path, reason));
+    throw ArchiveError(QStringLiteral("Der Eintrag \"%1\" im Archiv \"%2\" kann nicht gelesen werden: %3.")
+                           .arg(entry.name, m_path, reason));
 }
 
 void ZipArchive::checkEntry(const Entry &entry, quint16 encryption) const
 {
     if (leavesTree(lookupKey(entry.name)))
-        fail(entry, QStringLiteral("the name leaves the archive's folder"));
+        fail(entry, QStringLiteral("Sein Name führt aus dem Ordner des Archivs hinaus"));
     if (encryption != ZIP_EM_NONE && encryption != ZIP_EM_TRAD_PKWARE)
-        fail(entry, QStringLiteral("encryption method %1 cannot be read").arg(encryption));
+        fail(entry, QStringLiteral("Er ist mit einem unbekannten Verfahren (%1) verschlüsselt").arg(encryption));
     if (!ZipMethods::isReadable(entry.method))
-        fail(entry, QStringLiteral("compressed with %1, which cannot be read").arg(ZipMethods::describe(entry.method)));
-    if (entry.size > kMaxEntrySize || entry.compressedSize > kMaxEntrySize)
-        fail(entry, QStringLiteral("too large"));
+        fail(entry, QStringLiteral("Er ist mit einem Verfahren gepackt, das nicht gelesen werden kann (%1)")
+                        .arg(ZipMethods::describe(entry.method)));
 }
 
 QByteArray ZipArchive::read(qsizetype index) const
@@ -132,11 +148,11 @@ QByteArray ZipArchive::read(qsizetype index) const
         data = entry.method == ZipMethods::Lzma ? ZipMethods::decodeLzma(data, entry.size)
                                                 : ZipMethods::decodeWavPack(data, entry.size);
     } catch (const ArchiveError &e) {
-        fail(entry, e.message() + QStringLiteral(" (wrong password or damaged data)"));
+        fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)").arg(e.message()));
     }
     const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
     if (crc != entry.crc)
-        fail(entry, QStringLiteral("CRC error (wrong password or damaged data)"));
+        fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (Prüfsummenfehler)"));
     return data;
 }
 
@@ -147,20 +163,20 @@ QByteArray ZipArchive::readPayload(const Entry &entry, bool compressed, quint64 
         zip_fopen_index_encrypted(m_zip, entry.zipIndex, compressed ? ZIP_FL_COMPRESSED : 0, m_password.constData()),
         &zip_fclose);
     if (!file)
-        fail(entry, QString::fromLocal8Bit(zip_strerror(m_zip)));
-    // One byte more than expected, so the last read reaches the end, where libzip checks the CRC.
+        fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)")
+                        .arg(QString::fromLocal8Bit(zip_strerror(m_zip))));
+    // One byte more than declared, so the last read reaches the end, where libzip checks the CRC; a
+    // byte in that place means the entry holds more than it declares, and inflating stops there.
     QByteArray data(qsizetype(expected) + 1, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
-        if (used == data.size()) {
-            if (quint64(used) > kMaxEntrySize)
-                fail(entry, QStringLiteral("more data than the directory says"));
-            data.resize(used * 2);
-        }
+        if (used == data.size())
+            fail(entry,
+                 QStringLiteral("Falsches Kennwort oder beschädigte Daten (er ergibt mehr Daten, als er angibt)"));
         const zip_int64_t n = zip_fread(file.get(), data.data() + used, zip_uint64_t(data.size() - used));
         if (n < 0)
-            fail(entry, QString::fromLocal8Bit(zip_file_strerror(file.get())) +
-                            QStringLiteral(" (wrong password or damaged data)"));
+            fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)")
+                            .arg(QString::fromLocal8Bit(zip_file_strerror(file.get()))));
         if (n == 0)
             break;
         used += qsizetype(n);

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-
 #include <vector>
 
 // An archive that cannot be opened, or an entry that cannot be read from it.
@@ -17,23 +16,40 @@ struct zip;
 // index built at open that ignores ASCII case and reads "\" as "/". Reads the methods stored, deflate
 // and bzip2 (libzip), LZMA and WavPack, with traditional PKWARE encryption under the password given at
 // open. Every entry is checked at open, so an entry that could never be read (another method, another
-// encryption, a name that leaves the archive) fails the open rather than a later read.
+// encryption, a name that leaves the archive) fails the open rather than a later read. A read never
+// gives more than the size the entry declares, and the declared sizes are held to limits that fit the
+// archive's use, so a small hostile archive cannot fill memory or disk. Messages are German.
 class ZipArchive
 {
 public:
+    // The largest entry and the largest sum of all entries (unpacked) that an archive may declare.
+    struct Limits
+    {
+        quint64 entry;
+        quint64 total;
+    };
+    // Content archives: pictures, sounds and clips are read one at a time.
+    static constexpr Limits kContentLimits{quint64(256) << 20, quint64(8) << 30};
+    // Update packages: the program's files, content archives among them, are all written out.
+    static constexpr Limits kUpdateLimits{quint64(1) << 30, quint64(2) << 30};
+    // Workbooks (XLSX): a look-up list or master data, read into memory whole.
+    static constexpr Limits kWorkbookLimits{quint64(64) << 20, quint64(100) << 20};
+
     // Throws ArchiveError naming the archive (and the entry, where one is at fault).
-    ZipArchive(const QString &path, const QByteArray &password);
+    ZipArchive(const QString &path, const QByteArray &password, Limits limits = kContentLimits);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
     QString path() const { return m_path; }
     qsizetype entryCount() const { return qsizetype(m_entries.size()); }
-    // The name as stored (code page 1252, or UTF-8 where the bytes are valid UTF-8), in archive order.
+    // The name as stored (code page 1252, or UTF-8 where the bytes are valid UTF-8: zip tools other than
+    // ours write UTF-8 names), in archive order.
     QString entryName(qsizetype index) const { return m_entries[size_t(index)].name; }
     // Index of the entry of that name, -1 when there is none. The first of names equal but for case wins.
     qsizetype find(QStringView name) const;
-    // The entry's bytes, checked against its CRC. Throws ArchiveError for a wrong password or damaged data.
+    // The entry's bytes, checked against its size and CRC. Throws ArchiveError for a wrong password or
+    // damaged data (more or fewer bytes than declared among it).
     QByteArray read(qsizetype index) const;
 
     // The form names are compared in: "\" turned into "/", ASCII letters in lower case.

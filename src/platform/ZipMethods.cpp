@@ -2,11 +2,10 @@
 
 #include "ZipArchive.h"
 
-#include <wavpack/wavpack.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <wavpack/wavpack.h>
 
 // The LZMA SDK's decoder; its header defines macros (True, False) that must not reach Qt's headers.
 #include <lzma/LzmaDec.h>
@@ -20,7 +19,7 @@ bool isReadable(quint16 method)
 
 QString describe(quint16 method)
 {
-    const QString number = QStringLiteral("method %1").arg(method);
+    const QString number = QStringLiteral("Methode %1").arg(method);
     return method == Ppmd ? QStringLiteral("PPMd (%1)").arg(number) : number;
 }
 
@@ -44,7 +43,7 @@ QByteArray decodeLzma(const QByteArray &payload, quint64 size)
     constexpr qsizetype header = 4 + LZMA_PROPS_SIZE;
     const auto *bytes = reinterpret_cast<const Byte *>(payload.constData());
     if (payload.size() < header || bytes[2] != LZMA_PROPS_SIZE || bytes[3] != 0)
-        throw ArchiveError(QStringLiteral("invalid LZMA header"));
+        throw ArchiveError(QStringLiteral("ungültiger LZMA-Kopf"));
     QByteArray out(qsizetype(size), Qt::Uninitialized);
     SizeT outLen = size;
     SizeT inLen = SizeT(payload.size() - header);
@@ -54,7 +53,7 @@ QByteArray decodeLzma(const QByteArray &payload, quint64 size)
     const SRes res = LzmaDecode(reinterpret_cast<Byte *>(out.data()), &outLen, bytes + header, &inLen, bytes + 4,
                                 LZMA_PROPS_SIZE, LZMA_FINISH_ANY, &status, &alloc);
     if (res != SZ_OK || outLen != size)
-        throw ArchiveError(QStringLiteral("damaged LZMA data"));
+        throw ArchiveError(QStringLiteral("beschädigte LZMA-Daten"));
     return out;
 }
 
@@ -160,13 +159,13 @@ QByteArray decodeWavPack(const QByteArray &payload, quint64 size)
     char error[128] = {};
     WavpackHandle wpc(WavpackOpenFileInputEx64(&reader, &source, nullptr, error, OPEN_WRAPPER, 0), &WavpackCloseFile);
     if (!wpc)
-        throw ArchiveError(QStringLiteral("invalid WavPack data: %1").arg(QString::fromLatin1(error)));
+        throw ArchiveError(QStringLiteral("ungültige WavPack-Daten: %1").arg(QString::fromLatin1(error)));
 
     const int channels = WavpackGetNumChannels(wpc.get());
     const int bytesPerSample = WavpackGetBytesPerSample(wpc.get());
     const int qmode = WavpackGetQualifyMode(wpc.get());
     if (channels < 1 || bytesPerSample < 1 || bytesPerSample > 4 || (qmode & QMODE_DSD_AUDIO))
-        throw ArchiveError(QStringLiteral("unsupported WavPack format"));
+        throw ArchiveError(QStringLiteral("nicht unterstütztes WavPack-Format"));
 
     QByteArray out;
     out.reserve(qsizetype(size));
@@ -178,17 +177,17 @@ QByteArray decodeWavPack(const QByteArray &payload, quint64 size)
             appendSample(out, buffer[i], bytesPerSample, qmode);
         // The stream may claim more samples than the entry holds bytes: stop before it fills memory.
         if (quint64(out.size()) > size)
-            throw ArchiveError(QStringLiteral("damaged WavPack data"));
+            throw ArchiveError(QStringLiteral("beschädigte WavPack-Daten"));
     }
     if (WavpackGetNumErrors(wpc.get()) > 0)
-        throw ArchiveError(QStringLiteral("damaged WavPack data"));
+        throw ArchiveError(QStringLiteral("beschädigte WavPack-Daten"));
     // The audio file's trailer is often met while unpacking the last samples; only when it was not is
     // it looked for behind them (looking again would read it twice).
     if (WavpackGetWrapperBytes(wpc.get()) == 0)
         WavpackSeekTrailingWrapper(wpc.get());
     appendWrapper(wpc.get(), out);
     if (quint64(out.size()) != size)
-        throw ArchiveError(QStringLiteral("damaged WavPack data"));
+        throw ArchiveError(QStringLiteral("beschädigte WavPack-Daten"));
     return out;
 }
 

@@ -5,7 +5,7 @@
 
 // The compression methods of zip entries that the archive reader knows by number, and the decoders of
 // the two that libzip cannot read here. The decoders return the entry's bytes or throw ArchiveError
-// with a short reason; the caller checks the CRC.
+// with a short German reason; the caller checks the CRC.
 namespace ZipMethods {
 
 enum : quint16
@@ -20,7 +20,7 @@ enum : quint16
 
 // True for the methods the reader can extract.
 bool isReadable(quint16 method);
-// "PPMd (method 98)", "method 77": the method as messages name it.
+// "PPMd (Methode 98)", "Methode 77": the method as messages name it.
 QString describe(quint16 method);
 
 // LZMA as zip stores it: version (2 bytes), properties size (2 bytes), properties, stream.

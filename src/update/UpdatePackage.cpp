@@ -51,7 +51,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // (empty when it is missing or unreadable: the signature test then fails).
 QByteArray unpackPackage(const QString &packagePath, const QString &contentZip)
 {
-    const ZipArchive package(packagePath, Cp1252::encode(Secrets::updateOuterPassword()));
+    const ZipArchive package(packagePath, Cp1252::encode(Secrets::updateOuterPassword()), ZipArchive::kUpdateLimits);
     const qsizetype zipIndex = package.find(u"content.zip");
     if (zipIndex < 0)
         throw UpdateError(QStringLiteral("Das Paket ") + packagePath + QStringLiteral(" enthält kein content.zip."));
@@ -96,7 +96,7 @@ bool signatureMatches(const QString &packagePath, const QByteArray &sha, const Q
 // its paths name. Entries are always written as plain files.
 void extractPayload(const QString &contentZip, const QString &folder)
 {
-    const ZipArchive content(contentZip, Cp1252::encode(Secrets::updateInnerPassword()));
+    const ZipArchive content(contentZip, Cp1252::encode(Secrets::updateInnerPassword()), ZipArchive::kUpdateLimits);
     for (qsizetype i = 0; i < content.entryCount(); ++i) {
         QString name = content.entryName(i);
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -1,5 +1,4 @@
 #include "BackupFixture.h"
-
 #include "admin/BackupFile.h"
 #include "admin/BackupRestore.h"
 #include "admin/WorkProgress.h"
@@ -54,9 +53,15 @@ TEST(BackupFile, ResultIdsComeOnlyFromPlainResultNames)
         const char *name;
         std::optional<qint64> id;
     } cases[] = {
-        {"result12.db", 12},       {"result0.db", 0},         {"result.db", std::nullopt},
-        {"result007.db", std::nullopt}, {"result-1.db", std::nullopt}, {"result1 or 1=1.db", std::nullopt},
-        {"result12.db-journal", std::nullopt}, {"Result12.db", std::nullopt}, {"result12_001.bak", std::nullopt},
+        {"result12.db", 12},
+        {"result0.db", 0},
+        {"result.db", std::nullopt},
+        {"result007.db", std::nullopt},
+        {"result-1.db", std::nullopt},
+        {"result1 or 1=1.db", std::nullopt},
+        {"result12.db-journal", std::nullopt},
+        {"Result12.db", std::nullopt},
+        {"result12_001.bak", std::nullopt},
         {"result99999999999999999999.db", std::nullopt},
     };
     for (const auto &c : cases)
@@ -119,7 +124,8 @@ TEST(BackupFile, EmptyDataFolderAndAnEarlierBackupTableGiveEmptyTables)
     BackupFile::write(in.data.dmod(), zdb, nullptr);
     EXPECT_TRUE(Installation::rows(zdb, QStringLiteral("select * from ergebnis")).isEmpty());
     EXPECT_TRUE(Installation::rows(zdb, QStringLiteral("select * from logall")).isEmpty());
-    EXPECT_EQ(Installation::rows(zdb, QStringLiteral("select count(*) from student")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(Installation::rows(zdb, QStringLiteral("select count(*) from student")),
+              QStringList{QStringLiteral("1")});
 }
 
 TEST(BackupFile, AFailureLeavesAnEarlierTargetAsItWas)
@@ -128,7 +134,7 @@ TEST(BackupFile, AFailureLeavesAnEarlierTargetAsItWas)
     {
         const char *what;
         void (*breakIt)(Installation &);
-        const char *target; // relative to the target folder
+        const char *target;  // relative to the target folder
         const char *message; // part of the error
     } cases[] = {
         {"result database that is no database",
@@ -364,6 +370,34 @@ TEST_F(Restore, FilesWrittenBeforeTheEventTableBringChildrenWithoutEvents)
     EXPECT_TRUE(eventsOf(a).isEmpty()) << "the event table exists, empty";
 }
 
+namespace {
+
+// A student table whose id is no longer a key, as a damaged or hand-made backup file may hold it.
+const QString kWithoutKey = QStringLiteral("create table s2 as select * from student; drop table student; "
+                                           "create table student as select * from s2; drop table s2;");
+
+} // namespace
+
+TEST_F(Restore, AChildWithoutAUniqueIdRefusesTheRestore)
+{
+    Installation::sql(m_zdb, kWithoutKey + QStringLiteral("update student set id=NULL"));
+    addLocal(kGuidA);
+    const QStringList before = children();
+    const QStringList filesBefore = in->files();
+    RestoreChoice choice;
+    choice.replaceAll = true;
+    try {
+        restore(choice);
+        ADD_FAILURE() << "restored";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Die Sicherung kann nicht zurückgespielt werden: Das Kind \"Ben Adler "
+                                              "(*24.12.2018)\" hat in der Sicherungsdatei keine eindeutige Nummer (sie "
+                                              "fehlt oder kommt mehrfach vor). Der Datenbestand bleibt unverändert."));
+    }
+    EXPECT_EQ(children(), before);
+    EXPECT_EQ(in->files(), filesBefore);
+}
+
 TEST_F(Restore, AFailureLeavesTheDataSetAsItWas)
 {
     const struct
@@ -378,6 +412,19 @@ TEST_F(Restore, AFailureLeavesTheDataSetAsItWas)
          }},
         {"no results table in the file", true,
          [](const QString &zdb, Installation &) { Installation::sql(zdb, QStringLiteral("drop table ergebnis")); }},
+        {"a child without id (replace)", true,
+         [](const QString &zdb, Installation &) {
+             Installation::sql(zdb, kWithoutKey + QStringLiteral("update student set id=NULL where vor='Anna'"));
+         }},
+        {"a child without id (merge)", false,
+         [](const QString &zdb, Installation &) {
+             Installation::sql(zdb, kWithoutKey + QStringLiteral("update student set id=NULL where vor='Anna'"));
+         }},
+        {"two children with one id", true,
+         [](const QString &zdb, Installation &) {
+             Installation::sql(zdb,
+                               kWithoutKey + QStringLiteral("update student set id=(select min(id) from student)"));
+         }},
         {"a stray file under the new child's name", false,
          [](const QString &, Installation &in) {
              const QString next = QString::number(

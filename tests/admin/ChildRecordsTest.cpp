@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using Message = MessageRecorder::Message;
@@ -205,6 +206,86 @@ TEST_F(ChildRecords, IncompleteRecordsAreRefused)
         }
     }
     EXPECT_EQ(students(), 4);
+}
+
+TEST_F(ChildRecords, OkKeepsWhatTheUserDidNotChange)
+{
+    // Months as older data sets and the master-data import hold them, and text whose 1252 bytes are
+    // valid UTF-8 as well.
+    folder.sql(QStringLiteral("update student set kigaseit='ca. 12', foerdseit=3.5, nach='Weiß–Schmidt', "
+                              "notizen='Fuß–Weg, Ä§' where id=") +
+               berg);
+    const auto stored = [&] {
+        return folder
+            .strings(QStringLiteral("select typeof(kigaseit)||':'||kigaseit||'|'||typeof(foerdseit)||':'||foerdseit||"
+                                    "'|'||nach||'|'||notizen||'|'||vor from student where id=") +
+                     berg)
+            .value(0);
+    };
+    {
+        TstudentEdit d(folder.dmod());
+        d.setId(berg);
+        d.show();
+        EXPECT_EQ(d.dbedtnach->text(), QStringLiteral("Weiß–Schmidt"));
+        EXPECT_EQ(d.dbmmokursnummer->toPlainText(), QStringLiteral("Fuß–Weg, Ä§"));
+        d.dbedtvor->setText(QStringLiteral("Zoé"));
+        d.btnOKClick();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(stored(), QStringLiteral("text:ca. 12|real:3.5|Weiß–Schmidt|Fuß–Weg, Ä§|Zoé"));
+
+    // A field the user changes is read anew; the other keeps its value.
+    TstudentEdit d(folder.dmod());
+    d.setId(berg);
+    d.show();
+    d.dbedtnach1->setText(QStringLiteral("14"));
+    d.btnOKClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(stored(), QStringLiteral("integer:14|real:3.5|Weiß–Schmidt|Fuß–Weg, Ä§|Zoé"));
+}
+
+TEST_F(ChildRecords, OkRefusesTextTheDataSetCannotStore)
+{
+    const QString before =
+        folder.strings(QStringLiteral("select vor||nach||notizen from student where id=") + berg).value(0);
+    const struct
+    {
+        const char *field;
+        std::function<void(TstudentEdit &)> type;
+        std::function<QWidget *(TstudentEdit &)> widget;
+        QString hint;
+    } cases[] = {
+        {"Vorname", [](TstudentEdit &d) { d.dbedtvor->setText(QStringLiteral("Ayşe")); },
+         [](TstudentEdit &d) -> QWidget * { return d.dbedtvor; },
+         QStringLiteral("Im Feld \"Vorname\" steht das Zeichen \"ş\", das nicht gespeichert werden kann. Bitte "
+                        "schreiben Sie den Text ohne dieses Zeichen, zum Beispiel \"s\" statt \"ş\".")},
+        {"Nachname", [](TstudentEdit &d) { d.dbedtnach->setText(QStringLiteral("Łukasz")); },
+         [](TstudentEdit &d) -> QWidget * { return d.dbedtnach; },
+         QStringLiteral("Im Feld \"Nachname\" steht das Zeichen \"Ł\", das nicht gespeichert werden kann. Bitte "
+                        "schreiben Sie den Text ohne dieses Zeichen.")},
+        {"Sonstige Bemerkungen",
+         [](TstudentEdit &d) { d.dbmmokursnummer->setPlainText(QStringLiteral("Schwester Gülşen")); },
+         [](TstudentEdit &d) -> QWidget * { return d.dbmmokursnummer; },
+         QStringLiteral("Im Feld \"Sonstige Bemerkungen\" steht das Zeichen \"ş\", das nicht gespeichert werden "
+                        "kann. Bitte schreiben Sie den Text ohne dieses Zeichen, zum Beispiel \"s\" statt \"ş\".")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        folder.recorder().clear();
+        TstudentEdit d(folder.dmod());
+        d.setId(berg);
+        d.show();
+        c.type(d);
+        d.btnOKClick();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(folder.messages(), (QList<Message>{{MessageKind::Error, c.hint}}));
+        EXPECT_EQ(d.focusWidget(), c.widget(d));
+        // A field of the further block opens it.
+        EXPECT_EQ(d.expanded(), std::string(c.field) == "Sonstige Bemerkungen");
+    }
+    EXPECT_EQ(folder.strings(QStringLiteral("select vor||nach||notizen from student where id=") + berg).value(0),
+              before);
 }
 
 TEST(StudentEditDates, ANewRecordStartsFiveYearsBeforeTheNearestDay)

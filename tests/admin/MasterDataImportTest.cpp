@@ -150,6 +150,9 @@ TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
         {6, QStringLiteral("ja"), QStringLiteral("Ungültige Angabe KIGA in Zeile 10")},
         {7, QStringLiteral("x"), QStringLiteral("Ungültige Angabe ANDERESPRA in Zeile 10")},
         {8, QStringLiteral("?"), QStringLiteral("Ungültige Angabe WARFOERD in Zeile 10")},
+        // Names this setting meets that code page 1252 cannot store: refused, not stored as "?".
+        {0, QStringLiteral("Ayşe"), QStringLiteral("Nicht speicherbares Zeichen \"ş\" in Spalte VOR in Zeile 10")},
+        {1, QStringLiteral("Łukasz"), QStringLiteral("Nicht speicherbares Zeichen \"Ł\" in Spalte NACH in Zeile 10")},
     };
     for (const Case &c : cases) {
         Rows rows{header};

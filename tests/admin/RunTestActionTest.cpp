@@ -302,10 +302,10 @@ TEST_F(RunTest, AnInterruptedRunIsContinuedBehindItsLastAnswer)
 TEST_F(RunTest, AContinuationPointThatCannotBeReadStartsAtTheBeginning)
 {
     folder.sql(QStringLiteral("update student set status1='0',test1=2,date1='2024-9-1' where id=") + adler);
-    SqliteConnection db; // a result database without its answer table
+    SqliteConnection db; // a result database whose answer table lacks its columns
     db.setDatabase(folder.dataDir() + QStringLiteral("result%1.db").arg(adler));
     db.setMustExist(false);
-    db.execute(QStringLiteral("create table other(a)"));
+    db.execute(QStringLiteral("create table ergebnis(a)"));
     db.disconnect();
     select(adler);
     folder.recorder().answerNext(true);

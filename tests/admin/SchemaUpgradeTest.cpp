@@ -147,6 +147,24 @@ TEST_F(OldDataSet, AMissingLegacyTableMeansNothingToCopy)
               QStringList{QStringLiteral("YEA!")});
 }
 
+TEST_F(OldDataSet, AKillWhileCreatingAResultDatabaseIsRepairedOnTheNextRun)
+{
+    // What kills part-way through the migration leave behind: an empty file (created, no table yet)
+    // and a file with only one of its two tables.
+    QFile(m_dir.file(QStringLiteral("result1.db"))).open(QIODevice::WriteOnly);
+    run({QStringLiteral("create table log (ts timestamp, subtest integer, step integer, event integer, "
+                        "distance integer)")},
+        m_dir.file(QStringLiteral("result2.db")));
+    EXPECT_EQ(migrate(), SchemaUpgrade::MigrationResult::Migrated);
+    EXPECT_EQ(results(QStringLiteral("1")).size(), 3);
+    EXPECT_EQ(results(QStringLiteral("2")).size(), 2);
+    for (const char *id : {"1", "2", "3"})
+        EXPECT_EQ(rows(m_dir.file(QStringLiteral("result%1.db").arg(QLatin1String(id))),
+                       QStringLiteral("select count(*) from log")),
+                  QStringList{QStringLiteral("0")})
+            << id;
+}
+
 TEST_F(OldDataSet, ARerunAfterAFailurePartWayCopiesNoRowTwice)
 {
     // Child 2's result database cannot be created: the migration stops there with an error.

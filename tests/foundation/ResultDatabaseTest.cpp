@@ -2,10 +2,10 @@
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
+#include "platform/SqliteConnection.h"
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 TEST(ResultDatabase, BackupNamesHaveThreeDigitsAtLeast)
@@ -82,6 +82,57 @@ TEST(ResultDatabase, NoBackupWhenAllNumbersAreTaken)
     EXPECT_FALSE(QFileInfo::exists(BackupName(path, 1000)));
 }
 
+TEST(ResultDatabase, AFileWithoutItsTablesIsCompletedByEveryCaller)
+{
+    // A kill between creating the file and its tables leaves it empty; one between the engine's two
+    // tables leaves one of them. Each caller (test start, report, export) finds both tables.
+    const struct
+    {
+        const char *label;
+        QStringList statements; // run on the file; none: the file is empty
+    } files[] = {
+        {"empty file", {}},
+        {"only ergebnis",
+         {QStringLiteral("CREATE TABLE ergebnis(studentid integer,slot integer,subtest integer, step integer,"
+                         "answer integer,correct integer)"),
+          QStringLiteral("insert into ergebnis values(4,1,1,1,0,0)")}},
+        {"only log",
+         {QStringLiteral("create table log (ts timestamp, subtest integer, step integer, event integer, distance "
+                         "integer)"),
+          QStringLiteral("insert into log values('x',1,1,1,0)")}},
+    };
+    const struct
+    {
+        bool makeBackup, createIfMissing, raiseIfMissing;
+    } callers[] = {{true, true, true}, {false, false, true}, {false, false, false}};
+    for (const auto &file : files) {
+        for (const auto &caller : callers) {
+            SCOPED_TRACE(file.label);
+            DataFixture f;
+            Tdmod &d = f.dmod();
+            const QString path = f.file(QStringLiteral("result4.db"));
+            if (file.statements.isEmpty()) {
+                QFile empty(path);
+                ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+            } else {
+                SqliteConnection db;
+                db.setDatabase(path);
+                for (const QString &sql : file.statements)
+                    db.execute(sql);
+            }
+            ASSERT_TRUE(
+                d.OpenResultsDB(QStringLiteral("4"), caller.makeBackup, caller.createIfMissing, caller.raiseIfMissing));
+            const int rows = file.statements.isEmpty() ? 0 : 1;
+            EXPECT_EQ(d.QueryIntTe(QStringLiteral("select count(*) from ergebnis")) +
+                          d.QueryIntTe(QStringLiteral("select count(*) from log")),
+                      rows);
+            d.ExecSQLTe(QStringLiteral("insert into ergebnis values(4,1,2,1,0,0)"));
+            d.ExecSQLTe(QStringLiteral("insert into log values('y',2,1,1,0)"));
+            d.DBTe.disconnect();
+        }
+    }
+}
+
 TEST(ResultDatabase, FreshMainDatabaseHasTheCurrentSchema)
 {
     DataFixture f;
@@ -93,10 +144,11 @@ TEST(ResultDatabase, FreshMainDatabaseHasTheCurrentSchema)
     for (int i = 0; i < d.query1.columnCount(); ++i)
         columns << d.query1.columnName(i);
     d.query1.close();
-    for (const char *c : {"id", "nach", "vor", "geb", "sex", "kiga", "kigabez", "kigaseit", "schule", "gebland",
-                          "geblandmu", "geblandva", "anderespra", "sprava", "spramu", "sprabest", "warfoerd",
-                          "foerdseit", "kursnummer", "notizen", "aktz", "demok", "guid", "date1", "status1", "test1",
-                          "date5", "status5", "test5"})
+    for (const char *c :
+         {"id",       "nach",      "vor",        "geb",       "sex",        "kiga",   "kigabez", "kigaseit",
+          "schule",   "gebland",   "geblandmu",  "geblandva", "anderespra", "sprava", "spramu",  "sprabest",
+          "warfoerd", "foerdseit", "kursnummer", "notizen",   "aktz",       "demok",  "guid",    "date1",
+          "status1",  "test1",     "date5",      "status5",   "test5"})
         EXPECT_TRUE(columns.contains(QLatin1String(c))) << c;
     for (const char *table : {"ini", "log", "ergebnis", "schule", "kiga", "country", "language"})
         EXPECT_EQ(d.QueryInt(QStringLiteral("select count(*) from sqlite_master where name=?"), {QLatin1String(table)}),

@@ -1,19 +1,18 @@
+#include "foundation/TozmZipFileSys.h"
+
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "JpegWriter.h"
 #include "TestSupport.h"
 #include "foundation/Secrets.h"
-#include "foundation/TozmZipFileSys.h"
 #include "platform/Cp1252.h"
 #include "platform/JpegDecoder.h"
 #include "platform/ZipArchive.h"
 
 #include <QFile>
-
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -102,8 +101,8 @@ TEST_P(ContentModeTest, MissingEntriesAsEachModeGivesThem)
     EXPECT_TRUE(fs.GetStringList(missing).isEmpty());
     if (folderMode()) {
         // Developer mode: a missing file is an error, so broken content shows at once.
-        EXPECT_THAT(errorOf([&] { fs.GetStream(missing); }).toStdString(), HasSubstr("FileError: Cannot open file"));
-        EXPECT_THAT(errorOf([&] { fs.GetIni(missing); }).toStdString(), HasSubstr("FileError: Cannot open file"));
+        EXPECT_THAT(errorOf([&] { fs.GetStream(missing); }).toStdString(), HasSubstr("FileError: Die Datei \""));
+        EXPECT_THAT(errorOf([&] { fs.GetIni(missing); }).toStdString(), HasSubstr("FileError: Die Datei \""));
     } else {
         EXPECT_TRUE(fs.GetStream(missing).isEmpty());
         EXPECT_TRUE(fs.GetIni(missing).readSections().isEmpty());
@@ -118,7 +117,7 @@ TEST_P(ContentModeTest, RefusesNamesThatLeaveTheFolder)
         for (const auto &action : std::initializer_list<std::function<void()>>{
                  [&] { fs.GetStream(name); }, [&] { fs.LoadJpeg(name); }, [&] { fs.GetIni(name); },
                  [&] { fs.ListFiles(name, QStringLiteral("*")); }})
-            EXPECT_THAT(errorOf(action).toStdString(), HasSubstr("ArchiveError: Entry name")) << name.toStdString();
+            EXPECT_THAT(errorOf(action).toStdString(), HasSubstr("ArchiveError: Der Name \"")) << name.toStdString();
         EXPECT_TRUE(fs.GetStringList(name).isEmpty());
     }
 }
@@ -126,7 +125,7 @@ TEST_P(ContentModeTest, RefusesNamesThatLeaveTheFolder)
 TEST_P(ContentModeTest, EntryThatIsNoJpegRaises)
 {
     EXPECT_THAT(errorOf([&] { fs.LoadJpeg(QStringLiteral("img2\\kaputt.jpg")); }).toStdString(),
-                HasSubstr("ImageError: JPEG: "));
+                HasSubstr("ImageError: Das Bild ist kein lesbares JPEG-Bild (JPEG: "));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ContentModeTest, ::testing::Bool(),
@@ -180,7 +179,7 @@ TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
              [&] { fs.GetStream(QStringLiteral("tests.ini")); }, [&] { fs.GetIni(QStringLiteral("tests.ini")); },
              [&] { fs.LoadJpeg(QStringLiteral("img\\a.jpg")); }}) {
         const std::string error = errorOf(action).toStdString();
-        EXPECT_THAT(error, HasSubstr("ArchiveError: Entry \""));
+        EXPECT_THAT(error, HasSubstr("ArchiveError: Der Eintrag \""));
         EXPECT_THAT(error, Not(HasSubstr(archivePassword().toStdString())));
         EXPECT_THAT(error, Not(HasSubstr(otherPassword.toStdString())));
     }
@@ -191,7 +190,8 @@ TEST(TozmZipFileSys, CreateOpensTheArchiveOnlyInArchiveMode)
 {
     ScratchDir dir;
     const QString missing = dir.file(QStringLiteral("mediademob.lib"));
-    EXPECT_THAT(errorOf([&] { TozmZipFileSys fs(missing, false); }).toStdString(), HasSubstr("ArchiveError: Archive"));
+    EXPECT_THAT(errorOf([&] { TozmZipFileSys fs(missing, false); }).toStdString(),
+                HasSubstr("ArchiveError: Das Archiv \""));
     const TozmZipFileSys folder(missing, true);
     EXPECT_TRUE(folder.folderMode());
     EXPECT_EQ(folder.FolderPath(), dir.file(QStringLiteral("mediademob/")));
@@ -216,6 +216,6 @@ TEST(TozmZipFileSys, FolderModeRefusesLinksThatLeaveTheFolder)
 
     const TozmZipFileSys fs(content.archive(), true);
     EXPECT_THAT(errorOf([&] { fs.LoadJpeg(QStringLiteral("img\\link.jpg")); }).toStdString(),
-                HasSubstr("ArchiveError: Entry name"));
+                HasSubstr("ArchiveError: Der Name \""));
     EXPECT_EQ(fs.LoadJpeg(QStringLiteral("img\\inside.jpg")).size(), QSize(40, 30));
 }

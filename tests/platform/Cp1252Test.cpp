@@ -1,12 +1,14 @@
-#include "TestSupport.h"
 #include "platform/Cp1252.h"
+
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 TEST(Cp1252, EncodesGermanTextAsSingleBytes)
 {
     EXPECT_EQ(Cp1252::encode(QStringLiteral("Müller")), QByteArray("\x4D\xFC\x6C\x6C\x65\x72"));
-    EXPECT_EQ(Cp1252::encode(QStringLiteral("Größe €")), QByteArray("Gr\xF6\xDF" "e \x80"));
+    EXPECT_EQ(Cp1252::encode(QStringLiteral("Größe €")), QByteArray("Gr\xF6\xDF"
+                                                                    "e \x80"));
     // Outside the code page: one '?' per character, also for a surrogate pair.
     EXPECT_EQ(Cp1252::encode(QStringLiteral("a\u4E2Db\U0001F600c")), QByteArray("a?b?c"));
 }
@@ -47,4 +49,21 @@ TEST(Cp1252, Utf8ValidationRejectsMalformedForms)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Cp1252::isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().constData();
+}
+
+TEST(Cp1252, FindsTheFirstCharacterItCannotHold)
+{
+    const struct
+    {
+        QString text;
+        QString character;
+    } cases[] = {
+        {QStringLiteral("Müller-Łukasz"), QStringLiteral("Ł")},
+        {QStringLiteral("Ayşe"), QStringLiteral("ş")},
+        {QStringLiteral("Weiß–Schmidt? € Œ"), QString()},
+        {QStringLiteral("a\U0001F600ğ"), QStringLiteral("\U0001F600")},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Cp1252::firstUnencodable(c.text), c.character) << c.text.toStdString();
 }

@@ -1,11 +1,10 @@
-#include "TestSupport.h"
-#include "platform/AppException.h"
 #include "platform/IniFile.h"
 
+#include "TestSupport.h"
+#include "platform/AppException.h"
+
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 
 namespace {
 
@@ -55,12 +54,23 @@ TEST(IniFile, ReadsWithWindowsSemantics)
     EXPECT_EQ(ini.readSections(), (QStringList{QStringLiteral("Config"), QStringLiteral("Empty")}));
 }
 
-TEST(IniFile, DecodesCodePage1252AndUtf8)
+TEST(IniFile, DecodesCodePage1252StrictlyAndUtf8OnlyWithItsMark)
 {
-    EXPECT_EQ(IniFile::fromBytes("[a]\nname=M\xFCller\n").readString(QStringLiteral("a"), QStringLiteral("name")),
-              QStringLiteral("Müller"));
-    EXPECT_EQ(IniFile::fromBytes("[a]\nname=M\xC3\xBCller\n").readString(QStringLiteral("a"), QStringLiteral("name")),
-              QStringLiteral("Müller"));
+    const struct
+    {
+        QByteArray bytes;
+        QString name;
+    } cases[] = {
+        {"[a]\nname=M\xFCller\n", QStringLiteral("Müller")},
+        // 1252 text whose bytes happen to be valid UTF-8: a sharp s or a capital umlaut before a dash,
+        // quote or degree sign.
+        {"[a]\nname=Wei\xDF\x96Schmidt\n", QStringLiteral("Weiß–Schmidt")},
+        {"[a]\nname=\xC4\x93" "a\xDC\xB0\n", QStringLiteral("Ä“aÜ°")},
+        {"\xEF\xBB\xBF[a]\nname=M\xC3\xBCller\n", QStringLiteral("Müller")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IniFile::fromBytes(c.bytes).readString(QStringLiteral("a"), QStringLiteral("name")), c.name)
+            << c.bytes.toHex().constData();
 }
 
 TEST(IniFile, WritingKeepsEveryOtherByte)
@@ -71,7 +81,8 @@ TEST(IniFile, WritingKeepsEveryOtherByte)
                                 "[config]\r\n"
                                 "DataDir=C:\\Daten\r\n"
                                 "GlobVol=50 \r\n"
-                                "name=Gr\xF6\xDF" "e\r\n"
+                                "name=Gr\xF6\xDF"
+                                "e\r\n"
                                 "\r\n"
                                 "[spawn]\r\n"
                                 "runexe=zunderfeld.exe\r\n";
@@ -87,7 +98,8 @@ TEST(IniFile, WritingKeepsEveryOtherByte)
                                         "[config]\r\n"
                                         "DataDir=C:\\Daten\r\n"
                                         "GlobVol=75\r\n"
-                                        "name=Gr\xF6\xDF" "e\r\n"
+                                        "name=Gr\xF6\xDF"
+                                        "e\r\n"
                                         "newkey=\xE4\r\n"
                                         "\r\n"
                                         "[spawn]\r\n"

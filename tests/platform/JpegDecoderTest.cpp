@@ -1,8 +1,8 @@
-#include "JpegWriter.h"
 #include "platform/JpegDecoder.h"
 
-#include <QPainter>
+#include "JpegWriter.h"
 
+#include <QPainter>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +25,32 @@ void expectNear(QRgb actual, QRgb expected)
     EXPECT_NEAR(qRed(actual), qRed(expected), 12);
     EXPECT_NEAR(qGreen(actual), qGreen(expected), 12);
     EXPECT_NEAR(qBlue(actual), qBlue(expected), 12);
+}
+
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 x = 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int i = 0; i < image.width(); ++i) {
+            x = x * 1103515245u + 12345u;
+            image.setPixel(i, y, x >> 8);
+        }
+    }
+    return image;
+}
+
+// The JPEG with the size in its frame header (SOF0) replaced.
+QByteArray withDeclaredSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return {};
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
 }
 
 } // namespace
@@ -55,7 +81,7 @@ TEST(JpegDecoder, RejectsDataThatIsNoJpeg)
             decodeJpeg(bytes);
             ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
         } catch (const ImageError &e) {
-            EXPECT_THAT(e.message().toStdString(), HasSubstr("JPEG: "));
+            EXPECT_THAT(e.message().toStdString(), HasSubstr("Das Bild ist kein lesbares JPEG-Bild (JPEG: "));
         }
     }
 }
@@ -63,15 +89,42 @@ TEST(JpegDecoder, RejectsDataThatIsNoJpeg)
 TEST(JpegDecoder, PictureThatEndsEarlyGivesWhatWasRead)
 {
     // Noise, so that most of the file is picture data rather than tables.
-    QImage noise(200, 150, QImage::Format_RGB32);
-    quint32 x = 1;
-    for (int y = 0; y < noise.height(); ++y) {
-        for (int i = 0; i < noise.width(); ++i) {
-            x = x * 1103515245u + 12345u;
-            noise.setPixel(i, y, x >> 8);
+    const QImage original = noise(200, 150);
+    const QByteArray jpeg = encodeJpeg(original);
+    const QImage image = decodeJpeg(jpeg.left(jpeg.size() / 2));
+    ASSERT_EQ(image.size(), QSize(200, 150));
+    // Decoding stops at the end of the data: the top rows are the picture, the rest is plain white
+    // (not rows made up one by one from nothing).
+    const QImage whole = decodeJpeg(jpeg);
+    EXPECT_EQ(image.pixel(100, 2), whole.pixel(100, 2));
+    for (const int x : {0, 100, 199})
+        EXPECT_EQ(image.pixel(x, 149), qRgb(255, 255, 255)) << x;
+}
+
+TEST(JpegDecoder, RefusesHugePicturesBeforeAllocating)
+{
+    // A few hundred bytes that declare gigapixel pictures, whole or cut off in the scan.
+    const QByteArray small = encodeJpeg(noise(16, 16));
+    const struct
+    {
+        QByteArray bytes;
+        const char *size;
+    } cases[] = {
+        {withDeclaredSize(small, 65472, 65496), "65472 × 65496"},
+        {withDeclaredSize(small, 19720, 26430).left(small.indexOf(QByteArray("\xFF\xDA", 2)) + 20), "19720 × 26430"},
+        {withDeclaredSize(small, 8193, 8192), "8193 × 8192"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_FALSE(c.bytes.isEmpty());
+        try {
+            decodeJpeg(c.bytes);
+            ADD_FAILURE() << "no error for " << c.size;
+        } catch (const ImageError &e) {
+            EXPECT_THAT(e.message().toStdString(), HasSubstr(std::string("Das Bild ist zu groß: ") + c.size));
         }
     }
-    const QByteArray jpeg = encodeJpeg(noise);
-    const QImage image = decodeJpeg(jpeg.left(jpeg.size() / 2));
-    EXPECT_EQ(image.size(), QSize(200, 150));
+    // At the limit, a damaged scan ends decoding at once: the picture comes back white below the damage.
+    const QImage atLimit = decodeJpeg(withDeclaredSize(small, 8192, 8192));
+    ASSERT_EQ(atLimit.size(), QSize(8192, 8192));
+    EXPECT_EQ(atLimit.pixel(4000, 8191), qRgb(255, 255, 255));
 }

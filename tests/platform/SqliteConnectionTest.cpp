@@ -1,14 +1,13 @@
+#include "platform/SqliteConnection.h"
+
 #include "TestSupport.h"
 #include "platform/AppException.h"
-#include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 TEST(SqliteConnection, MustExistRefusesAMissingFileAndCreatesNothing)
@@ -65,7 +64,8 @@ TEST(SqliteConnection, QueryConnectsAndDisconnectClosesStatements)
     db.disconnect(); // a closed connection ignores it
     EXPECT_EQ(before, 0);
 
-    q1.setSql(QStringLiteral("create table t(a integer, b text); insert into t values(1,'x'); insert into t values(2,?)"));
+    q1.setSql(
+        QStringLiteral("create table t(a integer, b text); insert into t values(1,'x'); insert into t values(2,?)"));
     q1.bind(1, QStringLiteral("Müller"));
     q1.exec();
     EXPECT_TRUE(db.connected());
@@ -101,6 +101,32 @@ TEST(SqliteConnection, TextIsStoredAsCodePage1252Bytes)
     for (int row = 0; row < 2; ++row, q.next()) {
         EXPECT_EQ(q.text(0), QStringLiteral("4DFC6C6C6572"));
         EXPECT_EQ(q.text(1), QStringLiteral("Müller"));
+    }
+}
+
+TEST(SqliteConnection, TextThatLooksLikeUtf8IsStillCodePage1252)
+{
+    // A sharp s or a capital umlaut followed by a dash, a quote or a degree sign makes bytes that are
+    // valid UTF-8 as well; they are code page 1252 all the same.
+    ScratchDir dir;
+    SqliteConnection db;
+    db.setDatabase(dir.file(QStringLiteral("t.db")));
+    db.execute(QStringLiteral("create table t(s text)"));
+    const QString texts[] = {QStringLiteral("Weiß–Schmidt"), QStringLiteral("Fuß–Weg, Ä§"), QStringLiteral("Ö“Zitat”"),
+                             QStringLiteral("Ü° und ß’")};
+    SqliteStatement q(db);
+    for (const QString &text : texts) {
+        q.setSql(QStringLiteral("insert into t values(?)"));
+        q.bind(1, text);
+        q.exec();
+    }
+    q.setSql(QStringLiteral("select s from t order by rowid"));
+    q.open();
+    for (const QString &text : texts) {
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.text(0), text);
+        EXPECT_EQ(q.value(0).toString(), text);
+        q.next();
     }
 }
 

@@ -103,6 +103,35 @@ TEST(SwfHeader, BrokenFilesHaveNoFrames)
     EXPECT_EQ(readSwfInfo(QStringLiteral("/nonexistent/clip.swf")).frameCount, 0);
 }
 
+TEST(SwfHeader, HostileHeadersAreReadSafely)
+{
+    // 36 bytes: a stage rectangle of 31-bit fields, all of them at the extremes of their range.
+    QByteArray widest = QByteArray("FWS\x08", 4) + QByteArray("\x24\0\0\0", 4) + QByteArray(28, '\xFF');
+    SwfInfo info = parseSwf(widest);
+    ASSERT_TRUE(info.valid);
+    EXPECT_EQ(info.xMin, -1);
+    EXPECT_EQ(info.widthPx(), 0);
+    widest[8] = '\xFC'; // 31 bits: 1 (sign), then ones for xMin = -1, xMax starting with 0
+    for (int i = 9; i < 13; ++i)
+        widest[i] = '\0';
+    info = parseSwf(widest);
+    ASSERT_TRUE(info.valid);
+    EXPECT_GE(info.widthPx(), 0);
+
+    // 17 bytes of LZMA SWF whose properties ask for a 4 GiB dictionary: no clip, no huge allocation.
+    const QByteArray lzmaHeader = QByteArray("ZWS\x0D", 4) + QByteArray("\x64\0\0\0", 4) + QByteArray("\x05\0\0\0", 4) +
+                                  QByteArray("\x5D\xFF\xFF\xFF\xFF", 5);
+    EXPECT_FALSE(parseSwf(lzmaHeader).valid);
+
+    // A real LZMA clip that claims that dictionary reads as before.
+    DemoClipSpec spec;
+    spec.frames = 12;
+    spec.compression = SwfWriter::Lzma;
+    QByteArray lzma = makeDemoClip(spec);
+    lzma.replace(13, 4, QByteArray(4, '\xFF'));
+    EXPECT_EQ(parseSwf(lzma).frameCount, 12);
+}
+
 TEST(SwfHostMovie, TakesTheClipsStageRateAndBackgroundAndNamesTheClip)
 {
     DemoClipSpec spec;

@@ -1,17 +1,16 @@
+#include "platform/ZipArchive.h"
+
 #include "ContentFiles.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "ZipWriter.h"
-#include "platform/ZipArchive.h"
 
 #include <QFile>
-
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <zip.h>
-
-#include <functional>
 #include <tuple>
+#include <zip.h>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -133,7 +132,7 @@ TEST_P(ZipMethodTest, DamagedDataRaisesOnRead)
     ZipArchive zip(path, kPassword);
     const QString message = messageOf([&] { zip.read(0); });
     EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
-    EXPECT_THAT(message.toStdString(), HasSubstr("damaged data"));
+    EXPECT_THAT(message.toStdString(), HasSubstr("Falsches Kennwort oder beschädigte Daten"));
     // The undamaged entry stays readable.
     EXPECT_EQ(zip.read(1), QByteArray("second entry"));
 }
@@ -180,11 +179,13 @@ void writeEntries(const QString &path, const std::function<void(ZipWriter &)> &f
 }
 
 const OpenCase kOpenCases[] = {
-    {"Missing", [](const QString &) {}, {"not found"}},
-    {"EmptyFile", [](const QString &path) { ContentFiles::write(path, {}); }, {"Cannot open archive"}},
+    {"Missing", [](const QString &) {}, {"Das Archiv \"", "wurde nicht gefunden."}},
+    {"EmptyFile",
+     [](const QString &path) { ContentFiles::write(path, {}); },
+     {"kann nicht geöffnet werden: Es ist beschädigt oder kein Zip-Archiv"}},
     {"NotAZip",
      [](const QString &path) { ContentFiles::write(path, "Dies ist kein Archiv, nur Text.\r\n"); },
-     {"Not a zip archive"}},
+     {"kann nicht geöffnet werden", "(Not a zip archive)"}},
     {"Truncated",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) {
@@ -194,7 +195,7 @@ const OpenCase kOpenCases[] = {
          const QByteArray whole = ContentFiles::read(path);
          ContentFiles::write(path, whole.left(whole.size() * 6 / 10));
      },
-     {"Cannot open archive"}},
+     {"Das Archiv \"", "kann nicht geöffnet werden"}},
     {"Ppmd",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) {
@@ -202,30 +203,30 @@ const OpenCase kOpenCases[] = {
              w.addRaw(QStringLiteral("p01/text.txt"), 98, "junk", 1234, 100);
          });
      },
-     {"\"p01/text.txt\" of archive", "PPMd (method 98), which cannot be read"}},
+     {"Der Eintrag \"p01/text.txt\" im Archiv", "gepackt, das nicht gelesen werden kann (PPMd (Methode 98))"}},
     {"UnknownMethod",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) { w.addRaw(QStringLiteral("odd.bin"), 77, "junk", 1, 4); });
      },
-     {"\"odd.bin\"", "compressed with method 77, which cannot be read"}},
+     {"\"odd.bin\"", "nicht gelesen werden kann (Methode 77)"}},
     {"NameWithDotDot",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("img/../../evil.txt"), "x"); });
      },
-     {"\"img/../../evil.txt\" of archive", "leaves the archive's folder"}},
+     {"Der Eintrag \"img/../../evil.txt\" im Archiv", "Sein Name führt aus dem Ordner des Archivs hinaus"}},
     {"NameWithBackslashDotDot",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("..\\evil.txt"), "x"); });
      },
-     {"leaves the archive's folder"}},
+     {"Sein Name führt aus dem Ordner des Archivs hinaus"}},
     {"AbsoluteName",
      [](const QString &path) { writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("/etc/x"), "x"); }); },
-     {"leaves the archive's folder"}},
+     {"Sein Name führt aus dem Ordner des Archivs hinaus"}},
     {"HugeSizeClaimed",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) { w.addRaw(QStringLiteral("big.bin"), 8, "\x03", 0, 0xFFFFFFF0u); });
      },
-     {"\"big.bin\" of archive", "too large"}},
+     {"Der Eintrag \"big.bin\" im Archiv", "Er ist zu groß (4096 MB, höchstens 256 MB sind erlaubt)"}},
 };
 
 class ZipOpenErrorTest : public ::testing::TestWithParam<OpenCase>
@@ -294,4 +295,49 @@ TEST(ZipArchive, KeepsTheArchiveOpen)
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(zip.read(0), ZipFixtures::sampleBytes(5000));
     EXPECT_EQ(zip.read(0), ZipFixtures::sampleBytes(5000));
+}
+
+TEST(ZipArchive, StopsAtTheDeclaredSize)
+{
+    // Entries that inflate to far more than they declare, with the CRC of all they inflate to: a
+    // small archive that would otherwise fill memory (or disk, in an update).
+    const QByteArray bomb(8 << 20, 'a');
+    // qCompress: 4 bytes of size, the zlib header, the raw deflate stream, the Adler-32 checksum.
+    const QByteArray deflated = qCompress(bomb).mid(6).chopped(4);
+    ScratchDir dir;
+    for (const bool encrypted : {false, true}) {
+        const QString path = dir.file(QStringLiteral("bomb.zip"));
+        ZipWriter writer(encrypted ? kPassword : QByteArray());
+        writer.addRaw(QStringLiteral("sheet.xml"), 8, deflated, zipCrc32(bomb), 100);
+        writer.addFile(QStringLiteral("ok.txt"), "fine");
+        writer.save(path);
+        ZipArchive zip(path, kPassword);
+        const QString message = messageOf([&] { zip.read(0); });
+        EXPECT_THAT(message.toStdString(), HasSubstr("Der Eintrag \"sheet.xml\" im Archiv"));
+        EXPECT_THAT(message.toStdString(),
+                    HasSubstr("Falsches Kennwort oder beschädigte Daten (er ergibt mehr Daten, als er angibt)"));
+        EXPECT_EQ(zip.read(1), QByteArray("fine"));
+    }
+}
+
+TEST(ZipArchive, HoldsDeclaredSizesToTheLimitsOfItsUse)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("big.zip"));
+    // Three entries that declare 60 MB each (the payloads are tiny; only the directory counts here).
+    ZipWriter writer{QByteArray()};
+    for (const char *name : {"a.bin", "b.bin", "c.bin"})
+        writer.addRaw(QString::fromLatin1(name), 8, "\x03", 0, 60u << 20);
+    writer.save(path);
+
+    EXPECT_NO_THROW(ZipArchive(path, QByteArray(), ZipArchive::kContentLimits));
+    EXPECT_NO_THROW(ZipArchive(path, QByteArray(), ZipArchive::kUpdateLimits));
+    const QString message = messageOf([&] { ZipArchive(path, QByteArray(), ZipArchive::kWorkbookLimits); });
+    EXPECT_THAT(message.toStdString(),
+                HasSubstr("ist zu groß: Seine Einträge ergeben ausgepackt mehr als die erlaubten "
+                          "100 MB."));
+    EXPECT_THAT(message.toStdString(), HasSubstr(path.toStdString()));
+    const QString one = messageOf([&] { ZipArchive(path, QByteArray(), ZipArchive::Limits{50u << 20, 1u << 30}); });
+    EXPECT_THAT(one.toStdString(), HasSubstr("Der Eintrag \"a.bin\" im Archiv"));
+    EXPECT_THAT(one.toStdString(), HasSubstr("Er ist zu groß (60 MB, höchstens 50 MB sind erlaubt)"));
 }
