@@ -2,10 +2,12 @@
 
 #include "ChildrenList.h"
 #include "MainPages.h"
+#include "QtExchangeFileDialog.h"
 #include "TmainForm.h"
 #include "admin/LookupListExchange.h"
 #include "admin/MasterDataExchange.h"
 #include "admin/ResultsExport.h"
+#include "foundation/ui/ExceptionHandler.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,7 +42,11 @@ ExchangeWiring::ExchangeWiring(Tdmod &dmod, TmainForm &mainForm, std::unique_ptr
         MasterDataExchange(m_dmod, *m_dialogs, [this] { reloadChildren(); }).btnImportStammClick();
     });
     connect(page->btnResultExport, &QPushButton::clicked, this, [this, page] {
-        ResultsExport(m_dmod, *m_dialogs).btnErgExpExcelClick(page->chkanonym->isChecked());
+        try {
+            ResultsExport(m_dmod, *m_dialogs).btnErgExpExcelClick(page->chkanonym->isChecked());
+        } catch (...) {
+            AppExceptionHandler(std::current_exception());
+        }
     });
 }
 

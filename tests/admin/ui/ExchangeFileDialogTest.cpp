@@ -1,6 +1,5 @@
-#include "admin/ExchangeFileDialog.h"
-
 #include "TestSupport.h"
+#include "admin/ui/QtExchangeFileDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
