@@ -1,31 +1,7 @@
 #include "StandInParts.h"
 
-#include "Clock.h"
-#include "Pointer.h"
-#include "TestRun.h"
+#include "engine/TestRun.h"
 #include "foundation/RunContext.h"
-
-void PointerMouseControl::HideMouse(bool)
-{
-    m_run.pointer().hide();
-    m_run.state().MouseHidden = true;
-}
-
-void PointerMouseControl::ShowMouse()
-{
-    m_run.pointer().show();
-    m_run.state().MouseHidden = false;
-}
-
-void SilentItemPlayback::PlayItem(const QString &, int, bool)
-{
-    m_run.state().presenterSpokeLast = false;
-}
-
-bool SilentItemPlayback::PlayFlash(const QString &, int, int, const QString &)
-{
-    return !m_run.state().abort;
-}
 
 bool SilentPresenter::PlayTeacher(const QString &)
 {
