@@ -73,7 +73,7 @@ TestRun::~TestRun() = default;
 
 void TestRun::missingPart()
 {
-    throw AppException(QStringLiteral("TestRun: an engine part is missing"));
+    throw AppException(QStringLiteral("Dem Testablauf fehlt ein Bestandteil."));
 }
 
 void TestRun::loadPartIni(const QString &partName)
