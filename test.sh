@@ -19,4 +19,4 @@ web=build/test-web
 cmake -S . -B "$web" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZF_WERROR=ON -DZF_BUILD_BENCH=OFF >/dev/null
 cmake --build "$web" -j"$(nproc)" --target test_platform_web
 cd "$web"
-ctest --output-on-failure -R '^RuffleClip\.'
+ctest --output-on-failure -R '^RuffleClip\.|^test_platform_web\.WholeShuffled$'

@@ -1,7 +1,7 @@
 // The main window with a data set of 10,000 children: the whole start-up to the filled list, and a
 // reload of the list.
-#include "admin/ChildrenList.h"
-#include "admin/TmainForm.h"
+#include "admin/ui/ChildrenList.h"
+#include "admin/ui/TmainForm.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/SqliteConnection.h"

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QString>
-
-class QFileDialog;
-class QWidget;
+#include <exception>
 
 // The file dialogs of the Excel exchange, as a seam: the main window passes the real one, tests a fake
 // that names the file.
@@ -30,22 +28,6 @@ public:
     virtual ~ExchangeFileDialog();
     // The full name of the chosen file; empty when the user cancelled.
     virtual QString chooseFile(const FileDialogRequest &request) = 0;
-};
-
-// The modal Qt file dialog, starting in the user's desktop folder.
-class QtExchangeFileDialog final : public ExchangeFileDialog
-{
-public:
-    explicit QtExchangeFileDialog(QWidget *parent = nullptr) : m_parent(parent) {}
-    QString chooseFile(const FileDialogRequest &request) override;
-
-    // Sets up the dialog as the request says (the part that tests look at).
-    static void configure(QFileDialog &dialog, const FileDialogRequest &request);
-    // The user's desktop folder; the home folder when there is none.
-    static QString desktopFolder();
-
-private:
-    QWidget *m_parent;
 };
 
 // The message of an error for the exchange's error boxes: our own errors' German text, else what the

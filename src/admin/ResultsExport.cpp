@@ -8,11 +8,11 @@
 #include "foundation/StrUtils.h"
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
-#include "foundation/ui/ExceptionHandler.h"
 #include "platform/IniFile.h"
 #include "platform/XlsWriter.h"
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 namespace {
 
@@ -301,32 +301,28 @@ void ResultsExport::writeExport(const QString &fileName, const IniFile &tests, b
 
 void ResultsExport::btnErgExpExcelClick(bool anonymous)
 {
-    try {
-        const bool withDemo =
-            m_dmod.QueryInt(QStringLiteral("select count(*) from student where demok='J'")) > 0 &&
-            AskYesNo(QStringLiteral("Wollen Sie als Demo-Einträge markierte Kinder mit exportieren?"));
-        if (!ctx().configFS)
-            throw FileError(QStringLiteral("Kein Konfigurationsarchiv geöffnet."));
-        const IniFile tests = ctx().configFS->GetIni(QStringLiteral("tests.ini"));
-        const QString fileName =
-            m_dialog.chooseFile(FileDialogRequest::saveXls(QStringLiteral("Ergebnisexport speichern")));
-        if (fileName.isEmpty()) {
-            m_dmod.DB.disconnect();
-            return;
-        }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            writeExport(fileName, tests, withDemo, anonymous);
-        } catch (const std::exception &e) {
-            m_dmod.DB.disconnect();
-            QApplication::restoreOverrideCursor();
-            ShowError(QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\n") + exchangeErrorText(e));
-            return;
-        }
-        QApplication::restoreOverrideCursor();
-        ShowInfo(QStringLiteral("Export durchgeführt."));
-    } catch (...) {
-        // Before the file is chosen only the count of demonstration entries and tests.ini can fail.
-        AppExceptionHandler(std::current_exception());
+    // Before the file is chosen only the count of demonstration entries and tests.ini can fail; that
+    // error goes to the caller.
+    const bool withDemo = m_dmod.QueryInt(QStringLiteral("select count(*) from student where demok='J'")) > 0 &&
+                          AskYesNo(QStringLiteral("Wollen Sie als Demo-Einträge markierte Kinder mit exportieren?"));
+    if (!ctx().configFS)
+        throw FileError(QStringLiteral("Kein Konfigurationsarchiv geöffnet."));
+    const IniFile tests = ctx().configFS->GetIni(QStringLiteral("tests.ini"));
+    const QString fileName =
+        m_dialog.chooseFile(FileDialogRequest::saveXls(QStringLiteral("Ergebnisexport speichern")));
+    if (fileName.isEmpty()) {
+        m_dmod.DB.disconnect();
+        return;
     }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        writeExport(fileName, tests, withDemo, anonymous);
+    } catch (const std::exception &e) {
+        m_dmod.DB.disconnect();
+        QGuiApplication::restoreOverrideCursor();
+        ShowError(QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\n") + exchangeErrorText(e));
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    ShowInfo(QStringLiteral("Export durchgeführt."));
 }

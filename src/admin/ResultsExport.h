@@ -14,7 +14,8 @@ class ResultsExport
 public:
     ResultsExport(Tdmod &dmod, ExchangeFileDialog &dialog) : m_dmod(dmod), m_dialog(dialog) {}
 
-    // Asks about demonstration entries and for the file, writes it and reports the outcome.
+    // Asks about demonstration entries and for the file, writes it and reports the outcome. An error
+    // before the file is chosen is raised to the caller.
     void btnErgExpExcelClick(bool anonymous);
 
     // Writes the workbook; throws on any error. The enabled test variants are those of

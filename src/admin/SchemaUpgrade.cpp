@@ -52,8 +52,8 @@ void copyChild(Tdmod &dmod, const QString &id, const SchemaUpgrade::MigrationHoo
     try {
         QHash<QString, int> seen;
         for (const QVariantList &row : rows) {
-            if (hooks.processEvents)
-                hooks.processEvents();
+            if (hooks.progressStep)
+                hooks.progressStep();
             QString key;
             for (const QVariant &v : row)
                 key += (v.isNull() ? QStringLiteral("\x01") : v.toString()) + QLatin1Char('\x02');
@@ -98,8 +98,8 @@ MigrationResult ResultsMigration(Tdmod &dmod, const SchemaUpgrade::MigrationHook
         const bool legacy = legacyTableExists(dmod);
         const QStringList ids = dmod.QueryList(QStringLiteral("select id from student"));
         for (const QString &id : ids) {
-            if (hooks.processEvents)
-                hooks.processEvents();
+            if (hooks.progressStep)
+                hooks.progressStep();
             if (!dmod.OpenResultsDB(id, false, true, false))
                 continue;
             if (legacy)

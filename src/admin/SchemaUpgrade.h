@@ -22,7 +22,7 @@ enum class MigrationResult
 struct MigrationHooks
 {
     std::function<void(bool)> showProgress; // panel and hourglass on / off
-    std::function<void()> processEvents;    // once per child and once per copied row
+    std::function<void()> progressStep;     // once per child and once per copied row: the window repaints
 };
 
 // The one-time results migration under the system lock. A rerun after a failure part-way copies no

@@ -1,8 +1,8 @@
 // The program Kelvorn: the data module, then the main window, whose creation runs the start-up.
-#include "admin/ExchangeWiring.h"
-#include "admin/ReportAction.h"
 #include "admin/SingleInstance.h"
-#include "admin/TmainForm.h"
+#include "admin/ui/ExchangeWiring.h"
+#include "admin/ui/ReportAction.h"
+#include "admin/ui/TmainForm.h"
 #include "foundation/FileVersion.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
@@ -11,7 +11,7 @@
 #include "foundation/ui/MessageBoxSink.h"
 #include "platform/ProcessMemory.h"
 #include "platform/web/ClipPlayers.h"
-#include "update/TAdminUpdateWizard.h"
+#include "update/ui/TAdminUpdateWizard.h"
 
 ZF_EMBED_FILE_VERSION();
 

@@ -3,8 +3,8 @@
 #include <QPoint>
 #include <QString>
 
-// The routines that the run loop calls in other parts of the engine. Each has a minimal stand-in
-// (StandInParts.h) until its full form is plugged into the TestRun.
+// The routines that the run loop calls in other parts of the engine; the window that builds the run
+// plugs their full forms into the TestRun.
 
 // Step presentation and answer handling of an ordinary part.
 class StepPlayer

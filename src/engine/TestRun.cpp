@@ -10,7 +10,6 @@
 #include "Pointer.h"
 #include "RepeatControl.h"
 #include "RunView.h"
-#include "StandInParts.h"
 #include "StepPresentation.h"
 #include "StepDefinition.h"
 #include "foundation/RunContext.h"
@@ -61,13 +60,7 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
     }
 
     m_steps = std::make_unique<StepPresentation>(*this);
-    m_special = std::make_unique<SkippedSpecialParts>();
     m_pause = std::make_unique<OperatorPause>(*this, m_services.showPauseDialog);
-    m_mouse = std::make_unique<PointerMouseControl>(*this);
-    m_pictures = std::make_unique<NoPictureRow>();
-    m_playback = std::make_unique<SilentItemPlayback>(*this);
-    m_itemActions = std::make_unique<NoItemActions>();
-    m_presenter = std::make_unique<SilentPresenter>(*this);
     m_repeats = std::make_unique<RepeatControl>(*this);
     m_tmrRepeat->setHandler([this] { m_repeats->tmrRepeatTimer(); });
     m_sequence = std::make_unique<PartSequence>(*this);
@@ -77,6 +70,11 @@ TestRun::TestRun(const EngineServices &services, RunView &view)
 }
 
 TestRun::~TestRun() = default;
+
+void TestRun::missingPart()
+{
+    throw AppException(QStringLiteral("Dem Testablauf fehlt ein Bestandteil."));
+}
 
 void TestRun::loadPartIni(const QString &partName)
 {

@@ -25,8 +25,8 @@ class RunView;
 // The logic of the test window for one run, without any widget: the shared state, the timers, the
 // message-dispatching waits, click mode, stage reset, keys, the event log and the run from its checks
 // to its end. The window (TtestEngine3) owns one, implements RunView and only wires widgets to it.
-// The routines of the other engine parts plug in through the interfaces of EngineParts.h; stand-ins
-// serve until they are set.
+// The routines of the other engine parts plug in through the interfaces of EngineParts.h: whoever builds
+// the run (the window) sets them before it starts; a part that was never set raises AppException.
 class TestRun
 {
 public:
@@ -60,13 +60,13 @@ public:
 
     // The other engine parts.
     StepPlayer &steps() { return *m_steps; }
-    SpecialParts &specialParts() { return *m_special; }
+    SpecialParts &specialParts() { return part(m_special); }
     PauseControl &pause() { return *m_pause; }
-    MouseControl &mouse() { return *m_mouse; }
-    PictureRow &pictures() { return *m_pictures; }
-    ItemPlayback &playback() { return *m_playback; }
-    ItemActions &items() { return *m_itemActions; }
-    PresenterFigure &presenter() { return *m_presenter; }
+    MouseControl &mouse() { return part(m_mouse); }
+    PictureRow &pictures() { return part(m_pictures); }
+    ItemPlayback &playback() { return part(m_playback); }
+    ItemActions &items() { return part(m_itemActions); }
+    PresenterFigure &presenter() { return part(m_presenter); }
     // The question repeat (the handler of tmrRepeat); StepPlayer::HandleRepeat hands over to it.
     RepeatControl &repeats() { return *m_repeats; }
     void setStepPlayer(std::unique_ptr<StepPlayer> steps);
@@ -153,6 +153,14 @@ public:
     void setLayoutScale(int scale) { m_layoutScale = scale; }
 
 private:
+    // The part that the builder of the run set; raises AppException when it set none.
+    template <class Part> static Part &part(const std::unique_ptr<Part> &set)
+    {
+        if (!set)
+            missingPart();
+        return *set;
+    }
+    [[noreturn]] static void missingPart();
     class WaitLabel;
     void stopPlayerIfPlaying() noexcept;
     void tmrEnableClickTimer();

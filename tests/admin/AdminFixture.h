@@ -2,7 +2,7 @@
 
 #include "MessageRecorder.h"
 #include "TestSupport.h"
-#include "admin/TmainForm.h"
+#include "admin/ui/TmainForm.h"
 
 #include <QList>
 #include <QPair>

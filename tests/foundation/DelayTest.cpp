@@ -19,10 +19,13 @@ qint64 cpuMilliseconds()
 
 } // namespace
 
+// The timers of these tests belong to an object of the test, so none outlives the test when it fails.
+
 TEST(Delay, ZeroStillProcessesPendingEvents)
 {
+    QObject context;
     bool ran = false;
-    QTimer::singleShot(0, qApp, [&ran] { ran = true; });
+    QTimer::singleShot(0, &context, [&ran] { ran = true; });
     Delay(0);
     EXPECT_TRUE(ran);
 }
@@ -48,8 +51,9 @@ TEST(Delay, WaitsAtLeastTheTimeWhileTimersFireAndDoesNotSpin)
 
 TEST(Delay, HandlersMayWaitInsideAWait)
 {
+    QObject context;
     bool innerDone = false;
-    QTimer::singleShot(10, qApp, [&innerDone] {
+    QTimer::singleShot(10, &context, [&innerDone] {
         Delay(50);
         innerDone = true;
     });

@@ -147,7 +147,13 @@ TEST_F(SampleSound, QuittingTheProgramEndsTheWaitAtOnce)
         if (elapsed == 50)
             QCoreApplication::exit(0);
     };
-    PlaySample(QString(), false);
+    // The sample plays from the program's main loop, as in the program: quitting ends that loop too, and
+    // its end clears the quit for the loops of the tests that follow.
+    QTimer::singleShot(0, &clock, [] {
+        PlaySample(QString(), false);
+        QCoreApplication::exit(0); // ends the main loop also when the quit did not reach the wait
+    });
+    QCoreApplication::exec();
     EXPECT_LT(elapsed, 1000);
     EXPECT_FALSE(fake.isPlaying()) << "stopped on the way out";
     EXPECT_EQ(ctx().samplePlayer, nullptr);

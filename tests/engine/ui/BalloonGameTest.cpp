@@ -161,3 +161,59 @@ TEST(BalloonGame, APauseDuringTheWaitLeavesTheRepeatRunning)
     EXPECT_GE(repeatedAt - pausedAt, 5000);
     EXPECT_LT(repeatedAt - pausedAt, 5100);
 }
+
+// The branches for a sound that still plays when the wait for the child ends (the presenter's sound
+// outlasts his call): a miss is logged but gets no hint; at a hit the free game cuts the sound short and
+// pops at once, while the introduction lets the sound finish before the pop.
+class BalloonGameSound : public testing::TestWithParam<bool>
+{
+};
+
+TEST_P(BalloonGameSound, AMissGetsNoHintAndAHitStopsOrAwaitsTheSound)
+{
+    const bool intro = GetParam();
+    IntroFixture f(intro ? QStringLiteral("part1=INTRO3\n") : QStringLiteral("part1=BALLONGAME\n"));
+    f.h.window();
+    f.h.run().state().showIntro = false;
+    f.presenter->soundOnPlayer = true;
+    f.presenter->lengthMs = 500;
+    f.h.player->scriptedLengthMs = 3000;
+    const auto soundPlaying = [&] { return f.h.player->isPlaying() && f.h.player->openedData != "plopp"; };
+    qint64 hitAt = -1;
+    qint64 soundEnd = -1;
+    int stopsAtHit = -1;
+    qint64 poppedAt = -1;
+    f.child
+        .when([&] { return f.balloonResting() && soundPlaying(); }, [&] { f.clickBackground(); },
+              QStringLiteral("miss while a sound plays"))
+        .when([&] { return f.balloonResting() && soundPlaying(); },
+              [&] {
+                  hitAt = f.h.clock.nowMs();
+                  soundEnd = hitAt + f.h.player->lengthMs() - f.h.player->positionMs();
+                  stopsAtHit = f.h.player->stopCount;
+                  f.hitBalloon();
+              },
+              QStringLiteral("hit while a sound plays"))
+        .when([&] { return f.h.player->openedData == "plopp"; }, [&] { poppedAt = f.h.clock.nowMs(); },
+              QStringLiteral("the pop"))
+        .when([&] { return f.balloonResting(); }, [&] { f.press(Qt::Key_F5); }, QStringLiteral("abort"));
+    ASSERT_TRUE(f.runTest());
+
+    EXPECT_EQ(f.balloonEvents().mid(0, 5),
+              (QStringList{QStringLiteral("2:0"), QStringLiteral("3:0"), QStringLiteral("1:0:d"), QStringLiteral("0:0"),
+                           QStringLiteral("2:1")}));
+    EXPECT_FALSE(f.presenter->items.contains(QStringLiteral("mm_013.ogg")));
+    EXPECT_FALSE(f.presenter->items.contains(QStringLiteral("mm_014.ogg")));
+    if (intro) {
+        EXPECT_GE(poppedAt, soundEnd) << "the pop waits for the sound";
+    } else {
+        EXPECT_GT(f.h.player->stopCount, stopsAtHit) << "the sound was stopped";
+        EXPECT_LT(poppedAt - hitAt, 100) << "the pop comes at once";
+        EXPECT_LT(poppedAt, soundEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, BalloonGameSound, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("IntroductionBalloonPhase") : std::string("FreeGame");
+                         });

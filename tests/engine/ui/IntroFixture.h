@@ -17,7 +17,8 @@
 // The presenter as the introduction and the balloon game see him: every call is recorded as
 // "item folder width first..last mouse m[ fade][ mouth][ stop][ hidden]" (hidden: the system pointer was
 // hidden at the call) and lasts lengthMs of virtual time, cut short as the real one is (a hit, an abort,
-// a cut-short step, a navigation key). He keeps his call for the question repeat.
+// a cut-short step, a navigation key). He keeps his call for the question repeat. With soundOnPlayer
+// set, a sound item also plays on the run's player, which goes on by itself when the call ends first.
 class PresenterSpy final : public PresenterFigure
 {
 public:
@@ -56,6 +57,10 @@ public:
         calls << call;
         items << item;
         current = item;
+        if (soundOnPlayer && item.endsWith(QLatin1String(".ogg")) && m_run.player()) {
+            m_run.player()->openStream(item.toLatin1());
+            m_run.player()->play();
+        }
         const qint64 end = m_run.clock().nowMs() + lengthMs;
         while (m_run.clock().nowMs() < end && !st.BalloonPopped && !st.abort && !ctx().skipSequence &&
                st.pendingNavKey == NavKey::None)
@@ -76,6 +81,7 @@ public:
     QStringList items;
     QString current; // the item being spoken
     int lengthMs = 1000;
+    bool soundOnPlayer = false;
 
 private:
     TestRun &m_run;

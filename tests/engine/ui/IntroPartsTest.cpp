@@ -122,6 +122,43 @@ INSTANTIATE_TEST_SUITE_P(Engine, Intro3Run, testing::Values(true, false),
                                                : std::string("WithoutTheOpeningAnimation");
                          });
 
+// A second INTRO3 in one run skips the explanation: it starts with the balloon phase (balloons numbered
+// from 0 again) and goes on to the practice and the closing items, as the first did from its balloons on.
+TEST(Intro3, ASecondOneStartsWithTheBalloonPhase)
+{
+    IntroFixture f(QStringLiteral("part1=INTRO3\npart2=INTRO3\npart3=TEIL1\n"));
+    f.h.run().state().showIntro = false;
+    f.h.script.click(3, 1, 1);
+    for (int run = 0; run < 2; ++run) {
+        popFourBalloons(f);
+        clickPractice(f, 2);
+    }
+    ASSERT_TRUE(f.runTest());
+
+    const QStringList &items = f.presenter->items;
+    const qsizetype firstEnd = items.indexOf(QStringLiteral("mm_023.ogg"));
+    const qsizetype firstBalloons = items.indexOf(QStringLiteral("mm_008.ogg"));
+    ASSERT_GT(firstEnd, firstBalloons);
+    ASSERT_GT(firstBalloons, 0);
+    EXPECT_EQ(items.first(), QStringLiteral("mm_001.ogg"));
+    EXPECT_EQ(items.mid(firstEnd + 1),
+              QStringList{QStringLiteral("1000")} + items.mid(firstBalloons, firstEnd - firstBalloons + 1));
+
+    QList<Event> balloons;
+    for (const Event &e : f.h.events()) {
+        if (e.part == -1)
+            balloons << e;
+    }
+    QList<Event> expected;
+    for (int run = 0; run < 2; ++run) {
+        for (int n = 0; n < 4; ++n)
+            expected << Event{-1, n, evBalloonStart, 0} << Event{-1, n, evBalloonSettled, 0}
+                     << Event{-1, n, evClickHit, 0};
+    }
+    EXPECT_EQ(balloons, expected);
+    EXPECT_EQ(f.h.results().size(), 1);
+}
+
 // Navigation mode: Right goes on to the next phase, Left back to the phase before (phase 1 again after
 // phase 1), and Down leaves INTRO3 at once, also from the practice wait.
 struct NavigationCase

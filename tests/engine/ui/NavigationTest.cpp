@@ -1,5 +1,5 @@
 #include "EngineHarness.h"
-#include "engine/StandInParts.h"
+#include "StandInParts.h"
 #include "engine/StepPresentation.h"
 #include "engine/TestRun.h"
 #include "foundation/RunContext.h"

@@ -252,7 +252,7 @@ TEST(Repeats, WhenThePresenterSpokeLastItSpeaksTheRepeatItemAgainWithoutCounting
 
 namespace {
 
-// Hides and shows the pointer like the stand-in and records the calls.
+// Hides and shows the system pointer, without the off icon and the confinement, and records the calls.
 class RecordingMouse final : public MouseControl
 {
 public:

@@ -1,7 +1,7 @@
 #include "EngineFakes.h"
 
+#include "StandInParts.h"
 #include "engine/Clock.h"
-#include "engine/StandInParts.h"
 #include "engine/TestRun.h"
 #include "platform/AppException.h"
 

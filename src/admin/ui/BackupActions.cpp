@@ -1,0 +1,210 @@
+#include "BackupActions.h"
+
+#include "TimportData.h"
+#include "admin/WorkProgress.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Messages.h"
+#include "foundation/RunContext.h"
+#include "foundation/Settings.h"
+#include "foundation/TLocSettings.h"
+#include "foundation/Tdmod.h"
+#include "platform/AppException.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProgressBar>
+#include <QStandardPaths>
+
+namespace {
+
+// The panel with the progress bar, shown while it lives. Repaints between steps, but takes no input:
+// a click meanwhile cannot start other work in the middle of this one.
+class PanelProgress final : public WorkProgress
+{
+public:
+    explicit PanelProgress(const ExchangeWidgets &widgets) : m_panel(widgets.progressPanel), m_bar(widgets.pb)
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (m_panel)
+            m_panel->show();
+        setMaximum(m_bar ? m_bar->maximum() : 0);
+    }
+    ~PanelProgress() override
+    {
+        if (m_panel)
+            m_panel->hide();
+        QGuiApplication::restoreOverrideCursor();
+    }
+
+    void setMaximum(int maximum) override
+    {
+        m_maximum = maximum;
+        if (m_bar) {
+            // A range of 0 to 0 would turn the bar into a busy indicator.
+            m_bar->setRange(0, qMax(maximum, 1));
+            m_bar->setValue(0);
+        }
+        repaint();
+    }
+    void step() override
+    {
+        if (m_bar)
+            m_bar->setValue(m_bar->value() >= m_maximum ? 0 : m_bar->value() + 1);
+        repaint();
+    }
+
+private:
+    static void repaint() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    QWidget *m_panel;
+    QProgressBar *m_bar;
+    int m_maximum = 0;
+};
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+} // namespace
+
+BackupPrompts::~BackupPrompts() = default;
+
+DialogBackupPrompts::~DialogBackupPrompts() = default;
+
+QString DialogBackupPrompts::saveFile(QWidget *parent, const QString &startDir)
+{
+    QFileDialog dialog(parent, QStringLiteral("Datenbestand extern speichern"), startDir,
+                       QStringLiteral("Ruvo Zunderfelddatei (*.zdb)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("zdb"));
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+QString DialogBackupPrompts::openFile(QWidget *parent, const QString &startDir)
+{
+    QFileDialog dialog(parent, QStringLiteral("Einträge von extern einspielen"), startDir,
+                       QStringLiteral("Ruvo Zunderfelddateien (*.zdb)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
+
+std::optional<RestoreChoice> DialogBackupPrompts::chooseChildren(QWidget *parent, const QList<BackupChild> &children)
+{
+    TimportData dialog(children, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+BackupActions::BackupActions(Tdmod &dmod, ExchangeWidgets widgets, std::unique_ptr<BackupPrompts> prompts)
+    : m_dmod(dmod), m_widgets(std::move(widgets)),
+      m_prompts(prompts ? std::move(prompts) : std::make_unique<DialogBackupPrompts>())
+{
+}
+
+BackupActions::~BackupActions() = default;
+
+QString BackupActions::startDir() const
+{
+    const TLocSettings *settings = ctx().locSettings;
+    if (settings && !settings->savedir.isEmpty())
+        return settings->savedir;
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+void BackupActions::rememberFolder(const QString &file)
+{
+    if (TLocSettings *settings = ctx().locSettings)
+        settings->savedir = QFileInfo(file).absolutePath();
+}
+
+void BackupActions::reloadChildren() noexcept
+{
+    try {
+        if (m_widgets.reloadChildren)
+            m_widgets.reloadChildren();
+    } catch (...) {
+    }
+}
+
+void BackupActions::SpeedButton3Click()
+{
+    const QString target = m_prompts->saveFile(m_widgets.window, startDir());
+    if (target.isEmpty())
+        return;
+    rememberFolder(target);
+    std::exception_ptr error;
+    {
+        PanelProgress progress(m_widgets);
+        try {
+            BackupFile::write(m_dmod, target, &progress);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    // The main database stays connected afterwards, as the other actions leave it.
+    try {
+        m_dmod.DB.connect();
+    } catch (...) {
+    }
+    if (error)
+        ShowError(QStringLiteral("Beim Export der Daten ist ein Problem aufgetreten, die Daten wurden "
+                                 "wahrscheinlich nicht korrekt gesichert. Fehlerdetails:\n\n") +
+                  errorText(error));
+    else
+        ShowInfo(QStringLiteral("Die Datenbank wurde nach ") + target + QStringLiteral(" gesichert."));
+}
+
+void BackupActions::SpeedButton4Click()
+{
+    const QString file = m_prompts->openFile(m_widgets.window, startDir());
+    if (file.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    std::exception_ptr error;
+    QString copy;
+    try {
+        rememberFolder(file);
+        if (TLocSettings *settings = ctx().locSettings)
+            SaveSettings(*settings);
+        // The restore reads its own copy and leaves the chosen file untouched.
+        copy = BackupFile::workFile(QStringLiteral("impdb.db"));
+        QFile::remove(copy);
+        if (!CopyFileStream(file, copy))
+            throw FileError(QStringLiteral("Die Datei ") + file + QStringLiteral(" kann nicht gelesen werden."));
+        const BackupContents contents = BackupFile::read(m_dmod, copy);
+        if (const std::optional<RestoreChoice> choice = m_prompts->chooseChildren(m_widgets.window, contents.children)) {
+            {
+                PanelProgress progress(m_widgets);
+                BackupRestore::restore(m_dmod, copy, contents, *choice, &progress);
+            }
+            reloadChildren();
+            ShowInfo(QStringLiteral("Der Import wurde abgeschlossen."));
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+    m_dmod.DB2.disconnect();
+    if (!copy.isEmpty())
+        QFile::remove(copy);
+    if (error) {
+        reloadChildren();
+        ShowError(QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, die Daten wurden nicht "
+                                 "komplett eingelesen. Fehlerdetails:\n\n") +
+                  errorText(error));
+    }
+}
