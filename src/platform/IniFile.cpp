@@ -26,7 +26,8 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
     if (!f.exists())
         return;
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. %2").arg(fileName, f.errorString()));
     parse(f.readAll());
 }
 
@@ -298,8 +299,10 @@ void IniFile::save() const
 {
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden. %2").arg(m_fileName, f.errorString()));
     const QByteArray bytes = toBytes();
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden. %2").arg(m_fileName, f.errorString()));
 }

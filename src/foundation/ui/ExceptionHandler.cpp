@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QThread>
 #include <QWidget>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -70,15 +69,15 @@ QString currentThreadDescription()
             info = ExceptionReport::describe(exception);
         } else {
             info.className = QStringLiteral("std::terminate");
-            info.message = QStringLiteral("terminate called without an active exception");
+            info.message = QStringLiteral("Das Programm wurde ohne aktive Ausnahme abgebrochen");
         }
-        const bool mainThread = QCoreApplication::instance() &&
-                                QThread::currentThread() == QCoreApplication::instance()->thread();
+        const bool mainThread =
+            QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
         QStringList lines = ExceptionReport::headerLines(info, mainThread ? QString() : currentThreadDescription());
-        lines << ExceptionReport::detailLines(
-            ExceptionReport::title(g_reportTitle, QGuiApplication::applicationDisplayName(),
-                                   QCoreApplication::applicationFilePath()),
-            QDateTime::currentDateTime(), CurrentSystemInfo(), {}, info.stack);
+        lines << ExceptionReport::detailLines(ExceptionReport::title(g_reportTitle,
+                                                                     QGuiApplication::applicationDisplayName(),
+                                                                     QCoreApplication::applicationFilePath()),
+                                              QDateTime::currentDateTime(), CurrentSystemInfo(), {}, info.stack);
         const QString report =
             ExceptionReport::reportText(ExceptionReport::messageText(info.message), lines.join(QStringLiteral("\r\n")));
         TSimpleExceptionLog log;

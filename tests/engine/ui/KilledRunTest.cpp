@@ -47,10 +47,11 @@ struct Question
 };
 
 // The questions of the demo test in order and the picture the child clicks (all right answers; the
-// right answer of part 1 step 5 jumps over step 6).
-const QList<Question> kQuestions = {{1, 2, 1}, {1, 3, 1}, {1, 4, 3}, {1, 5, 2}, {2, 2, 2}, {2, 3, 1}};
-const QList<Row> kAllRows = {{1, 1, -1, -1}, {1, 2, -1, -1}, {1, 3, 0, 0}, {1, 4, 2, 2},  {1, 5, 1, 1},
-                             {2, 1, -1, -1}, {2, 2, 1, 1},   {2, 3, 0, 0}, {2, 4, -1, -1}};
+// right answer of part 2 step 5 jumps over step 6).
+// The opening clip is part 1.
+const QList<Question> kQuestions = {{2, 2, 1}, {2, 3, 1}, {2, 4, 3}, {2, 5, 2}, {3, 2, 2}, {3, 3, 1}};
+const QList<Row> kAllRows = {{2, 1, -1, -1}, {2, 2, -1, -1}, {2, 3, 0, 0}, {2, 4, 2, 2},  {2, 5, 1, 1},
+                             {3, 1, -1, -1}, {3, 2, 1, 1},   {3, 3, 0, 0}, {3, 4, -1, -1}};
 
 class DemoFolder
 {
@@ -202,8 +203,8 @@ TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
     ASSERT_LT(resumed + 1, log.size());
     const Row next = kAllRows[stored.size()];
     EXPECT_EQ(log[resumed + 1], (Logged{next.part, next.step, evQuestionAsked, 0}));
-    EXPECT_EQ(log.count(Logged{2, 4, evTestEnd, 0}), 1);
-    EXPECT_EQ(log.last(), (Logged{2, 4, evTestEnd, 0}));
+    EXPECT_EQ(log.count(Logged{3, 4, evTestEnd, 0}), 1);
+    EXPECT_EQ(log.last(), (Logged{3, 4, evTestEnd, 0}));
 }
 
 // The second demo test in real time with real sound output: the child pops the settled balloons of the

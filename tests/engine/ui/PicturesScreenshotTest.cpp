@@ -65,16 +65,16 @@ TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
     ASSERT_TRUE(shot.save(dir + QStringLiteral("/question-step-demonstration.png")));
     ASSERT_EQ(shot.size(), QSize(1400, 1050));
 
-    // Three pictures of 400 x 300 (600 x 300 boxes) with gaps of 56: lefts 44, 500, 956.
-    EXPECT_GT(pixelsLike(shot, QRect(44, 105, 400, 300), QColor(220, 40, 40), 40), 5000) << "the red ball";
+    // Three upright pictures of 200 x 300 (600 x 300 boxes) with gaps of 56: lefts 344, 600, 856.
+    EXPECT_GT(pixelsLike(shot, QRect(344, 105, 200, 300), QColor(220, 40, 40), 40), 5000) << "the red ball";
     // The second picture grew to 130 % on its alternative picture (warm background) about its centre.
-    EXPECT_EQ(zoomed, QRect(440, 60, 520, 390));
-    EXPECT_GT(pixelsLike(shot, QRect(440, 60, 520, 40), QColor(255, 236, 170), 40), 15000) << "the grown house";
+    EXPECT_EQ(zoomed, QRect(570, 60, 260, 390));
+    EXPECT_GT(pixelsLike(shot, QRect(570, 60, 260, 40), QColor(255, 236, 170), 40), 8000) << "the grown house";
     // The hand with its black outline lies on the house.
     const QPoint hand = w.findChild<QWidget *>(QStringLiteral("imgCursor"))->pos();
     EXPECT_GT(pixelsLike(shot, QRect(hand, QSize(37, 36)), QColor(0, 0, 0), 40), 40) << "the hand";
     // The ear below the row, centred, 90 below the first picture.
-    EXPECT_GT(pixelsLike(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160), 40), 5000) << "the ear";
+    EXPECT_GT(pixelsLike(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160), 40), 3000) << "the ear";
 }
 
 // A question with four pictures as the step presentation shows it, with the countdown and the warning
@@ -88,10 +88,9 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
                               "score1anz=2\n"));
     h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\nident=1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"
                                                       "pic3=auto\nintro0=frage\n"));
-    // Square pictures, so that four fit side by side.
+    // The demo's upright pictures: four fit side by side.
     for (const QString &name : DemoPictures::names())
-        h.media.add(QStringLiteral("img\\%1.jpg").arg(name),
-                    encodeJpeg(DemoPictures::draw(name).copy(50, 0, 300, 300)));
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
     h.media.add(QStringLiteral("snd1de\\frage.ogg"), "frage");
     h.prepareFresh(1, 1);
     RunContext &c = ctx();
@@ -121,21 +120,23 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
     ASSERT_TRUE(shot.save(dir + QStringLiteral("/question-step-four-pictures.png")));
     ASSERT_EQ(shot.size(), QSize(1400, 1050));
 
-    // Four pictures of 300 x 300 with gaps of 56 (4 % of the stage): lefts 16, 372, 728 and 1084, top 105.
+    // Four pictures of 200 x 300 with gaps of 56 (4 % of the stage): lefts 216, 472, 728 and 984, top 105.
     const struct
     {
         int left;
         QColor colour;
         const char *what;
-    } pictures[] = {{16, QColor(220, 40, 40), "the red ball"},
-                    {372, QColor(240, 200, 120), "the house"},
+    } pictures[] = {{216, QColor(220, 40, 40), "the red ball"},
+                    {472, QColor(240, 200, 120), "the house"},
                     {728, QColor(255, 200, 0), "the sun"},
-                    {1084, QColor(40, 90, 200), "the blue car"}};
+                    {984, QColor(40, 90, 200), "the blue car"}};
     for (const auto &p : pictures) {
-        EXPECT_GT(pixelsLike(shot, QRect(p.left, 105, 300, 300), p.colour, 40), 3000) << p.what;
+        EXPECT_GT(pixelsLike(shot, QRect(p.left, 105, 200, 300), p.colour, 40), 2000) << p.what;
         EXPECT_EQ(pixelsLike(shot, QRect(p.left - 40, 105, 30, 300), p.colour, 40), 0)
             << p.what << " stays in its place";
     }
+    // The row ends well inside the screen: nothing of the fourth picture right of its place.
+    EXPECT_EQ(pixelsLike(shot, QRect(1184, 105, 1400 - 1184, 300), QColor(40, 90, 200), 40), 0);
     // The warning bar: 20 pixels of light yellow across the bottom edge.
     EXPECT_GT(pixelsLike(shot, QRect(0, 1030, 1400, 20), QColor(255, 255, 128), 40), 1400 * 20 * 9 / 10);
     EXPECT_EQ(pixelsLike(shot, QRect(0, 1000, 1400, 20), QColor(255, 255, 128), 40), 0);
