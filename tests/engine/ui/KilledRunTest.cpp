@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -224,6 +225,9 @@ TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
     const QString output = QString::fromLocal8Bit(driver.readAll());
     EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
     EXPECT_GE(output.count(QStringLiteral(" balloon")), 3) << output.toStdString(); // training and game
+    // The training ends by the thresholds of zunderfeld.ini ([ballons] minimum 4), as in the program.
+    EXPECT_GE(output.count(QRegularExpression(QStringLiteral("click part 1 step \\d+ balloon"))), 4)
+        << output.toStdString();
     EXPECT_GE(output.count(QStringLiteral("practice picture")), 1) << output.toStdString();
 
     QList<Row> vocabulary;
