@@ -143,3 +143,48 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
     // The countdown "2" in light grey, 30 pixels from the right edge, above the bar.
     EXPECT_GT(pixelsLike(shot, QRect(1150, 850, 220, 170), QColor(224, 224, 224), 40), 300) << "the counter";
 }
+
+// The demo's widest question, four pictures, on whatever screen the display has (ctest runs it on a
+// 1024 x 768 screen as well): the whole row lies inside the screen, the fourth picture included.
+TEST(Screenshot, AFourPictureDemoStepFitsTheScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    EngineHarness h;
+    h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nver=1\npart1=TEIL1\n"));
+    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\nident=1\ncorrect=0\npic0=blume\npic1=ball\npic2=haus\n"
+                                                      "pic3=auto\nintro0=frage\n"));
+    for (const QString &name : DemoPictures::names())
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
+    h.media.add(QStringLiteral("snd1de\\frage.ogg"), "frage");
+    h.prepareFresh(1, 1);
+
+    TtestEngine3 &w = h.window();
+    QImage shot;
+    QList<QRect> places;
+    h.script.at(
+        TestRun::AnswerWait, 1, 1,
+        [&] {
+            QTest::qWait(300);
+            shot = w.screen()->grabWindow(w.winId()).toImage();
+            const auto &row = dynamic_cast<StagePictureRow &>(h.run().pictures());
+            for (int i = 1; i <= row.pictureCount(); ++i)
+                places << row.at(i).geometry();
+            h.script.clickPicture(1);
+        },
+        QStringLiteral("look, then answer"));
+    ASSERT_TRUE(h.runTest(false, false, false));
+
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = testBinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/demo-four-pictures-%1x%2.png").arg(shot.width()).arg(shot.height())));
+    ASSERT_EQ(places.size(), 4);
+    for (const QRect &place : places)
+        EXPECT_TRUE(shot.rect().contains(place)) << place.x() << "," << place.y() << " " << place.width();
+    // The blue car, the fourth picture, shows inside its place and nothing of it beyond.
+    const QRect car = places.last();
+    EXPECT_GT(pixelsLike(shot, car, QColor(40, 90, 200), 40), 500);
+    EXPECT_EQ(pixelsLike(shot, QRect(car.right() + 1, car.top(), shot.width(), car.height()), QColor(40, 90, 200), 40),
+              0);
+}
