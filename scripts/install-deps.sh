@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     qt6-webengine-dev qt6-webchannel-dev
     libsqlite3-dev sqlite3
     zlib1g-dev liblzma-dev

@@ -1,12 +1,12 @@
 #include "LookupListExchange.h"
 
 #include "ExchangeFileDialog.h"
+#include "WorkProgress.h"
 #include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 #include "platform/XlsWriter.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 QStringList LookupListNames()
@@ -89,8 +89,9 @@ void LookupListExchange::importList(int listIndex, const QString &fileName)
     };
     try {
         m_dmod.ExecSQL(QStringLiteral("delete from ") + table);
-        // The window repaints, but no click reaches a handler in the middle of the transaction.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The window may repaint here; its progress lets no click through in the middle of the transaction.
+        if (m_progress)
+            m_progress->step();
         stillOurs();
         // Every imported list begins with one empty entry.
         m_dmod.ExecSQL(QStringLiteral("insert into ") + table + QStringLiteral(" (decode) values ('')"));

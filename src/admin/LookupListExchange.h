@@ -5,6 +5,7 @@
 
 class ExchangeFileDialog;
 class Tdmod;
+class WorkProgress;
 
 // Writes a whole look-up list (schools or kindergartens) to an XLS workbook and replaces a list by the
 // first column of an XLS or XLSX workbook. The main window's exchange page calls the two handlers with
@@ -12,7 +13,11 @@ class Tdmod;
 class LookupListExchange
 {
 public:
-    LookupListExchange(Tdmod &dmod, ExchangeFileDialog &dialog) : m_dmod(dmod), m_dialog(dialog) {}
+    // The progress, when given, is stepped once the list is emptied, so the window can repaint.
+    LookupListExchange(Tdmod &dmod, ExchangeFileDialog &dialog, WorkProgress *progress = nullptr)
+        : m_dmod(dmod), m_dialog(dialog), m_progress(progress)
+    {
+    }
 
     // "Export Liste": asks for the file, writes the list, reports success or the error.
     void btnTabExpExcelClick(int listIndex);
@@ -27,6 +32,7 @@ public:
 private:
     Tdmod &m_dmod;
     ExchangeFileDialog &m_dialog;
+    WorkProgress *m_progress;
 };
 
 // The entries of the list choice, in its order: "Schulen", "Kindergärten".

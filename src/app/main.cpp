@@ -4,6 +4,8 @@
 #include "admin/ui/ReportAction.h"
 #include "admin/ui/TmainForm.h"
 #include "foundation/FileVersion.h"
+#include "foundation/QtTranslations.h"
+#include "foundation/QuietStart.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "foundation/ui/ExceptionHandler.h"
@@ -18,11 +20,14 @@ ZF_EMBED_FILE_VERSION();
 int main(int argc, char *argv[])
 {
     KeepFreedMemory();
+    QuietStart::prepare();
     // The test window's clips play in the web engine, which must be prepared before the application.
     prepareClipPlayers();
     // Exceptions that escape an event handler reach the exception dialog.
     GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ruvo-Zunderfeld 3"));
+    InstallQtGermanTranslations(app);
+    QuietStart::routeMessagesToLog();
 
     SingleInstance guard(SingleInstance::defaultKey());
     if (!guard.start(QApplication::arguments()))

@@ -46,7 +46,7 @@ bool AnimationFrames::LoadAnimation(const QString &folder, int width, int height
     Clear();
     const QStringList names = m_run.media().ListFiles(folder, QStringLiteral("jpg"));
     if (names.isEmpty())
-        throw AppException(QStringLiteral("The animation folder \"%1\" holds no frames.").arg(folder));
+        throw AppException(QStringLiteral("Der Animationsordner \"%1\" enthält keine Bilder.").arg(folder));
     m_stage.setProgressMaximum(static_cast<int>(names.size()));
     for (qsizetype i = 0; i < names.size(); ++i) {
         m_run.DispatchPending();

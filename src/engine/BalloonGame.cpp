@@ -70,7 +70,7 @@ QImage BalloonGame::loadPicture(const QString &entry, const QSize &box, bool ant
                                        antiAlias, whitenThreshold);
     // The game cannot go on without its pictures.
     if (picture.isNull())
-        throw FileError(QStringLiteral("The picture \"%1.jpg\" is missing.").arg(entry));
+        throw FileError(QStringLiteral("Das Bild \"%1.jpg\" fehlt.").arg(entry));
     return picture;
 }
 

@@ -30,7 +30,8 @@ std::unique_ptr<QTemporaryFile> writeClipFile(const QByteArray &bytes)
     const QString dir = ctx().tempDir.isEmpty() ? QDir::tempPath() + QLatin1Char('/') : ctx().tempDir;
     auto file = std::make_unique<QTemporaryFile>(dir + QStringLiteral("ruvoXXXXXX.swf"));
     if (!file->open() || file->write(bytes) != bytes.size() || !file->flush())
-        throw FileError(QStringLiteral("Cannot write the clip file in \"%1\": %2").arg(dir, file->errorString()));
+        throw FileError(
+            QStringLiteral("Die Clipdatei kann nicht in \"%1\" geschrieben werden: %2").arg(dir, file->errorString()));
     file->close();
     return file;
 }

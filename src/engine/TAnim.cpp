@@ -9,7 +9,7 @@ int configNumber(const QString &line)
 {
     int value = 0;
     if (!TryStrToInt(line, value))
-        throw AppException(QStringLiteral("'%1' is not a valid integer value").arg(line));
+        throw AppException(QStringLiteral("'%1' ist kein gültiger Integerwert").arg(line));
     return value;
 }
 

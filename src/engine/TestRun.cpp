@@ -10,8 +10,8 @@
 #include "Pointer.h"
 #include "RepeatControl.h"
 #include "RunView.h"
-#include "StepPresentation.h"
 #include "StepDefinition.h"
+#include "StepPresentation.h"
 #include "foundation/RunContext.h"
 #include "platform/AudioPlayer.h"
 
@@ -35,7 +35,7 @@ const EngineServices &complete(const EngineServices &services)
 {
     if (!services.dmod || !services.config || !services.media || !services.clock || !services.pointer ||
         !services.keyboardLock)
-        throw AppException(QStringLiteral("TestRun: a service is missing"));
+        throw AppException(QStringLiteral("Dem Testablauf fehlt ein Dienst."));
     return services;
 }
 

@@ -2,13 +2,14 @@
 
 #include <QString>
 
-// The exception log: reports are appended to a text file in the writable temp folder, so they survive
-// when the operator ends the program. Opened only while a report is written. A file that cannot be
-// opened is skipped silently.
+// The exception log: reports are appended to a text file in the user's own log folder (under the cache
+// folder, mode 0700), so they survive when the operator ends the program. Opened only while a report is written. A file
+// that cannot be opened is skipped silently.
 class TSimpleExceptionLog
 {
 public:
-    // Empty: the default name, GetTempDir + the program file's name with the extension ".log".
+    // Empty: the default name, the user's log folder (the temp folder when there is none) + the program
+    // file's name with the extension ".log".
     explicit TSimpleExceptionLog(const QString &fileName = QString());
     virtual ~TSimpleExceptionLog();
     TSimpleExceptionLog(const TSimpleExceptionLog &) = delete;

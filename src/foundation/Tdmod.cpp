@@ -25,7 +25,7 @@ namespace {
 int toInteger(SqliteStatement &q)
 {
     if (!q.active() || q.eof() || q.columnCount() < 1)
-        throw ConvertError(QStringLiteral("'' is not a valid integer value"));
+        throw ConvertError(QStringLiteral("'' ist kein gültiger Integerwert"));
     const QVariant v = q.value(0);
     switch (v.typeId()) {
     case QMetaType::LongLong:
@@ -37,7 +37,7 @@ int toInteger(SqliteStatement &q)
         bool ok = false;
         const int n = text.trimmed().toInt(&ok);
         if (!ok)
-            throw ConvertError(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
+            throw ConvertError(QLatin1Char('\'') + text + QStringLiteral("' ist kein gültiger Integerwert"));
         return n;
     }
     }
@@ -52,7 +52,7 @@ void runOn(SqliteStatement &q, const QString &sql, const QVariantList &values)
 
 } // namespace
 
-Tdmod::Tdmod()
+Tdmod::Tdmod() : m_finalization([this] { Finalize(); })
 {
     DB.setTimeOut(4500);
     DB.setTransactionType(QStringLiteral("IMMEDIATE"));
@@ -82,6 +82,21 @@ Tdmod::~Tdmod()
     }
     if (ctx().dmod == this)
         ctx().dmod = nullptr;
+}
+
+void Tdmod::Finalize()
+{
+    try {
+        ReleaseLock();
+    } catch (...) {
+    }
+    for (SqliteConnection *connection : {&DBTe, &DB2, &DB}) {
+        try {
+            connection->disconnect();
+        } catch (...) {
+        }
+    }
+    PrivateTempDir::removeRecursively(ctx().tempDir);
 }
 
 void Tdmod::DBBeforeDisconnect()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessExit.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteStatement.h"
 
@@ -55,11 +56,16 @@ public:
     // Orderly emergency stop: closes the databases, releases the lock, removes this run's temp folder
     // and ends the process at once.
     [[noreturn]] void ShutDown();
+    // The program's finalization of the data module, run when the program ends at once
+    // (ProcessExit::finishNow): releases the lock, closes the databases and removes this run's temp
+    // folder. Never raises.
+    void Finalize();
 
 private:
     void ensureResultTables();
     void DBBeforeDisconnect();
     void DBTeBeforeDisconnect();
+    ProcessExit::Finalization m_finalization;
 };
 
 // The texts the action log's station column holds: computer name (at most 15 characters), "/", user.

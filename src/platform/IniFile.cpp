@@ -25,7 +25,8 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
     if (!f.exists())
         return;
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden. %2").arg(fileName, f.errorString()));
     parse(f.readAll());
 }
 
@@ -305,10 +306,12 @@ void IniFile::save() const
             writeInPlace(bytes);
             return;
         }
-        throw FileError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden. %2").arg(m_fileName, f.errorString()));
     }
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden. %2").arg(m_fileName, f.errorString()));
 }
 
 void IniFile::writeInPlace(const QByteArray &bytes) const
@@ -317,17 +320,19 @@ void IniFile::writeInPlace(const QByteArray &bytes) const
     // overwritten, so a full disk fails before the old content is touched.
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadWrite))
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden. %2").arg(m_fileName, f.errorString()));
 #ifdef Q_OS_UNIX
     if (bytes.size() > f.size()) {
         const int rc = posix_fallocate(f.handle(), 0, static_cast<off_t>(bytes.size()));
         if (rc != 0 && rc != EOPNOTSUPP && rc != EINVAL)
-            throw FileError(
-                QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, QString::fromLocal8Bit(strerror(rc))));
+            throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden. %2")
+                                .arg(m_fileName, QString::fromLocal8Bit(strerror(rc))));
     }
 #endif
     if (!f.seek(0) || f.write(bytes) != bytes.size() || !f.resize(bytes.size()) || !f.flush())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden. %2").arg(m_fileName, f.errorString()));
 #ifdef Q_OS_UNIX
     ::fsync(f.handle());
 #endif

@@ -108,3 +108,12 @@ std::unique_ptr<MasterMixer> createMasterMixer()
         return std::make_unique<AlsaMixer>();
     return std::make_unique<NullMixer>();
 }
+
+namespace {
+void dropAlsaMessage(const char *, int, const char *, int, const char *, ...) {}
+} // namespace
+
+void SilenceAlsaDiagnostics()
+{
+    snd_lib_error_set_handler(dropAlsaMessage);
+}

@@ -16,6 +16,9 @@ public:
 // ALSA's simple mixer element "Master" of the default device, scaled to the element's range; where there
 // is none, a mixer that only keeps the value.
 std::unique_ptr<MasterMixer> createMasterMixer();
+// ALSA's library prints its diagnostics (a missing sound card, an unknown PCM) on the console; the
+// program handles those cases itself (the null mixer, the null audio output), so they are dropped.
+void SilenceAlsaDiagnostics();
 
 // Scaling between 0..65535 and an element's range, rounded to the nearest step.
 long scaleToRange(quint16 value, long min, long max);

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <sqlite3.h>
 
 SqliteConnection::SqliteConnection(QString name) : m_name(std::move(name)) {}
@@ -31,7 +30,8 @@ void SqliteConnection::setTimeOut(int ms)
 
 void SqliteConnection::throwError() const
 {
-    throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("Database not connected"));
+    throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
+                             : QStringLiteral("Die Datenbank ist nicht verbunden."));
 }
 
 void SqliteConnection::connect()
@@ -41,7 +41,7 @@ void SqliteConnection::connect()
     if (m_mustExist && !QFileInfo::exists(m_database))
         throw DatabaseError(QStringLiteral("Database ") + m_database + QStringLiteral(" does not exist"));
     if (m_database.isEmpty())
-        throw DatabaseError(QStringLiteral("No database file name"));
+        throw DatabaseError(QStringLiteral("Der Datenbank fehlt der Dateiname."));
 
     const int flags = SQLITE_OPEN_READWRITE | (m_mustExist ? 0 : SQLITE_OPEN_CREATE);
     sqlite3 *db = nullptr;

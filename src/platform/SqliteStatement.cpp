@@ -45,7 +45,7 @@ void SqliteStatement::bindAll(const QVariantList &values)
 void SqliteStatement::ensureConnection()
 {
     if (!m_connection)
-        throw DatabaseError(QStringLiteral("Statement has no connection"));
+        throw DatabaseError(QStringLiteral("Die Abfrage hat keine Datenbankverbindung."));
     m_connection->connect();
 }
 
@@ -128,13 +128,13 @@ void SqliteStatement::open()
     close();
     ensureConnection();
     const char *tail = nullptr;
-    if (sqlite3_prepare_v2(m_connection->handle(), m_sqlBytes.constData(), static_cast<int>(m_sqlBytes.size()),
-                           &m_stmt, &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_connection->handle(), m_sqlBytes.constData(), static_cast<int>(m_sqlBytes.size()), &m_stmt,
+                           &tail) != SQLITE_OK) {
         m_stmt = nullptr;
         m_connection->throwError();
     }
     if (!m_stmt)
-        throw DatabaseError(QStringLiteral("Empty SQL statement"));
+        throw DatabaseError(QStringLiteral("Leere SQL-Anweisung."));
     bindValues();
     step();
 }
@@ -201,9 +201,9 @@ int SqliteStatement::columnIndex(const QString &name) const
 void SqliteStatement::checkRow(int column) const
 {
     if (!m_stmt || m_eof)
-        throw DatabaseError(QStringLiteral("No current record"));
+        throw DatabaseError(QStringLiteral("Kein aktueller Datensatz."));
     if (column < 0 || column >= sqlite3_column_count(m_stmt))
-        throw DatabaseError(QStringLiteral("Column index out of range"));
+        throw DatabaseError(QStringLiteral("Der Spaltenindex liegt außerhalb des gültigen Bereichs."));
 }
 
 bool SqliteStatement::isNull(int column) const

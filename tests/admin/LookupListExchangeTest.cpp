@@ -4,9 +4,11 @@
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
+#include "admin/WorkProgress.h"
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -242,8 +244,14 @@ TEST_F(LookupListExchangeTest, AnImportCutOffInItsMiddleIsNoSuccess)
         .save(file);
     messages.answerNext(true);
     FakeFileDialog dialog(file);
+    // The window's progress lets timers run while the import repaints; one of them closes the connection.
+    struct Repaint final : WorkProgress
+    {
+        void setMaximum(int) override {}
+        void step() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+    } progress;
     QTimer::singleShot(0, [this] { data.dmod().DB.disconnect(); });
-    LookupListExchange(data.dmod(), dialog).btnTabImpExcelClick(1);
+    LookupListExchange(data.dmod(), dialog, &progress).btnTabImpExcelClick(1);
     ASSERT_EQ(messages.messages().size(), 2);
     EXPECT_EQ(messages.messages()[1],
               (Message{Kind::Error, QStringLiteral("Beim Laden ist folgender Fehler aufgetreten: Der Import wurde "

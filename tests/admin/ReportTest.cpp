@@ -61,12 +61,16 @@ TEST(ReportRating, RateScoreAndRatingText)
         int rating;
     } cases[] = {
         {1, 8, "01.01.2014", 0}, // 48 months: below 50, the plain thresholds
-        {1, 7, "01.01.2014", 1}, {1, 4, "01.01.2014", 2}, {1, 6, "01.08.2014", 0}, // 55 months: the thresholds for 55
-        {1, 4, "01.12.2014", 1},                                                   // 59 months: still those for 55
-        {1, 3, "01.12.2014", 2}, {1, 8, "01.07.2014", 0}, // 54 months: the search stops at 50, never reaching those for
-                                                          // 45
-        {1, 7, "01.07.2014", 1}, {2, 0, "01.01.2014", 0}, // no good threshold: always "gut"
-        {3, 0, "01.01.2014", 1},                          // no ok threshold: never "förderbedürftig"
+        {1, 7, "01.01.2014", 1},
+        {1, 4, "01.01.2014", 2},
+        {1, 6, "01.08.2014", 0}, // 55 months: the thresholds for 55
+        {1, 4, "01.12.2014", 1}, // 59 months: still those for 55
+        {1, 3, "01.12.2014", 2},
+        {1, 8, "01.07.2014", 0}, // 54 months: the search stops at 50, never reaching those for
+                                 // 45
+        {1, 7, "01.07.2014", 1},
+        {2, 0, "01.01.2014", 0}, // no good threshold: always "gut"
+        {3, 0, "01.01.2014", 1}, // no ok threshold: never "förderbedürftig"
     };
     for (const auto &c : cases)
         EXPECT_EQ(RateScore(tests, QStringLiteral("4"), c.entry, c.score, date(c.testDate), birth), c.rating)
@@ -416,7 +420,7 @@ TEST_F(Report, DemoContentGivesACompleteReport)
     start(id);
     addResults(
         folder.dmod(), id,
-        {{1, 1, 2, -1, -1}, {1, 1, 3, 0, 0}, {1, 1, 4, 2, 2}, {1, 1, 5, 0, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
+        {{1, 2, 2, -1, -1}, {1, 2, 3, 0, 0}, {1, 2, 4, 2, 2}, {1, 2, 5, 0, 1}, {1, 3, 2, 1, 1}, {1, 3, 3, 1, 0}});
     action->CreateReport();
     EXPECT_TRUE(folder.messages().isEmpty());
     ASSERT_EQ(shown.previews.size(), 1);

@@ -101,3 +101,42 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsAtOnce)
 }
 
 } // namespace
+
+// A start in a session without a runtime folder prints nothing on the console: Qt's own diagnostics go
+// to the diagnostics log, the runtime folder is made privately without a warning.
+TEST(QuietStart, TheProgramStartsWithoutAWordOnTheConsole)
+{
+    ProgramFolder folder;
+    const QString program = folder.file(QStringLiteral("zunderfeld"));
+    ASSERT_TRUE(QFile::copy(testBinaryDir() + QStringLiteral("/src/app/zunderfeld"), program));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("QT_LOGGING_RULES"));
+    env.insert(QStringLiteral("TMPDIR"), folder.progDir());
+    ScratchDir cache;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(program, {});
+    ASSERT_TRUE(run.waitForStarted());
+    // Running once its socket in the runtime folder it made answers.
+    const QString runtime = folder.progDir() + QStringLiteral("runtime-%1/").arg(::geteuid());
+    QLocalSocket probe;
+    for (int i = 0; i < 200 && probe.state() != QLocalSocket::ConnectedState; ++i) {
+        probe.connectToServer(runtime + QStringLiteral("zunderfeld-instance"));
+        if (!probe.waitForConnected(50))
+            QThread::msleep(50);
+    }
+    ASSERT_EQ(probe.state(), QLocalSocket::ConnectedState) << run.readAll().toStdString();
+    probe.disconnectFromServer();
+    QThread::msleep(500);
+    const QByteArray printed = run.readAll();
+    run.kill();
+    run.waitForFinished(5000);
+    EXPECT_EQ(printed, QByteArray());
+    EXPECT_EQ(QFileInfo(runtime).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_TRUE(QFileInfo::exists(cache.file(QStringLiteral("zunderfeld/zunderfeld-diagnose.log"))));
+}

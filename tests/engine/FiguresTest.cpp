@@ -345,7 +345,7 @@ TEST_F(Figures, AFolderWithoutFramesOrWithABadDescriptionFailsToLoad)
         presenter(QStringLiteral("0"), 50, -1);
         ADD_FAILURE() << "loaded";
     } catch (const AppException &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("'abc' is not a valid integer value"));
+        EXPECT_EQ(e.message(), QStringLiteral("'abc' ist kein gültiger Integerwert"));
     }
     EXPECT_FALSE(f.state().loadingAnimation);
     EXPECT_FALSE(f.state().figurePlaced);

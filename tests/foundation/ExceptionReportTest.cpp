@@ -1,8 +1,8 @@
 #include "foundation/ExceptionReport.h"
-#include "foundation/TSimpleExceptionLog.h"
-#include "platform/AppException.h"
 
 #include "TestSupport.h"
+#include "foundation/TSimpleExceptionLog.h"
+#include "platform/AppException.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -40,7 +40,8 @@ TEST(ExceptionReport, MessageGetsOneFinalFullStopAndWindowsLineBreaks)
 
 TEST(ExceptionReport, DescribesOurExceptionsWithStackAndOthersByTheirType)
 {
-    const ExceptionInfo ours = ExceptionReport::describe(std::make_exception_ptr(DatabaseError(QStringLiteral("kaputt"))));
+    const ExceptionInfo ours =
+        ExceptionReport::describe(std::make_exception_ptr(DatabaseError(QStringLiteral("kaputt"))));
     EXPECT_EQ(ours.message, QStringLiteral("kaputt"));
     EXPECT_EQ(ours.className, QStringLiteral("DatabaseError"));
     EXPECT_FALSE(ours.stack.isEmpty());
@@ -87,11 +88,11 @@ TEST(ExceptionReport, SystemLinesShowTheBuildInHexadecimalAndWholeMegabytes)
     info.screenWidth = 1024;
     info.screenHeight = 768;
     info.colorDepth = 32;
-    EXPECT_EQ(SystemInfoLines(info),
-              (QStringList{QStringLiteral("System : Windows XP Professional, Version: 5.1.A28 Service Pack 3"),
-                           QStringLiteral("Prozessor : GenuineIntel, Pentium  4, 2400 MHz"),
-                           QStringLiteral("Speicher  : 512; frei 2"),
-                           QStringLiteral("Anzeige   : 1024x768 Pixel, 32 bpp")}));
+    EXPECT_EQ(
+        SystemInfoLines(info),
+        (QStringList{QStringLiteral("System : Windows XP Professional, Version: 5.1.A28 Service Pack 3"),
+                     QStringLiteral("Prozessor : GenuineIntel, Pentium  4, 2400 MHz"),
+                     QStringLiteral("Speicher  : 512; frei 2"), QStringLiteral("Anzeige   : 1024x768 Pixel, 32 bpp")}));
 }
 
 TEST(ExceptionReport, RunningSystemIsDescribed)
@@ -122,20 +123,29 @@ TEST(ExceptionReport, ReportHasItsBlocksInOrder)
                                       {QStringLiteral("QGroupBox"), QStringLiteral("grp")},
                                       {QStringLiteral("TRecordDialog"), QStringLiteral("dlg")},
                                       {QStringLiteral("TmainForm"), QStringLiteral("mainForm")}};
-    const QStringList lines = ExceptionReport::detailLines(
-        QStringLiteral("Ruvo-Zunderfeld 3"), QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9)), system, controls,
-        {QStringLiteral("frame a"), QStringLiteral("frame b")});
+    const QStringList lines =
+        ExceptionReport::detailLines(QStringLiteral("Ruvo-Zunderfeld 3"), QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9)),
+                                     system, controls, {QStringLiteral("frame a"), QStringLiteral("frame b")});
     const QString sep = ExceptionReport::separator();
     ASSERT_EQ(sep, QString(80, QLatin1Char('-')));
-    const QStringList expected{
-        QStringLiteral("Ruvo-Zunderfeld 3 05.03.2014 14:07:09"), sep, SystemInfoLines(system)[0],
-        SystemInfoLines(system)[1], SystemInfoLines(system)[2], SystemInfoLines(system)[3], sep,
-        QStringLiteral("QLineEdit \"edName\""), QStringLiteral("QGroupBox \"grp\""),
-        QStringLiteral("TRecordDialog \"dlg\""), sep, QStringLiteral("frame a"), QStringLiteral("frame b")};
+    const QStringList expected{QStringLiteral("Ruvo-Zunderfeld 3 05.03.2014 14:07:09"),
+                               sep,
+                               SystemInfoLines(system)[0],
+                               SystemInfoLines(system)[1],
+                               SystemInfoLines(system)[2],
+                               SystemInfoLines(system)[3],
+                               sep,
+                               QStringLiteral("QLineEdit \"edName\""),
+                               QStringLiteral("QGroupBox \"grp\""),
+                               QStringLiteral("TRecordDialog \"dlg\""),
+                               sep,
+                               QStringLiteral("frame a"),
+                               QStringLiteral("frame b")};
     EXPECT_EQ(lines, expected);
 
     // Without stack and controls the separators stay.
-    const QStringList bare = ExceptionReport::detailLines(QStringLiteral("T"), QDateTime::currentDateTime(), system, {}, {});
+    const QStringList bare =
+        ExceptionReport::detailLines(QStringLiteral("T"), QDateTime::currentDateTime(), system, {}, {});
     EXPECT_EQ(bare.size(), 8);
     EXPECT_EQ(bare.last(), sep);
 
@@ -189,12 +199,35 @@ TEST(ExceptionLog, UnusableFilesAreSkippedSilently)
     EXPECT_EQ(readFile(victim), QByteArray("keep"));
 }
 
-TEST(ExceptionLog, DefaultFileIsNamedAfterTheProgramInTheTempFolder)
+TEST(ExceptionLog, DefaultFileIsNamedAfterTheProgramInTheUsersOwnFolder)
 {
     ScratchDir dir;
-    const ScopedEnv env("TMPDIR", QFile::encodeName(dir.path()));
-    const QString expected =
-        dir.path() + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log");
+    const ScopedEnv env("XDG_CACHE_HOME", QFile::encodeName(dir.file(QStringLiteral("cache"))));
+    const QString folder = dir.file(QStringLiteral("cache/zunderfeld"));
+    const QString expected = folder + QLatin1Char('/') +
+                             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                             QStringLiteral(".log");
     EXPECT_EQ(TSimpleExceptionLog::defaultFileName(), expected);
     EXPECT_EQ(TSimpleExceptionLog().fileName(), expected);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                            QFileDevice::WriteUser | QFileDevice::ExeUser);
+
+    // A folder that others could read is closed to them before a report goes in.
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+    TSimpleExceptionLog log;
+    log.start();
+    log.write(QStringLiteral("Bericht"));
+    log.close();
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(readFile(expected), QByteArray("Bericht\r\n"));
+
+    // Without a cache folder of its own the log falls back to the temp folder.
+    const ScopedEnv noCache("XDG_CACHE_HOME", QFile::encodeName(dir.file(QStringLiteral("file"))));
+    QFile blocker(dir.file(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const ScopedEnv tmp("TMPDIR", QFile::encodeName(dir.path()));
+    EXPECT_EQ(TSimpleExceptionLog::defaultFileName(),
+              dir.path() + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                  QStringLiteral(".log"));
 }

@@ -4,6 +4,7 @@
 #include "DemoIntro.h"
 #include "DemoTests.h"
 #include "TestSupport.h"
+#include "engine/PictureMath.h"
 #include "engine/SoundItems.h"
 #include "engine/StepDefinition.h"
 #include "foundation/Secrets.h"
@@ -111,6 +112,13 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
         const QString soundFolder = QStringLiteral("snd") +
                                     tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")) +
                                     slotNames[slot - 1] + QLatin1Char('\\');
+        // An introduction opens every test, so that part p is named by score<p-1>name in the review.
+        EXPECT_TRUE(tests.readString(section, QStringLiteral("part1")).toUpper().startsWith(QLatin1String("INTRO")))
+            << section.toStdString();
+        const QString opening = QStringLiteral("snd2") + slotNames[slot - 1] + QStringLiteral("\\radav_rennt.swf");
+        if (tests.readString(section, QStringLiteral("part1")).toUpper() == QLatin1String("INTRO2")) {
+            EXPECT_TRUE(parseSwf(mediaFS.GetStream(opening)).valid);
+        }
         int partCount = 0;
         for (int i = 1;; ++i) {
             const QString part = tests.readString(section, QStringLiteral("part%1").arg(i));
@@ -132,8 +140,11 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                     if (pic.isEmpty())
                         continue;
                     ++pictures;
-                    EXPECT_FALSE(mediaFS.LoadJpeg(QStringLiteral("img\\") + pic + QStringLiteral(".jpg")).isNull())
-                        << pic.toStdString();
+                    const QImage picture = mediaFS.LoadJpeg(QStringLiteral("img\\") + pic + QStringLiteral(".jpg"));
+                    ASSERT_FALSE(picture.isNull()) << pic.toStdString();
+                    // In its 600 x 300 box at a layout scale of 100, four of it and three gaps of 56 fit a
+                    // 1024-pixel-wide screen.
+                    EXPECT_LE(4 * FittedSize(picture.size(), 600, 300).width() + 3 * 56, 1024) << pic.toStdString();
                 }
                 // Extra pictures, and the click sound of demonstrated clicks.
                 for (const QString &key : {QStringLiteral("zuspic1"), QStringLiteral("zuspic2")}) {

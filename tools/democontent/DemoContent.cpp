@@ -119,6 +119,7 @@ void build(const QString &folder, const QByteArray &password)
     writePictures(mediaDir);
     writeFigures(mediaDir);
     writeClip(DemoTests::clipSpeech(mediaDir));
+    writeClip(DemoTests::openingClipSpeech(mediaDir));
     DemoIntro::writeMedia(mediaDir);
     DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir) +
                       DemoIntro::spokenSounds(mediaDir));

@@ -140,11 +140,15 @@ QImage paint(const QString &name, const QColor &background)
     const auto it = drawings().find(name);
     if (it == drawings().end())
         return {};
-    QImage image(400, 300, QImage::Format_RGB32);
+    QImage image(DemoPictures::kSize, QImage::Format_RGB32);
     image.fill(background);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    // The drawings are made on a 400 x 300 card; the picture shows them at 60 % in its middle.
+    constexpr double scale = 0.6;
+    painter.translate((image.width() - 400 * scale) / 2, (image.height() - 300 * scale) / 2);
+    painter.scale(scale, scale);
     it->second(painter);
     return image;
 }

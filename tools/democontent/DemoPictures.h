@@ -8,9 +8,14 @@
 // them, and the extra instruction pictures below the row.
 namespace DemoPictures {
 
+// Upright cards: the stage fits a picture into a box of 600 x 300 design pixels, so these stand
+// 200 x 300 at a layout scale of 100, and a row of four with its gaps (4 x 200 + 3 x 56) fits a
+// 1024-pixel-wide screen.
+inline constexpr QSize kSize{200, 300};
+
 // The pictures there are, by entry name without folder and extension.
 QStringList names();
-// The picture of that name, 400 x 300 pixels; a null picture for an unknown name.
+// The picture of that name, kSize pixels; a null picture for an unknown name.
 QImage draw(const QString &name);
 // The pictures that have an alternative picture.
 QStringList namesWithAlternative();

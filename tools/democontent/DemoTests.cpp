@@ -58,13 +58,15 @@ QStringList testsIni()
         QStringLiteral("animated=1"),
         QStringLiteral("repeats=2"),
         QStringLiteral("waittime=10"),
-        QStringLiteral("part1=wortschatz"),
-        QStringLiteral("part2=verstehen"),
-        QStringLiteral("score1=1"),
+        // The introductory clip comes first, as in real tests: part p is then named by score<p-1>name.
+        QStringLiteral("part1=INTRO2"),
+        QStringLiteral("part2=wortschatz"),
+        QStringLiteral("part3=verstehen"),
+        QStringLiteral("score1=2"),
         QStringLiteral("score1anz=4"),
         QStringLiteral("score1name=Wortschatz"),
         QStringLiteral("score1cascadeintroerrors=1"),
-        QStringLiteral("score2=2"),
+        QStringLiteral("score2=3"),
         QStringLiteral("score2anz=2"),
         QStringLiteral("score2name=Verstehen"),
         QString(),
@@ -85,13 +87,15 @@ QStringList testsIni()
     };
 }
 
-// The clip of the demo content (folder "snd2de", the clips' folder of slot language "de") and its speech.
+// The clips of the demo content (folder "snd2de", the clips' folder of slot language "de") and their
+// speech: the one of the comprehension part and the opening clip of the introduction part INTRO2.
 constexpr SpokenItem kClip = {"vs_001.swf", "Jetzt kommen noch zwei Fragen."};
+constexpr SpokenItem kOpeningClip = {"radav_rennt.swf", "Hallo! Schön, dass du da bist. Gleich geht es los."};
 
-// Part 1: the presenter's greeting with an extra picture and a demonstrated click, a practice question
-// (unscored, repeated until right) with a demonstrated hover, then four scored questions: four
-// pictures, the teacher without gaps between the pictures, a right answer that jumps over the extra
-// question asked only after a wrong one. Errors of the items count in cascade for the warning bar.
+// Part 2 (after the opening clip): the presenter's greeting with an extra picture and a demonstrated click, a practice
+// question (unscored, repeated until right) with a demonstrated hover, then four scored questions: four pictures, the
+// teacher without gaps between the pictures, a right answer that jumps over the extra question asked only after a wrong
+// one. Errors of the items count in cascade for the warning bar.
 QStringList vocabularyPart()
 {
     return {
@@ -171,7 +175,7 @@ QStringList vocabularyPart()
     };
 }
 
-// Part 2: a clip, two questions counted down on the counter (the second names a sound that is not
+// Part 3: a clip, two questions counted down on the counter (the second names a sound that is not
 // there) and the presenter's farewell, which closes the test content.
 QStringList comprehensionPart()
 {
@@ -276,6 +280,12 @@ QString missingSound()
 DemoSpeech::Utterance clipSpeech(const QString &mediaDir)
 {
     return {mediaDir + QStringLiteral("snd2de/%1").arg(QLatin1String(kClip.item)), QString::fromUtf8(kClip.text)};
+}
+
+DemoSpeech::Utterance openingClipSpeech(const QString &mediaDir)
+{
+    return {mediaDir + QStringLiteral("snd2de/%1").arg(QLatin1String(kOpeningClip.item)),
+            QString::fromUtf8(kOpeningClip.text)};
 }
 
 QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir)

@@ -19,5 +19,7 @@ QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir);
 QString missingSound();
 // The clip the part files name (its file in the media folder) and what it says.
 DemoSpeech::Utterance clipSpeech(const QString &mediaDir);
+// The opening clip of the introduction part and what it says.
+DemoSpeech::Utterance openingClipSpeech(const QString &mediaDir);
 
 } // namespace DemoTests

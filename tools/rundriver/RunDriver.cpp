@@ -2,6 +2,7 @@
 // engine can be watched without the administration. Not part of the program.
 
 #include "engine/BalloonGame.h"
+#include "engine/BalloonThresholds.h"
 #include "engine/ContentSource.h"
 #include "engine/EngineState.h"
 #include "engine/IntroParts.h"
@@ -10,6 +11,8 @@
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/Messages.h"
 #include "foundation/PrivateTempDir.h"
+#include "foundation/QtTranslations.h"
+#include "foundation/QuietStart.h"
 #include "foundation/RunContext.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/StrUtils.h"
@@ -17,6 +20,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/MessageBoxSink.h"
 #include "platform/AppException.h"
+#include "platform/IniFile.h"
 #include "platform/ProcessMemory.h"
 #include "platform/web/ClipPlayers.h"
 
@@ -188,6 +192,12 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
     c.warnPanelEnabled = true;
     c.warnPanelColor = QStringLiteral("00ffff");
     c.warnPanelHeight = QStringLiteral("17");
+    // The balloon game's thresholds as a test start of the program reads them.
+    try {
+        BalloonThresholds::read(IniFile(c.progDir + QStringLiteral("zunderfeld.ini")));
+    } catch (const std::exception &) {
+        BalloonThresholds::useFallback();
+    }
 
     // The content archives of the program folder, or their plain folders as in developer mode.
     const TozmZipFileSys configFS(c.progDir + QStringLiteral("configdemob.lib"), folders);
@@ -235,8 +245,12 @@ void run(const QStringList &args, bool navigation, bool waitForCtrlZ, bool count
 int main(int argc, char *argv[])
 {
     KeepFreedMemory();
+    QuietStart::prepare();
     prepareClipPlayers();
     QApplication app(argc, argv);
+    InstallQtGermanTranslations(app);
+    // The console keeps the driver's own report; the libraries' diagnostics go to the log.
+    QuietStart::routeMessagesToLog();
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs one test of a content folder in the test window."));
     parser.addHelpOption();

@@ -28,6 +28,40 @@ QLabel *wrappedLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+// The save message of the volume: it keeps the room of its tallest text from the start, so the page
+// does not move when a message appears or changes.
+class MessageLabel final : public QLabel
+{
+public:
+    MessageLabel(QStringList texts, QWidget *parent) : QLabel(parent), m_texts(std::move(texts))
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    int heightForWidth(int width) const override
+    {
+        const QMargins m = contentsMargins();
+        const int inner = qMax(1, width - m.left() - m.right() - 2 * margin());
+        int height = QLabel::heightForWidth(width);
+        for (const QString &text : m_texts) {
+            const QRect r = fontMetrics().boundingRect(QRect(0, 0, inner, 100000),
+                                                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            height = qMax(height, r.height() + m.top() + m.bottom() + 2 * margin());
+        }
+        return height;
+    }
+
+private:
+    QStringList m_texts;
+};
+
+const QString kVolumeSaved = QStringLiteral(
+    "Die neue Lautstärke wurde für diesen Arbeitsplatz eingestellt und gespeichert. Für weitere "
+    "Netzwerkarbeitsplätze wird diese Einstellungen nach Abbruch und Neustart des laufenden Tests wirksam.");
+const QString kVolumeLocalOnly = QStringLiteral(
+    "Die eingestellte Lautstärke konnte nicht global gespeichert werden, wahrscheinlich haben Sie keinen "
+    "Schreibzugriff auf ZUNDERFELD.INI Die Lautstärkeeinstellung wirkt sich daher nur lokal aus.");
+
 } // namespace
 
 OptionsPage::OptionsPage(QWidget *parent)
@@ -38,7 +72,7 @@ OptionsPage::OptionsPage(QWidget *parent)
                          "Sprachausgabe an Windows übergibt. Die Lautstärke des Testplatzes ist zusätzlich von "
                          "der Stellung des Windows Lautstärkereglers abhängig. "),
           this)),
-      m_lblSoundSet(wrappedLabel(QString(), this)), m_cbWait(new QCheckBox(this)),
+      m_lblSoundSet(new MessageLabel({kVolumeSaved, kVolumeLocalOnly}, this)), m_cbWait(new QCheckBox(this)),
       m_cbShowWarnPanel(new QCheckBox(this)), m_cbShowCounter(new QCheckBox(this)), m_tmrVolume(new QTimer(this))
 {
     m_lstTests->setObjectName(QStringLiteral("lstTests"));
@@ -197,14 +231,10 @@ void OptionsPage::tmrVolumeTimer()
     ctx().soundVolume = m_trkVol->value();
     QPalette pal = m_lblSoundSet->palette();
     if (ProgramConfig::writeGlobalVolume(ctx().soundVolume)) {
-        m_lblSoundSet->setText(QStringLiteral(
-            "Die neue Lautstärke wurde für diesen Arbeitsplatz eingestellt und gespeichert. Für weitere "
-            "Netzwerkarbeitsplätze wird diese Einstellungen nach Abbruch und Neustart des laufenden Tests wirksam."));
+        m_lblSoundSet->setText(kVolumeSaved);
         pal.setColor(QPalette::WindowText, QColor(0, 128, 0));
     } else {
-        m_lblSoundSet->setText(QStringLiteral(
-            "Die eingestellte Lautstärke konnte nicht global gespeichert werden, wahrscheinlich haben Sie keinen "
-            "Schreibzugriff auf ZUNDERFELD.INI Die Lautstärkeeinstellung wirkt sich daher nur lokal aus."));
+        m_lblSoundSet->setText(kVolumeLocalOnly);
         pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
     }
     m_lblSoundSet->setPalette(pal);

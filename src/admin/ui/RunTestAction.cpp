@@ -7,6 +7,7 @@
 #include "TstartTest.h"
 #include "admin/ProgramConfig.h"
 #include "admin/TestOffer.h"
+#include "engine/BalloonThresholds.h"
 #include "engine/ContentSource.h"
 #include "engine/RunSetup.h"
 #include "engine/TestDefinition.h"
@@ -64,15 +65,11 @@ TestWindowSettings RunTestAction::readStartSettings()
         s.showIntro = ini.readString(kConfig, QStringLiteral("showintro"), QStringLiteral("1")) == QLatin1String("1");
         s.showOuttro = ini.readString(kConfig, QStringLiteral("showouttro"), QStringLiteral("1")) == QLatin1String("1");
         s.frameRate = ini.readInteger(kConfig, QStringLiteral("framerate"), 1);
-        c.balloonMin = ini.readInteger(QStringLiteral("ballons"), QStringLiteral("minimum"), 4);
-        c.balloonMax = ini.readInteger(QStringLiteral("ballons"), QStringLiteral("maximum"), 7);
-        c.balloonSerie = ini.readInteger(QStringLiteral("ballons"), QStringLiteral("serie"), 3);
+        BalloonThresholds::read(ini);
     } catch (...) {
         s = TestWindowSettings();
         c.soundVolume = 50;
-        c.balloonMin = 4;
-        c.balloonMax = 4;
-        c.balloonSerie = 3;
+        BalloonThresholds::useFallback();
     }
     return s;
 }

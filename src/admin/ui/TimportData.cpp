@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,6 +20,25 @@ QLabel *wrapped(const QString &text, QWidget *parent)
     label->setWordWrap(true);
     return label;
 }
+
+// Rows of one fixed height with room above the capitals for their umlaut dots ("Ömer Öztürk"): the
+// style's own row height follows the font's ascent, which some fonts draw the dots beyond.
+class RowHeightDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), rowHeight(option.fontMetrics)));
+        return size;
+    }
+    static int rowHeight(const QFontMetrics &metrics)
+    {
+        const QRect capitals = metrics.tightBoundingRect(QStringLiteral("ÄÖÜÅ"));
+        return qMax(metrics.height(), -capitals.top() + metrics.descent()) + 6;
+    }
+};
 
 } // namespace
 
@@ -38,6 +58,7 @@ TimportData::TimportData(const QList<BackupChild> &children, QWidget *parent) : 
     lbl2 = wrapped(QStringLiteral("Diese Option fügt die selektierten Daten Ihrem Datenbestand hinzu. "), this);
     chklst = new QListWidget(this);
     chklst->setUniformItemSizes(true);
+    chklst->setItemDelegate(new RowHeightDelegate(chklst));
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
     btnOK->setEnabled(false);

@@ -43,7 +43,10 @@ void Tlogview::FormCreate()
         for (int col = 0; col < 4; ++col)
             m_grd->setItem(i, col, new QTableWidgetItem(cells[col]));
     }
+    // At least the usual widths, wider where the content needs it (a whole time stamp, a long event).
     const int widths[] = {120, 120, 400, 45};
-    for (int col = 0; col < 4; ++col)
-        m_grd->setColumnWidth(col, widths[col]);
+    for (int col = 0; col < 4; ++col) {
+        m_grd->resizeColumnToContents(col);
+        m_grd->setColumnWidth(col, qMax(widths[col], m_grd->columnWidth(col)));
+    }
 }

@@ -87,13 +87,13 @@ void setItemsKeepingText(QComboBox *box, const QStringList &items)
 
 TstudentEdit::TstudentEdit(Tdmod &dmod, QWidget *parent) : QDialog(parent), m_dmod(dmod)
 {
-    setUpDialog(*this, QStringLiteral("Daten des Eintrags"), QSize(600, 576), true);
+    setUpDialog(*this, QStringLiteral("Daten des Eintrags"), QSize(600, ExpandedHeight), true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *top = new QWidget(this);
-    top->setFixedSize(dpiScaled(600), dpiScaled(140));
+    top->setFixedSize(dpiScaled(600), dpiScaled(100));
     column->addWidget(top);
     pnlMore = new QWidget(this);
     pnlMore->setObjectName(QStringLiteral("pnlMore"));
@@ -135,29 +135,31 @@ TstudentEdit::~TstudentEdit() = default;
 
 void TstudentEdit::createTopBlock(QWidget *top)
 {
-    label(QStringLiteral("Vorname"), top, 8, 12);
-    dbedtvor = place(new QLineEdit(top), 100, 8, 180, 22);
-    label(QStringLiteral("Nachname"), top, 300, 12);
-    dbedtnach = place(new QLineEdit(top), 400, 8, 190, 22);
+    // The sex first, as the record lists it; then names, birthday, ID number and the demonstration mark.
+    // The two choices in two columns; none is chosen for a new record.
+    rbGirl = place(new QRadioButton(QStringLiteral("Mädchen"), top), 100, 6);
+    rbBoy = place(new QRadioButton(QStringLiteral("Junge"), top), 190, 6);
 
-    // The two choices of the sex in two columns; none is chosen for a new record.
-    rbGirl = place(new QRadioButton(QStringLiteral("Mädchen"), top), 100, 40);
-    rbBoy = place(new QRadioButton(QStringLiteral("Junge"), top), 190, 40);
-    label(QStringLiteral("Geburtstag"), top, 300, 42);
-    dtp1 = place(new QDateEdit(top), 400, 38, 120, 22);
+    label(QStringLiteral("Vorname"), top, 8, 34);
+    dbedtvor = place(new QLineEdit(top), 100, 30, 180, 22);
+    label(QStringLiteral("Nachname"), top, 300, 34);
+    dbedtnach = place(new QLineEdit(top), 400, 30, 190, 22);
+
+    label(QStringLiteral("Geburtstag"), top, 8, 59);
+    dtp1 = place(new QDateEdit(top), 100, 55, 120, 22);
     dtp1->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dtp1->setCalendarPopup(true);
     dtp1->setMinimumDate(QDate(1752, 9, 14));
 
-    label(QStringLiteral("ID-Nr. "), top, 8, 70);
-    QLabel *optional = label(QStringLiteral("(optional)"), top, 8, 84);
+    label(QStringLiteral("ID-Nr. "), top, 300, 53);
+    QLabel *optional = label(QStringLiteral("(optional)"), top, 300, 67);
     QPalette grey = optional->palette();
     grey.setColor(QPalette::WindowText, Qt::gray);
     optional->setPalette(grey);
-    DBEdit1 = place(new QLineEdit(top), 100, 70, 180, 22);
-    DBCheckBox1 = place(new QCheckBox(QStringLiteral("DEMO Eintrag "), top), 400, 72);
+    DBEdit1 = place(new QLineEdit(top), 400, 55, 190, 22);
+    DBCheckBox1 = place(new QCheckBox(QStringLiteral("DEMO Eintrag "), top), 400, 79);
 
-    lblWeitere = place(new QLabel(QStringLiteral("Weitere Angaben verstecken"), top), 8, 114, 300, 18);
+    lblWeitere = place(new QLabel(QStringLiteral("Weitere Angaben verstecken"), top), 8, 80, 300, 18);
     lblWeitere->setObjectName(QStringLiteral("lblWeitere"));
     QFont bold = lblWeitere->font();
     bold.setBold(true);
@@ -338,7 +340,7 @@ void TstudentEdit::lblWeitereClick()
     const int shift = dpiScaled(198);
     m_expanded = !m_expanded;
     pnlMore->setVisible(m_expanded);
-    setFixedHeight(dpiScaled(m_expanded ? 576 : 180));
+    setFixedHeight(dpiScaled(m_expanded ? ExpandedHeight : CollapsedHeight));
     lblWeitere->setText(m_expanded ? QStringLiteral("Weitere Angaben verstecken")
                                    : QStringLiteral("Klicken für weitere Angaben"));
     move(x(), qMax(0, y() + (m_expanded ? -shift : shift)));

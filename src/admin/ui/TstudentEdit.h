@@ -22,6 +22,11 @@ class TstudentEdit final : public QDialog
 {
     Q_OBJECT
 public:
+    // Client heights of the two forms: the outer heights 180 and 576 less the 40 pixels of the frame and
+    // title bar they include.
+    static constexpr int CollapsedHeight = 140;
+    static constexpr int ExpandedHeight = 536;
+
     explicit TstudentEdit(Tdmod &dmod, QWidget *parent = nullptr);
     ~TstudentEdit() override;
 

@@ -94,6 +94,6 @@ TQImg &StagePictureRow::at(int index) const
 {
     if (index < 1 || index > pictureCount())
         throw PictureIndexError(
-            QStringLiteral("The row has %1 picture(s); picture %2 was asked for.").arg(pictureCount()).arg(index));
+            QStringLiteral("Die Bildreihe hat %1 Bild(er); Bild %2 wurde verlangt.").arg(pictureCount()).arg(index));
     return *m_pictures[static_cast<size_t>(index - 1)].picture;
 }

@@ -70,7 +70,7 @@ QString currentThreadDescription()
             info = ExceptionReport::describe(exception);
         } else {
             info.className = QStringLiteral("std::terminate");
-            info.message = QStringLiteral("terminate called without an active exception");
+            info.message = QStringLiteral("Das Programm wurde ohne aktive Ausnahme abgebrochen");
         }
         const bool mainThread =
             QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();

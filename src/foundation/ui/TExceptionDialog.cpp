@@ -56,7 +56,7 @@ TExceptionDialog::TExceptionDialog(QWidget *parent)
     TextLabel->setFont(arial(true));
     TextLabel->viewport()->setAutoFillBackground(false);
     TextLabel->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
-    TextLabel->setToolTip(QStringLiteral("Use Ctrl+C to copy the report to the clipboard"));
+    TextLabel->setToolTip(QStringLiteral("Mit Strg+C kopieren Sie den Bericht in die Zwischenablage"));
 
     Label2 = new QLabel(QStringLiteral("In der Regel können Sie die Programmausführung fortsetzen, sollten alle "
                                        "Änderungen aber baldmöglichst speichern. Über den Button [Restart] können "
@@ -67,8 +67,8 @@ TExceptionDialog::TExceptionDialog(QWidget *parent)
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    OkBtn = button(QStringLiteral("&Fortsetzen"), QStringLiteral("Programmausführung fortsetzen"), {509, 5, 80, 28},
-                   this);
+    OkBtn =
+        button(QStringLiteral("&Fortsetzen"), QStringLiteral("Programmausführung fortsetzen"), {509, 5, 80, 28}, this);
     OkBtn->setDefault(true);
     DetailsBtn = button(QStringLiteral("&Details"), QStringLiteral("Detailinformationen anzeigen/verstecken"),
                         {509, 119, 80, 28}, this);
@@ -130,8 +130,10 @@ void TExceptionDialog::DetailsBtnClick()
 
 void TExceptionDialog::btnRestartClick()
 {
-    QCoreApplication::quit();
-    ProcessExit::exitNow(1);
+    // Leaves the event loop without asking the windows to close (quit() would run their close handling),
+    // then ends at once; the data module still lets go of what it holds.
+    QCoreApplication::exit(1);
+    ProcessExit::finishNow(1);
 }
 
 void TExceptionDialog::showEvent(QShowEvent *event)
@@ -158,8 +160,8 @@ void TExceptionDialog::buildDetails()
     DetailsMemo->setUpdatesEnabled(false);
     const QString title = ExceptionReport::title(ReportTitle(), QGuiApplication::applicationDisplayName(),
                                                  QCoreApplication::applicationFilePath());
-    for (const QString &line : ExceptionReport::detailLines(title, QDateTime::currentDateTime(),
-                                                            CurrentSystemInfo(), m_controls, m_stack))
+    for (const QString &line :
+         ExceptionReport::detailLines(title, QDateTime::currentDateTime(), CurrentSystemInfo(), m_controls, m_stack))
         DetailsMemo->appendPlainText(line);
 
     m_log.start();
@@ -176,7 +178,8 @@ void TExceptionDialog::buildDetails()
 void TExceptionDialog::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
-    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    // The layout leaves room for the 32-pixel system icon; the style's message-box size can be larger.
+    constexpr int size = 32;
     const QIcon icon = style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this);
     QPainter painter(this);
     painter.drawPixmap(TextLabel->x() - size - 10, TextLabel->y(), icon.pixmap(size, size));

@@ -48,13 +48,13 @@ ClipPlayerFactory makeClipPlayerFactory()
     const QString dir = ruffleDir();
     QString missing;
     if (dir.isEmpty())
-        missing = QStringLiteral("the SWF player's scripts were not found");
+        missing = QStringLiteral("die Skripte des SWF-Players wurden nicht gefunden");
     else if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) +
                                 QStringLiteral("/QtWebEngineProcess")) &&
              !qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH"))
-        missing = QStringLiteral("the web engine's process is missing");
+        missing = QStringLiteral("der Prozess der Web-Engine fehlt");
     if (!missing.isEmpty()) {
-        qWarning("Clip player: %s; clips run without being shown.", qPrintable(missing));
+        qWarning("Clip-Player: %s; Clips laufen ohne Bild.", qUtf8Printable(missing));
         return headerTimedClipPlayers();
     }
     // The web engine and the page take seconds to come up the first time: start them now, so the first

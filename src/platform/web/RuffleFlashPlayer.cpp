@@ -40,7 +40,7 @@ void RuffleFlashPlayer::fallBack(const QString &why)
     if (m_fallback)
         return;
     m_fallback = true;
-    qWarning("Clip player: %s; the clip runs without being shown.", qPrintable(why));
+    qWarning("Clip-Player: %s; der Clip läuft ohne Bild.", qUtf8Printable(why));
     m_timing.markFirstFrame();
 }
 

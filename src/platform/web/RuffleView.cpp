@@ -129,12 +129,12 @@ RuffleView::RuffleView(const QString &ruffleDir)
     connect(page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (!ok) {
             m_broken = true;
-            emit failed(QStringLiteral("the clip page did not load"));
+            emit failed(QStringLiteral("die Seite des Clip-Players wurde nicht geladen"));
         }
     });
     connect(page(), &QWebEnginePage::renderProcessTerminated, this, [this](auto, int code) {
         m_broken = true;
-        emit failed(QStringLiteral("the web engine's render process ended (%1)").arg(code));
+        emit failed(QStringLiteral("der Darstellungsprozess der Web-Engine wurde beendet (%1)").arg(code));
     });
     load(pageUrl(ruffleDir));
 }

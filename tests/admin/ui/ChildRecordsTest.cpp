@@ -126,7 +126,7 @@ TEST_F(ChildRecords, ANewChildIsWrittenOnlyOnOk)
         EXPECT_EQ(students(), before); // no placeholder row while the dialog is open
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Daten des Eintrags"));
         EXPECT_FALSE(d.expanded());
-        EXPECT_EQ(d.height(), 180);
+        EXPECT_EQ(d.height(), TstudentEdit::CollapsedHeight);
         EXPECT_EQ(d.dtp1->date(), TstudentEdit::newRecordBirthDate(QDateTime::currentDateTime()));
         EXPECT_FALSE(d.rbGirl->isChecked() || d.rbBoy->isChecked());
         fillRequired(d, QStringLiteral("Emma"), QStringLiteral("O'Brien"), QDate(2019, 4, 1), d.rbGirl);
@@ -466,22 +466,48 @@ TEST_F(ChildRecords, TheLinkOpensAndClosesTheFurtherFields)
     TstudentEdit d(folder.dmod());
     d.setNew(true);
     d.show();
-    EXPECT_EQ(d.height(), 180);
+    EXPECT_EQ(d.height(), TstudentEdit::CollapsedHeight);
     EXPECT_FALSE(d.pnlMore->isVisible());
     EXPECT_EQ(d.lblWeitere->text(), QStringLiteral("Klicken für weitere Angaben"));
     d.move(100, 300);
     QTest::mouseClick(d.lblWeitere, Qt::LeftButton);
-    EXPECT_EQ(d.height(), 576);
+    EXPECT_EQ(d.height(), TstudentEdit::ExpandedHeight);
     EXPECT_EQ(d.y(), 102);
     EXPECT_TRUE(d.pnlMore->isVisible());
     EXPECT_EQ(d.lblWeitere->text(), QStringLiteral("Weitere Angaben verstecken"));
     QTest::mouseClick(d.lblWeitere, Qt::LeftButton);
-    EXPECT_EQ(d.height(), 180);
+    EXPECT_EQ(d.height(), TstudentEdit::CollapsedHeight);
     EXPECT_EQ(d.y(), 300);
     // Never above the screen.
     d.move(100, 50);
     d.lblWeitereClick();
     EXPECT_EQ(d.y(), 0);
+}
+
+// The sex comes first, above the names, and Tab goes the same way: sex, names, birthday, ID, demo mark.
+TEST_F(ChildRecords, TheSexComesFirstOnScreenAndInTheTabOrder)
+{
+    TstudentEdit d(folder.dmod());
+    d.setNew(true);
+    d.show();
+    QWidget *top = d.rbGirl->parentWidget();
+    const auto y = [&d](const QWidget *w) { return w->mapTo(&d, QPoint(0, 0)).y(); };
+    EXPECT_EQ(y(d.rbGirl), y(d.rbBoy));
+    EXPECT_LE(y(d.rbGirl) + d.rbGirl->height(), y(d.dbedtvor));
+    EXPECT_LT(y(d.dbedtvor), y(d.dtp1));
+    EXPECT_LT(y(d.dtp1), y(d.DBCheckBox1));
+    // The whole top block and the buttons show in the collapsed form.
+    for (const QWidget *w : {static_cast<QWidget *>(d.DBCheckBox1), static_cast<QWidget *>(d.lblWeitere)})
+        EXPECT_LE(y(w) + w->height(), y(d.btnOK->parentWidget())) << w->metaObject()->className();
+
+    QList<QWidget *> chain;
+    QWidget *w = d.rbGirl;
+    do {
+        if (w->parentWidget() == top && (w->focusPolicy() & Qt::TabFocus))
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != d.rbGirl);
+    EXPECT_EQ(chain, (QList<QWidget *>{d.rbGirl, d.rbBoy, d.dbedtvor, d.dbedtnach, d.dtp1, d.DBEdit1, d.DBCheckBox1}));
 }
 
 TEST(ConfirmDelete, OnlyTheWordEnablesOk)

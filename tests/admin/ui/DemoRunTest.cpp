@@ -51,8 +51,8 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
                 return p;
             };
             auto w = std::make_unique<EngineTestWindow>(
-                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer, {}, {}}, settings,
-                owner);
+                EngineServices{&dmod, config.get(), media.get(), &clock, &pointer, &keyboard, makePlayer, {}, {}},
+                settings, owner);
             TtestEngine3 *engine = &w->window();
             script.bind(engine);
             clock.setAdvanceHook([&player](int ms) {
@@ -80,7 +80,8 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
             EXPECT_EQ(TestOffer::testNumber(d.chosenEntry()), 1);
             QTest::mouseClick(d.btnGo, Qt::LeftButton);
         });
-        script.click(1, 2, 1).click(1, 3, 1).click(1, 4, 2).click(1, 5, 2).click(2, 2, 2).click(2, 3, 2);
+        // Part 1 is the opening clip.
+        script.click(2, 2, 1).click(2, 3, 1).click(2, 4, 2).click(2, 5, 2).click(3, 2, 2).click(3, 3, 2);
         window.action(QStringLiteral("actRunTest"))->trigger();
 
         EXPECT_TRUE(messages.messages().isEmpty()) << messages.messages().value(0).text.toStdString();
@@ -104,16 +105,19 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
         }
         ASSERT_NE(entry, nullptr);
         QList<int> images;
+        QStringList partNames;
         bool locked = false;
         QString shownStep;
         script.at(
-            TtestEngine3::ReviewWait, 1, -1,
+            TtestEngine3::ReviewWait, 2, -1,
             [&] {
                 locked = !ctx().lockName.isEmpty();
                 const auto *tv = script.window()->findChild<QTreeWidget *>();
                 for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tv)); *it; ++it) {
                     if ((*it)->parent())
                         images << (*it)->data(0, TtestEngine3::TreeNodeImageRole).toInt();
+                    else
+                        partNames << (*it)->text(0);
                 }
                 shownStep = QStringLiteral("%1/%2").arg(ctx().curPart).arg(ctx().curStep);
                 script.pressKey(Qt::Key_F5);
@@ -125,7 +129,9 @@ TEST(DemoRun, TheDemoTestRunsAndIsReviewedFromTheMainWindow)
         // Every counted step has its result, but for the fourth question, which the right answer before
         // it jumps over.
         EXPECT_EQ(images, QList<int>({1, 1, 2, 1, 0, 1, 1, 2, 1}));
-        EXPECT_EQ(shownStep, QStringLiteral("1/1"));
+        // The opening clip has no node; each part is named by its scoring group.
+        EXPECT_EQ(partNames, (QStringList{QStringLiteral("Wortschatz"), QStringLiteral("Verstehen")}));
+        EXPECT_EQ(shownStep, QStringLiteral("2/1"));
         EXPECT_TRUE(messages.messages().isEmpty());
         EXPECT_TRUE(ctx().lockName.isEmpty());
         dmod.OpenResultsDB(QStringLiteral("2"), false, false, true);

@@ -406,6 +406,12 @@ TEST_F(MainForm, ActionLogViewerOpensOverTheLog)
         for (int r = 0; r < dialog->grid()->rowCount(); ++r)
             shown << dialog->grid()->item(r, 2)->text();
         eventWidth = dialog->grid()->columnWidth(2);
+        // Every cell shows its whole text: the time stamp is not cut to "2026-12-12 ...".
+        for (int c = 0; c < 4; ++c) {
+            const QTableWidgetItem *cell = dialog->grid()->item(0, c);
+            const int needed = dialog->grid()->fontMetrics().horizontalAdvance(cell->text());
+            EXPECT_GT(dialog->grid()->columnWidth(c), needed) << cell->text().toStdString();
+        }
         dialog->accept();
     });
     window->btnProtoClick();

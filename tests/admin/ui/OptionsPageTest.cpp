@@ -7,8 +7,10 @@
 #include "foundation/TozmZipFileSys.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QSlider>
 #include <QTest>
@@ -165,3 +167,35 @@ TEST_F(Options, SampleButtonPlaysTheUnnamedSample)
 }
 
 } // namespace
+
+// The save message has its room from the start: neither message moves the rest of the page.
+TEST_F(Options, TheVolumeMessageKeepsThePageInPlace)
+{
+    // On the administration page the options take the height they ask for, with the rest below them.
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const auto layOut = [this] {
+        QList<int> places;
+        for (const int width : {560, 600, 640, 680, 720, 760}) {
+            const int height = page.layout()->totalHeightForWidth(width);
+            page.resize(width, height);
+            page.layout()->activate();
+            places << height << page.cbWait()->y() << page.cbShowCounter()->y();
+        }
+        return places;
+    };
+    const QList<int> before = layOut();
+    QTest::keyClick(page.trkVol(), Qt::Key_Right);
+    page.tmrVolumeTimer();
+    ASSERT_TRUE(page.lblSoundSet()->isVisible());
+    EXPECT_EQ(layOut(), before);
+    const QRect message = page.lblSoundSet()->geometry();
+    EXPECT_GE(message.height(), page.lblSoundSet()->heightForWidth(message.width())) << "the whole message shows";
+
+    makeIniUnwritable();
+    QTest::keyClick(page.trkVol(), Qt::Key_Left);
+    page.tmrVolumeTimer();
+    ASSERT_TRUE(page.lblSoundSet()->isVisible());
+    ASSERT_TRUE(page.lblSoundSet()->text().startsWith(QStringLiteral("Die eingestellte Lautstärke konnte nicht")));
+    EXPECT_EQ(layOut(), before);
+}

@@ -108,10 +108,10 @@ TEST(Screenshot, RecordTestAndPasswordDialogs)
         TstudentEdit edit(folder.dmod());
         edit.setId(id);
         checkAndSave(edit, QStringLiteral("studentedit-collapsed"));
-        EXPECT_EQ(edit.height(), 180);
+        EXPECT_EQ(edit.height(), TstudentEdit::CollapsedHeight);
         edit.lblWeitereClick();
         checkAndSave(edit, QStringLiteral("studentedit-expanded"));
-        EXPECT_EQ(edit.height(), 576);
+        EXPECT_EQ(edit.height(), TstudentEdit::ExpandedHeight);
     }
     TConfirmDelete confirm;
     checkAndSave(confirm, QStringLiteral("confirmdelete"));

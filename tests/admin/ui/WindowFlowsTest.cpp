@@ -359,7 +359,7 @@ TEST(WindowFlows, TheAbortIsTheLastThingLogged)
     qint64 abortedAt = -1;
     bool handShown = false;
     h.script.at(
-        "WaitMs(50)", 1, 1,
+        "WaitMs(50)", 2, 1,
         [&] {
             QTimer::singleShot(100, &h.window(), [&] {
                 for (QWidget *w : QApplication::topLevelWidgets()) {

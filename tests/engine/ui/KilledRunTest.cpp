@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -47,10 +48,11 @@ struct Question
 };
 
 // The questions of the demo test in order and the picture the child clicks (all right answers; the
-// right answer of part 1 step 5 jumps over step 6).
-const QList<Question> kQuestions = {{1, 2, 1}, {1, 3, 1}, {1, 4, 3}, {1, 5, 2}, {2, 2, 2}, {2, 3, 1}};
-const QList<Row> kAllRows = {{1, 1, -1, -1}, {1, 2, -1, -1}, {1, 3, 0, 0}, {1, 4, 2, 2},  {1, 5, 1, 1},
-                             {2, 1, -1, -1}, {2, 2, 1, 1},   {2, 3, 0, 0}, {2, 4, -1, -1}};
+// right answer of part 2 step 5 jumps over step 6).
+// The opening clip is part 1.
+const QList<Question> kQuestions = {{2, 2, 1}, {2, 3, 1}, {2, 4, 3}, {2, 5, 2}, {3, 2, 2}, {3, 3, 1}};
+const QList<Row> kAllRows = {{2, 1, -1, -1}, {2, 2, -1, -1}, {2, 3, 0, 0}, {2, 4, 2, 2},  {2, 5, 1, 1},
+                             {3, 1, -1, -1}, {3, 2, 1, 1},   {3, 3, 0, 0}, {3, 4, -1, -1}};
 
 class DemoFolder
 {
@@ -202,8 +204,8 @@ TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
     ASSERT_LT(resumed + 1, log.size());
     const Row next = kAllRows[stored.size()];
     EXPECT_EQ(log[resumed + 1], (Logged{next.part, next.step, evQuestionAsked, 0}));
-    EXPECT_EQ(log.count(Logged{2, 4, evTestEnd, 0}), 1);
-    EXPECT_EQ(log.last(), (Logged{2, 4, evTestEnd, 0}));
+    EXPECT_EQ(log.count(Logged{3, 4, evTestEnd, 0}), 1);
+    EXPECT_EQ(log.last(), (Logged{3, 4, evTestEnd, 0}));
 }
 
 // The second demo test in real time with real sound output: the child pops the settled balloons of the
@@ -223,6 +225,9 @@ TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
     const QString output = QString::fromLocal8Bit(driver.readAll());
     EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
     EXPECT_GE(output.count(QStringLiteral(" balloon")), 3) << output.toStdString(); // training and game
+    // The training ends by the thresholds of zunderfeld.ini ([ballons] minimum 4), as in the program.
+    EXPECT_GE(output.count(QRegularExpression(QStringLiteral("click part 1 step \\d+ balloon"))), 4)
+        << output.toStdString();
     EXPECT_GE(output.count(QStringLiteral("practice picture")), 1) << output.toStdString();
 
     QList<Row> vocabulary;

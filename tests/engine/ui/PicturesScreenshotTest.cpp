@@ -65,16 +65,16 @@ TEST(Screenshot, AQuestionStepWithPicturesDuringADemonstration)
     ASSERT_TRUE(shot.save(dir + QStringLiteral("/question-step-demonstration.png")));
     ASSERT_EQ(shot.size(), QSize(1400, 1050));
 
-    // Three pictures of 400 x 300 (600 x 300 boxes) with gaps of 56: lefts 44, 500, 956.
-    EXPECT_GT(pixelsLike(shot, QRect(44, 105, 400, 300), QColor(220, 40, 40), 40), 5000) << "the red ball";
+    // Three upright pictures of 200 x 300 (600 x 300 boxes) with gaps of 56: lefts 344, 600, 856.
+    EXPECT_GT(pixelsLike(shot, QRect(344, 105, 200, 300), QColor(220, 40, 40), 40), 5000) << "the red ball";
     // The second picture grew to 130 % on its alternative picture (warm background) about its centre.
-    EXPECT_EQ(zoomed, QRect(440, 60, 520, 390));
-    EXPECT_GT(pixelsLike(shot, QRect(440, 60, 520, 40), QColor(255, 236, 170), 40), 15000) << "the grown house";
+    EXPECT_EQ(zoomed, QRect(570, 60, 260, 390));
+    EXPECT_GT(pixelsLike(shot, QRect(570, 60, 260, 40), QColor(255, 236, 170), 40), 8000) << "the grown house";
     // The hand with its black outline lies on the house.
     const QPoint hand = w.findChild<QWidget *>(QStringLiteral("imgCursor"))->pos();
     EXPECT_GT(pixelsLike(shot, QRect(hand, QSize(37, 36)), QColor(0, 0, 0), 40), 40) << "the hand";
     // The ear below the row, centred, 90 below the first picture.
-    EXPECT_GT(pixelsLike(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160), 40), 5000) << "the ear";
+    EXPECT_GT(pixelsLike(shot, QRect(500, 495, 400, 300), QColor(240, 190, 160), 40), 3000) << "the ear";
 }
 
 // A question with four pictures as the step presentation shows it, with the countdown and the warning
@@ -88,10 +88,9 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
                               "score1anz=2\n"));
     h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\nident=1\ncorrect=0\npic0=ball\npic1=haus\npic2=sonne\n"
                                                       "pic3=auto\nintro0=frage\n"));
-    // Square pictures, so that four fit side by side.
+    // The demo's upright pictures: four fit side by side.
     for (const QString &name : DemoPictures::names())
-        h.media.add(QStringLiteral("img\\%1.jpg").arg(name),
-                    encodeJpeg(DemoPictures::draw(name).copy(50, 0, 300, 300)));
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
     h.media.add(QStringLiteral("snd1de\\frage.ogg"), "frage");
     h.prepareFresh(1, 1);
     RunContext &c = ctx();
@@ -121,24 +120,71 @@ TEST(Screenshot, AQuestionStepWithFourPicturesTheCounterAndTheWarningBar)
     ASSERT_TRUE(shot.save(dir + QStringLiteral("/question-step-four-pictures.png")));
     ASSERT_EQ(shot.size(), QSize(1400, 1050));
 
-    // Four pictures of 300 x 300 with gaps of 56 (4 % of the stage): lefts 16, 372, 728 and 1084, top 105.
+    // Four pictures of 200 x 300 with gaps of 56 (4 % of the stage): lefts 216, 472, 728 and 984, top 105.
     const struct
     {
         int left;
         QColor colour;
         const char *what;
-    } pictures[] = {{16, QColor(220, 40, 40), "the red ball"},
-                    {372, QColor(240, 200, 120), "the house"},
+    } pictures[] = {{216, QColor(220, 40, 40), "the red ball"},
+                    {472, QColor(240, 200, 120), "the house"},
                     {728, QColor(255, 200, 0), "the sun"},
-                    {1084, QColor(40, 90, 200), "the blue car"}};
+                    {984, QColor(40, 90, 200), "the blue car"}};
     for (const auto &p : pictures) {
-        EXPECT_GT(pixelsLike(shot, QRect(p.left, 105, 300, 300), p.colour, 40), 3000) << p.what;
+        EXPECT_GT(pixelsLike(shot, QRect(p.left, 105, 200, 300), p.colour, 40), 2000) << p.what;
         EXPECT_EQ(pixelsLike(shot, QRect(p.left - 40, 105, 30, 300), p.colour, 40), 0)
             << p.what << " stays in its place";
     }
+    // The row ends well inside the screen: nothing of the fourth picture right of its place.
+    EXPECT_EQ(pixelsLike(shot, QRect(1184, 105, 1400 - 1184, 300), QColor(40, 90, 200), 40), 0);
     // The warning bar: 20 pixels of light yellow across the bottom edge.
     EXPECT_GT(pixelsLike(shot, QRect(0, 1030, 1400, 20), QColor(255, 255, 128), 40), 1400 * 20 * 9 / 10);
     EXPECT_EQ(pixelsLike(shot, QRect(0, 1000, 1400, 20), QColor(255, 255, 128), 40), 0);
     // The countdown "2" in light grey, 30 pixels from the right edge, above the bar.
     EXPECT_GT(pixelsLike(shot, QRect(1150, 850, 220, 170), QColor(224, 224, 224), 40), 300) << "the counter";
+}
+
+// The demo's widest question, four pictures, on whatever screen the display has (ctest runs it on a
+// 1024 x 768 screen as well): the whole row lies inside the screen, the fourth picture included.
+TEST(Screenshot, AFourPictureDemoStepFitsTheScreen)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    EngineHarness h;
+    h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\nver=1\npart1=TEIL1\n"));
+    h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\nident=1\ncorrect=0\npic0=blume\npic1=ball\npic2=haus\n"
+                                                      "pic3=auto\nintro0=frage\n"));
+    for (const QString &name : DemoPictures::names())
+        h.media.add(QStringLiteral("img\\%1.jpg").arg(name), encodeJpeg(DemoPictures::draw(name)));
+    h.media.add(QStringLiteral("snd1de\\frage.ogg"), "frage");
+    h.prepareFresh(1, 1);
+
+    TtestEngine3 &w = h.window();
+    QImage shot;
+    QList<QRect> places;
+    h.script.at(
+        TestRun::AnswerWait, 1, 1,
+        [&] {
+            QTest::qWait(300);
+            shot = w.screen()->grabWindow(w.winId()).toImage();
+            const auto &row = dynamic_cast<StagePictureRow &>(h.run().pictures());
+            for (int i = 1; i <= row.pictureCount(); ++i)
+                places << row.at(i).geometry();
+            h.script.clickPicture(1);
+        },
+        QStringLiteral("look, then answer"));
+    ASSERT_TRUE(h.runTest(false, false, false));
+
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = testBinaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(shot.save(dir + QStringLiteral("/demo-four-pictures-%1x%2.png").arg(shot.width()).arg(shot.height())));
+    ASSERT_EQ(places.size(), 4);
+    for (const QRect &place : places)
+        EXPECT_TRUE(shot.rect().contains(place)) << place.x() << "," << place.y() << " " << place.width();
+    // The blue car, the fourth picture, shows inside its place and nothing of it beyond.
+    const QRect car = places.last();
+    EXPECT_GT(pixelsLike(shot, car, QColor(40, 90, 200), 40), 500);
+    EXPECT_EQ(pixelsLike(shot, QRect(car.right() + 1, car.top(), shot.width(), car.height()), QColor(40, 90, 200), 40),
+              0);
 }

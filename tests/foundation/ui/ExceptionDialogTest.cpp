@@ -1,9 +1,11 @@
-#include "foundation/ui/ExceptionHandler.h"
-#include "foundation/ui/TExceptionDialog.h"
-
 #include "MessageRecorder.h"
 #include "TestSupport.h"
+#include "foundation/PrivateTempDir.h"
 #include "foundation/ProcessExit.h"
+#include "foundation/RunContext.h"
+#include "foundation/Tdmod.h"
+#include "foundation/ui/ExceptionHandler.h"
+#include "foundation/ui/TExceptionDialog.h"
 #include "platform/AppException.h"
 
 #include <QApplication>
@@ -70,12 +72,13 @@ QByteArray readFile(const QString &path)
 class ExceptionDialog : public ::testing::Test
 {
 protected:
-    ExceptionDialog() : env("TMPDIR", QFile::encodeName(dir.path())) {}
+    ExceptionDialog() : env("XDG_CACHE_HOME", QFile::encodeName(dir.path())) {}
     ~ExceptionDialog() override { RemoveExceptionHandlers(); }
 
     QString logFile() const
     {
-        return dir.file(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log"));
+        return dir.file(QStringLiteral("zunderfeld/") +
+                        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log"));
     }
 
     ScratchDir dir;
@@ -121,9 +124,8 @@ TEST_F(ExceptionDialog, ShowsTheReportLogsItAndRefusesASecondDialog)
     ASSERT_EQ(QApplication::focusWidget(), edit);
 
     Seen seen;
-    recordAndContinue(seen, [] {
-        AppExceptionHandler(std::make_exception_ptr(FileError(QStringLiteral("Zweiter Fehler"))));
-    });
+    recordAndContinue(
+        seen, [] { AppExceptionHandler(std::make_exception_ptr(FileError(QStringLiteral("Zweiter Fehler")))); });
     AppExceptionHandler(std::make_exception_ptr(DatabaseError(QStringLiteral("Datenbank\ngesperrt"))));
 
     EXPECT_EQ(seen.message, QStringLiteral("Datenbank\ngesperrt."));
@@ -195,4 +197,66 @@ TEST_F(ExceptionDialog, QuitEndsTheProgramWithExitCodeOne)
     }
     ProcessExit::setHandler({});
     EXPECT_EQ(code, 1);
+}
+
+namespace {
+
+// A window whose close handling leaves a mark: ending the program from the dialog must not run it.
+class MarkOnClose final : public QWidget
+{
+public:
+    explicit MarkOnClose(QString mark) : m_mark(std::move(mark)) {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        QFile(m_mark).open(QIODevice::WriteOnly);
+        QWidget::closeEvent(event);
+    }
+
+private:
+    QString m_mark;
+};
+
+} // namespace
+
+// "Beenden" in a process of its own: exit code 1 at once, no close handler, but the data module's
+// finalization runs: lock released, connections closed, private temp folder removed.
+TEST_F(ExceptionDialog, BeendenEndsAtOnceButTheDataModuleLetsGo)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    DataFixture f;
+    ScratchDir base;
+    ctx().tempDir = PrivateTempDir::create(base.path());
+    const QString temp = ctx().tempDir;
+    ASSERT_FALSE(temp.isEmpty());
+    QFile(temp + QStringLiteral("clip.swf")).open(QIODevice::WriteOnly);
+    const QString lockFile = f.file(QStringLiteral("1.lck"));
+    const QString closeMark = base.file(QStringLiteral("closed"));
+
+    EXPECT_EXIT(
+        {
+            MarkOnClose window(closeMark);
+            window.show();
+            f.dmod().DB.connect();
+            if (!f.dmod().AcquireLock(QStringLiteral("1")) || !QFileInfo::exists(lockFile))
+                std::_Exit(3);
+            f.dmod().DB.beginTransaction();
+            f.dmod().ExecSQL(QStringLiteral("insert into student (nach) values ('Ende')"));
+            TExceptionDialog dialog;
+            // Clicked inside the running event loop, as the operator clicks it.
+            QTimer::singleShot(0, &dialog, [&dialog] { dialog.btnRestart->click(); });
+            QApplication::exec();
+            std::_Exit(2);
+        },
+        ::testing::ExitedWithCode(1), "");
+
+    EXPECT_FALSE(QFileInfo::exists(lockFile));
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_FALSE(QFileInfo::exists(closeMark)) << "no window's close handling";
+    // The open transaction was committed when the connection closed.
+    f.dmod().DB.connect();
+    EXPECT_EQ(f.dmod().QueryInt(QStringLiteral("select count(*) from student where nach='Ende'")), 1);
+    f.dmod().DB.disconnect();
+    ctx().tempDir.clear();
 }

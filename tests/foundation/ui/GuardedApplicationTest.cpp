@@ -1,7 +1,7 @@
 #include "foundation/ui/GuardedApplication.h"
-#include "foundation/ui/TExceptionDialog.h"
 
 #include "TestSupport.h"
+#include "foundation/ui/TExceptionDialog.h"
 #include "platform/AppException.h"
 
 #include <QCoreApplication>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -35,7 +35,8 @@ public:
 
 QString logName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".log");
+    return QStringLiteral("zunderfeld/") + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+           QStringLiteral(".log");
 }
 
 } // namespace
@@ -43,7 +44,7 @@ QString logName()
 TEST(GuardedApplication, AnExceptionOfAnEventHandlerShowsTheDialogAndTheProgramGoesOn)
 {
     ScratchDir dir;
-    const ScopedEnv env("TMPDIR", QFile::encodeName(dir.path()));
+    const ScopedEnv env("XDG_CACHE_HOME", QFile::encodeName(dir.path()));
     Thrower thrower;
     QStringList shown;
     // Closes every exception dialog that comes up, noting its message.
@@ -78,7 +79,7 @@ TEST(GuardedApplicationDeathTest, AnExceptionThatEscapesAThreadIsLoggedBeforeThe
     const QString folder = testBinaryDir() + QStringLiteral("/guarded-application-death/");
     QDir(folder).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(folder));
-    const ScopedEnv env("TMPDIR", QFile::encodeName(folder));
+    const ScopedEnv env("XDG_CACHE_HOME", QFile::encodeName(folder));
     EXPECT_EXIT(std::thread([] { throw FileError(QStringLiteral("Faden gerissen")); }).join(),
                 ::testing::KilledBySignal(SIGABRT), "Faden gerissen\\.");
     QFile log(folder + logName());
