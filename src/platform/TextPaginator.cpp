@@ -9,6 +9,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +34,93 @@ void scaleIndents(QTextDocument &document, qreal factor)
     }
 }
 
+// The top of the first and the bottom of the last line of the cells that begin in a row.
+std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &table, int row)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    qreal top = std::numeric_limits<qreal>::max();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() != row || cell.column() != c)
+            continue;
+        const QTextBlock first = cell.firstCursorPosition().block();
+        const QTextBlock last = cell.lastCursorPosition().block();
+        top = std::min(top, layout->blockBoundingRect(first).top());
+        bottom = std::max(bottom, layout->blockBoundingRect(last).bottom());
+    }
+    return {top, bottom};
+}
+
+// Moves rows from..end of the table into a new table that begins the next page, headed by copies of
+// the table's heading rows.
+void moveRowsToNextPage(QTextTable &table, int from)
+{
+    const int headers = std::min(table.format().headerRowCount(), from);
+    const int rows = table.rows();
+    const int columns = table.columns();
+    QTextCursor cursor = table.lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    QTextTable *next = cursor.insertTable(headers + rows - from, columns, table.format());
+    // The block between the two tables holds the page break and takes no room.
+    QTextCursor between(next->firstCursorPosition());
+    between.movePosition(QTextCursor::PreviousBlock);
+    QTextBlockFormat breakFormat;
+    breakFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    breakFormat.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    between.setBlockFormat(breakFormat);
+
+    QList<int> sourceRows;
+    for (int r = 0; r < headers; ++r)
+        sourceRows << r;
+    for (int r = from; r < rows; ++r)
+        sourceRows << r;
+    for (int target = 0; target < sourceRows.size(); ++target) {
+        const int r = sourceRows[target];
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell source = table.cellAt(r, c);
+            if (source.row() != r || source.column() != c)
+                continue;
+            const int rowSpan = std::min(source.rowSpan(), int(sourceRows.size()) - target);
+            const int limit = r < headers ? headers - r : rowSpan;
+            next->mergeCells(target, c, std::max(1, std::min(rowSpan, limit)), source.columnSpan());
+            QTextCursor range = source.firstCursorPosition();
+            range.setPosition(source.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextTableCell cell = next->cellAt(target, c);
+            QTextCursor into = cell.firstCursorPosition();
+            into.insertFragment(range.selection());
+            QTextCursor(cell.firstCursorPosition()).setBlockFormat(source.firstCursorPosition().blockFormat());
+            cell.setFormat(source.format());
+        }
+    }
+    table.removeRows(from, rows - from);
+}
+
+// Qt's layout lets a table row run over the end of a page, its lines going on on the next; a row
+// that does not fit moves whole to the next page instead, unless it alone is longer than a page.
+bool moveFirstCutRow(QTextDocument &document, qreal pageHeight)
+{
+    const auto page = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        const int headers = table->format().headerRowCount();
+        qreal previousBottom = rowExtent(document, *table, std::max(0, headers)).second;
+        for (int r = headers + 1; r < table->rows(); ++r) {
+            const auto [top, bottom] = rowExtent(document, *table, r);
+            if (top > bottom)
+                continue; // every cell of the row began in a row above
+            if (page(previousBottom - 0.5) != page(bottom - 0.5)) {
+                moveRowsToNextPage(*table, r);
+                return true;
+            }
+            previousBottom = bottom;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &geometry, const QMargins &margins)
@@ -47,6 +138,8 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_document->documentLayout()->setPaintDevice(m_device.get());
     m_document->setDocumentMargin(0);
     m_document->setPageSize(m_textArea.size());
+    for (int moves = 0; moves < 10000 && moveFirstCutRow(*m_document, m_textArea.height()); ++moves) {
+    }
 }
 
 TextPaginator::~TextPaginator() = default;
