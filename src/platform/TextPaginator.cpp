@@ -157,7 +157,9 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     painter.save();
     painter.translate(m_textArea.left(), m_textArea.top() - index * height);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, index * height, m_textArea.width(), height);
+    // Only the page's band of the document; sideways, tables may reach into the margins as they do in
+    // the word processor.
+    context.clip = QRectF(-m_textArea.left(), index * height, m_geometry.paper.width(), height);
     painter.setClipRect(context.clip);
     m_document->documentLayout()->draw(&painter, context);
     painter.restore();

@@ -174,6 +174,23 @@ TEST(TextPaginator, TableRowsStayWholeOnTheirPages)
     EXPECT_GT(rowHeight, 3 * 12);
 }
 
+// A row that begins left of the margin (\\trleft below 0, as Word writes it so that the cells' text
+// lines up with the paragraphs) is drawn there, not cut at the margin.
+TEST(TextPaginator, TablesReachIntoTheLeftMargin)
+{
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                    "\\trowd\\trgaph360\\trleft-360\\clcbpat1\\cellx2880\\pard\\intbl x\\cell\\row\\pard y\\par}",
+                    doc);
+    const TextPaginator pages(doc, kPage, kMargins);
+    const QImage image = render(pages, 0);
+    int left = -1;
+    for (int x = 0; x < image.width() && left < 0; ++x)
+        if (image.pixelColor(x, 60) == Qt::red)
+            left = x;
+    EXPECT_NEAR(left, kMargins.left() - 25, 1) << "a quarter inch left of the margin";
+}
+
 TEST(TextPaginator, RefusesAPageWithoutRoomForText)
 {
     QTextDocument doc;
