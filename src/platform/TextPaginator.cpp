@@ -34,8 +34,9 @@ void scaleIndents(QTextDocument &document, qreal factor)
     }
 }
 
-// The top of the first and the bottom of the last line of the cells that begin in a row.
-std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &table, int row)
+// The top of the first line and the bottom of the cells that begin in a row: the end of their last
+// line, their padding and their border below it. scale: device dots per document pixel.
+std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &table, int row, qreal scale)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     qreal top = std::numeric_limits<qreal>::max();
@@ -46,8 +47,10 @@ std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &tab
             continue;
         const QTextBlock first = cell.firstCursorPosition().block();
         const QTextBlock last = cell.lastCursorPosition().block();
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
         top = std::min(top, layout->blockBoundingRect(first).top());
-        bottom = std::max(bottom, layout->blockBoundingRect(last).bottom());
+        bottom = std::max(bottom, layout->blockBoundingRect(last).bottom() +
+                                      (format.bottomPadding() + format.bottomBorder()) * scale);
     }
     return {top, bottom};
 }
@@ -61,14 +64,16 @@ void moveRowsToNextPage(QTextTable &table, int from)
     const int columns = table.columns();
     QTextCursor cursor = table.lastCursorPosition();
     cursor.movePosition(QTextCursor::NextBlock);
-    QTextTable *next = cursor.insertTable(headers + rows - from, columns, table.format());
-    // The block between the two tables holds the page break and takes no room.
-    QTextCursor between(next->firstCursorPosition());
-    between.movePosition(QTextCursor::PreviousBlock);
-    QTextBlockFormat breakFormat;
-    breakFormat.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-    breakFormat.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    between.setBlockFormat(breakFormat);
+    cursor.insertBlock();
+    QTextTableFormat format = table.format();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextTable *next = cursor.insertTable(headers + rows - from, columns, format);
+    // The blocks between the two tables take as little room as they can (a line height of 0 does not).
+    QTextCursor between = table.lastCursorPosition();
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    while (between.movePosition(QTextCursor::NextBlock) && between.currentTable() != next)
+        between.setBlockCharFormat(tiny);
 
     QList<int> sourceRows;
     for (int r = 0; r < headers; ++r)
@@ -98,21 +103,32 @@ void moveRowsToNextPage(QTextTable &table, int from)
 
 // Qt's layout lets a table row run over the end of a page, its lines going on on the next; a row
 // that does not fit moves whole to the next page instead, unless it alone is longer than a page.
-bool moveFirstCutRow(QTextDocument &document, qreal pageHeight)
+bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
 {
-    const auto page = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
+    // A row ending within six document pixels of a page's end counts as running over it: the table's
+    // outer border, the layout's rounding and the blocks between the table and the next one need that
+    // room; were they to reach the next page, its page break would leave that page empty.
+    const qreal slack = 6 * scale;
+    const auto page = [pageHeight, slack](qreal y) { return int(std::floor((y + slack) / pageHeight)); };
     for (QTextFrame *frame : document.rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table)
             continue;
         const int headers = table->format().headerRowCount();
-        qreal previousBottom = rowExtent(document, *table, std::max(0, headers)).second;
+        qreal previousBottom = rowExtent(document, *table, std::max(0, headers), scale).second;
         for (int r = headers + 1; r < table->rows(); ++r) {
-            const auto [top, bottom] = rowExtent(document, *table, r);
+            const auto [top, bottom] = rowExtent(document, *table, r, scale);
             if (top > bottom)
                 continue; // every cell of the row began in a row above
-            if (page(previousBottom - 0.5) != page(bottom - 0.5)) {
+            if (page(previousBottom) != page(bottom)) {
+                // One edit block: the layout follows the changes once, not after each cell.
+                QTextCursor edit(&document);
+                edit.beginEditBlock();
                 moveRowsToNextPage(*table, r);
+                edit.endEditBlock();
+                // Space above the new table takes it to the top of the next page. (Page breaks would
+                // count from where the layout believes the page ends, which a table's outer border
+                // can pass, and leave a page empty.)
                 return true;
             }
             previousBottom = bottom;
@@ -138,7 +154,8 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_document->documentLayout()->setPaintDevice(m_device.get());
     m_document->setDocumentMargin(0);
     m_document->setPageSize(m_textArea.size());
-    for (int moves = 0; moves < 10000 && moveFirstCutRow(*m_document, m_textArea.height()); ++moves) {
+    const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
+    for (int moves = 0; moves < 10000 && moveFirstCutRow(*m_document, m_textArea.height(), scale); ++moves) {
     }
 }
 
