@@ -137,6 +137,22 @@ bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
     return false;
 }
 
+bool hasEmptyPage(const QTextDocument &document, qreal pageHeight)
+{
+    QList<bool> used(document.pageCount(), false);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.height() < 1)
+            continue;
+        const int first = std::max(0, int(r.top() / pageHeight));
+        const int last = std::min(int(used.size()) - 1, int((r.bottom() - 1) / pageHeight));
+        for (int p = first; p <= last; ++p)
+            used[p] = true;
+    }
+    return used.contains(false);
+}
+
 } // namespace
 
 TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &geometry, const QMargins &margins)
@@ -149,14 +165,22 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_device = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
     m_device->setDotsPerMeterX(dotsPerMeter(geometry.dpiX));
     m_device->setDotsPerMeterY(dotsPerMeter(geometry.dpiY));
-    m_document.reset(document.clone());
-    scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
-    m_document->documentLayout()->setPaintDevice(m_device.get());
-    m_document->setDocumentMargin(0);
-    m_document->setPageSize(m_textArea.size());
+    const auto layOut = [&] {
+        m_document.reset(document.clone());
+        scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
+        m_document->documentLayout()->setPaintDevice(m_device.get());
+        m_document->setDocumentMargin(0);
+        m_document->setPageSize(m_textArea.size());
+    };
+    layOut();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
-    for (int moves = 0; moves < 10000 && moveFirstCutRow(*m_document, m_textArea.height(), scale); ++moves) {
-    }
+    bool moved = false;
+    for (int moves = 0; moves < 10000 && moveFirstCutRow(*m_document, m_textArea.height(), scale); ++moves)
+        moved = true;
+    // Where the layout's page breaks still leave a page empty, rows running over a page's end are the
+    // lesser evil.
+    if (moved && hasEmptyPage(*m_document, m_textArea.height()))
+        layOut();
 }
 
 TextPaginator::~TextPaginator() = default;
