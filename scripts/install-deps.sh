@@ -15,7 +15,8 @@ packages=(
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
     libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35 openbox x11-utils xdotool
-    libgsf-1-dev libfreexl-dev libreoffice-calc
+    libgsf-1-dev libfreexl-dev libreoffice-calc libreoffice-writer poppler-utils
+    fonts-liberation2
 )
 
 missing=()

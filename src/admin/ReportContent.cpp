@@ -241,3 +241,16 @@ QList<ReportReplacement> BuildReportTexts(Tdmod &dmod, const IniFile &tests, con
         {QStringLiteral("$ergebnis"), resultList(dmod, tests, keys, request, testDate, birthDate)},
     };
 }
+
+QString TemplateOmissionNotice(const RtfReader::Result &omissions)
+{
+    QStringList lines;
+    if (omissions.unshownPictures > 0)
+        lines << QStringLiteral("Ein Bild der Berichtsvorlage kann nicht angezeigt werden (nur PNG- und JPEG-Bilder); "
+                                "an seiner Stelle bleibt ein leerer Rahmen.");
+    if (omissions.headersFooters)
+        lines << QStringLiteral("Kopf- und Fußzeilen der Berichtsvorlage werden nicht angezeigt und nicht gedruckt.");
+    if (omissions.footnotes)
+        lines << QStringLiteral("Fußnoten der Berichtsvorlage werden nicht angezeigt und nicht gedruckt.");
+    return lines.join(QLatin1Char('\n'));
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RtfReader.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -32,3 +34,7 @@ QList<ReportReplacement> BuildReportTexts(Tdmod &dmod, const IniFile &tests, con
 
 // The test's long title without its first "ruvo-zunderfeld" (any case), trimmed.
 QString ReportTestName(const QString &longTitle);
+
+// The notice, said once before the preview shows, of what the template holds that the preview neither
+// shows nor prints; empty when there is nothing.
+QString TemplateOmissionNotice(const RtfReader::Result &omissions);

@@ -1,6 +1,10 @@
 #include "RtfReader.h"
 
+#include "AppException.h"
 #include "Cp1252.h"
+#include "RtfDocumentBuilder.h"
+#include "RtfPicture.h"
+#include "RtfTableProperties.h"
 
 #include <QColor>
 #include <QGuiApplication>
@@ -16,6 +20,8 @@
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
+// Groups open at once at most; real documents stay far below.
+constexpr int kMaxDepth = 400;
 
 struct CharState
 {
@@ -42,6 +48,7 @@ struct ParaState
     int spaceAfter = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
+    int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
 };
 
 enum class Destination
@@ -49,7 +56,10 @@ enum class Destination
     Text,
     FontTable,
     ColorTable,
-    Skip
+    Skip,
+    Picture,
+    Shape,     // a drawing object: only its picture counts
+    ShapeName, // the name of a drawing object's property
 };
 
 struct GroupState
@@ -57,29 +67,22 @@ struct GroupState
     CharState chars;
     ParaState para;
     Destination destination = Destination::Text;
-    int unicodeSkip = 1; // \ucN: fallback characters after each \uN
+    int unicodeSkip = 1;  // \ucN: fallback characters after each \uN
+    bool starred = false; // after \*: the next control word names a destination we may not know
 };
 
 struct Run
 {
     CharState state;
     QString text;
+    QTextImageFormat picture; // a picture in place of text when it has a name
 };
 
 bool isSkippedDestination(QByteArrayView word)
 {
-    static constexpr std::array<const char *, 26> words = {
+    static constexpr const char *words[] = {
         "stylesheet",
         "info",
-        "pict",
-        "header",
-        "headerl",
-        "headerr",
-        "headerf",
-        "footer",
-        "footerl",
-        "footerr",
-        "footerf",
         "listtable",
         "listoverridetable",
         "revtbl",
@@ -95,6 +98,30 @@ bool isSkippedDestination(QByteArrayView word)
         "datastore",
         "falt",
         "nonshppict",
+        "shprslt",
+        "shptxt",
+        "sv",
+        "nesttableprops",
+        "pgdsctbl",
+        "pn",
+        "bkmkstart",
+        "bkmkend",
+        "xe",
+        "tc",
+        "atnid",
+        "annotation",
+    };
+    for (const char *w : words)
+        if (word == w)
+            return true;
+    return false;
+}
+
+bool isHeaderOrFooter(QByteArrayView word)
+{
+    static constexpr const char *words[] = {
+        "header",  "headerl", "headerr", "headerf",     "footer",
+        "footerl", "footerr", "footerf", "headerfirst", "footerfirst",
     };
     for (const char *w : words)
         if (word == w)
@@ -105,9 +132,13 @@ bool isSkippedDestination(QByteArrayView word)
 class Parser
 {
 public:
-    Parser(const QByteArray &rtf, QTextDocument &document) : m_in(rtf), m_doc(document), m_cursor(&document) {}
+    Parser(const QByteArray &rtf, QTextDocument &document)
+        : m_in(rtf), m_doc(document), m_builder(document, RtfReader::documentDpi(), m_table.row())
+    {
+    }
 
     void run();
+    const RtfReader::Result &result() const { return m_result; }
 
 private:
     void controlWord(QByteArrayView word, bool hasParam, int param);
@@ -115,10 +146,16 @@ private:
     bool textWord(QByteArrayView word, bool hasParam, int param);
     bool charWord(QByteArrayView word, bool hasParam, int param);
     void paraWord(QByteArrayView word, int param);
+    bool tableWord(QByteArrayView word, int param);
+    // The destination a group takes for the word that opens it; false when the word opens none.
+    bool destinationWord(QByteArrayView word);
+    void endPicture();
     void controlSymbol(char c);
     void text(const QString &s);
     void textByte(uchar byte);
     void endParagraph();
+    void endParagraph(bool inCell);
+    void endCell(bool nested);
     void endGroup();
     QTextCharFormat charFormat(const CharState &state) const;
     QTextBlockFormat blockFormat(const ParaState &state) const;
@@ -127,7 +164,8 @@ private:
     const QByteArray &m_in;
     qsizetype m_pos = 0;
     QTextDocument &m_doc;
-    QTextCursor m_cursor;
+    RtfDocumentBuilder m_builder;
+    RtfReader::Result m_result;
 
     QList<GroupState> m_stack;
     GroupState m_cur;
@@ -143,19 +181,29 @@ private:
     bool m_colorGiven = false;
 
     QList<Run> m_runs; // the paragraph being read
-    bool m_firstBlock = true;
     bool m_pageBreakBefore = false;
+
+    RtfTableProperties m_table;
+
+    RtfPicture m_picture;
+    int m_pictures = 0;
+    QString m_shapeProperty; // the name of the drawing object's property whose value comes next
+    int m_shapeLeft = 0, m_shapeRight = 0, m_shapeTop = 0, m_shapeBottom = 0;
 };
 
 void Parser::run()
 {
     m_doc.clear();
-    m_cursor = QTextCursor(&m_doc);
     const qsizetype n = m_in.size();
     while (m_pos < n && !m_done) {
         const char c = m_in[m_pos++];
-        if (c == '{') {
+        if (m_cur.destination == Destination::Picture && c != '{' && c != '}' && c != '\\') {
+            m_picture.addHex(c);
+        } else if (c == '{') {
+            if (m_stack.size() >= kMaxDepth)
+                throw AppException(QStringLiteral("Die Vorlage ist zu tief verschachtelt und lässt sich nicht lesen."));
             m_stack.append(m_cur);
+            m_cur.starred = false;
         } else if (c == '}') {
             endGroup();
         } else if (c == '\\') {
@@ -197,6 +245,7 @@ void Parser::run()
     }
     if (!m_runs.isEmpty())
         endParagraph();
+    m_builder.finish();
 }
 
 void Parser::endGroup()
@@ -216,8 +265,30 @@ void Parser::endGroup()
     }
     if (m_stack.isEmpty())
         return;
+    const Destination closed = m_cur.destination;
     m_cur = m_stack.takeLast();
     m_pendingSkip = 0;
+    if (closed == Destination::Picture && m_cur.destination != Destination::Picture)
+        endPicture();
+}
+
+void Parser::endPicture()
+{
+    // Only pictures of the text and a drawing object's own picture show; fills and the like do not.
+    const bool wanted = m_cur.destination == Destination::Text ||
+                        (m_cur.destination == Destination::Shape && m_shapeProperty == QLatin1String("pib"));
+    if (wanted) {
+        if (m_cur.destination == Destination::Shape && m_picture.goalWidth <= 0 && m_picture.goalHeight <= 0) {
+            m_picture.goalWidth = std::clamp(m_shapeRight - m_shapeLeft, 0, 22 * kTwipsPerInch);
+            m_picture.goalHeight = std::clamp(m_shapeBottom - m_shapeTop, 0, 22 * kTwipsPerInch);
+        }
+        bool shown = false;
+        const QTextImageFormat format = m_picture.place(m_doc, RtfReader::documentDpi(), ++m_pictures, shown);
+        if (!shown)
+            ++m_result.unshownPictures;
+        m_runs.append({m_cur.chars, QString(), format});
+    }
+    m_picture = RtfPicture();
 }
 
 void Parser::controlSymbol(char c)
@@ -238,7 +309,8 @@ void Parser::controlSymbol(char c)
         break;
     }
     case '*':
-        m_cur.destination = Destination::Skip;
+        if (m_cur.destination != Destination::Skip)
+            m_cur.starred = true;
         break;
     case '~':
         text(QString(QChar(0x00A0)));
@@ -267,35 +339,126 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
         return;
     }
     if (w == "bin") {
-        m_pos += std::max(0, param); // binary data of a skipped object
+        const qsizetype length = std::min<qsizetype>(std::max(0, param), m_in.size() - m_pos);
+        if (g.destination == Destination::Picture)
+            m_picture.addBinary(QByteArrayView(m_in.constData() + m_pos, length));
+        m_pos += length;
         return;
     }
+    const bool starred = g.starred;
+    g.starred = false;
     if (g.destination == Destination::Skip)
         return;
+    if (destinationWord(w))
+        return;
+    if (starred) {
+        // An optional destination we do not know: its text is no part of the document.
+        g.destination = Destination::Skip;
+        return;
+    }
 
+    switch (g.destination) {
+    case Destination::FontTable:
+        if (w == "f") {
+            m_tableFont = param;
+            m_fontName.clear();
+        }
+        return;
+    case Destination::ColorTable:
+        if (w == "red" || w == "green" || w == "blue") {
+            (w == "red" ? m_red : w == "green" ? m_green : m_blue) = std::clamp(param, 0, 255);
+            m_colorGiven = true;
+        }
+        return;
+    case Destination::Picture:
+        if (w == "pngblip")
+            m_picture.kind = RtfPicture::Kind::Png;
+        else if (w == "jpegblip")
+            m_picture.kind = RtfPicture::Kind::Jpeg;
+        else if (w == "emfblip" || w == "wmetafile" || w == "macpict" || w == "pmmetafile" || w == "dibitmap" ||
+                 w == "wbitmap")
+            m_picture.kind = RtfPicture::Kind::Other;
+        else if (w == "picw")
+            m_picture.picw = param;
+        else if (w == "pich")
+            m_picture.pich = param;
+        else if (w == "picwgoal")
+            m_picture.goalWidth = param;
+        else if (w == "pichgoal")
+            m_picture.goalHeight = param;
+        else if (w == "picscalex")
+            m_picture.scaleX = param;
+        else if (w == "picscaley")
+            m_picture.scaleY = param;
+        return;
+    case Destination::Shape:
+        // The frame of a drawing object, in twips: the size of its picture.
+        if (w == "shpleft" || w == "shpright" || w == "shptop" || w == "shpbottom")
+            (w == "shpleft"    ? m_shapeLeft
+             : w == "shpright" ? m_shapeRight
+             : w == "shptop"   ? m_shapeTop
+                               : m_shapeBottom) = param;
+        return;
+    case Destination::ShapeName:
+    case Destination::Skip:
+        return;
+    case Destination::Text:
+        break;
+    }
+    if (!textWord(w, hasParam, param) && !charWord(w, hasParam, param) && !tableWord(w, param))
+        paraWord(w, param);
+    // Every other control word (page setup, document and section settings, ...) has no effect on the
+    // document's content.
+}
+
+bool Parser::destinationWord(QByteArrayView w)
+{
+    GroupState &g = m_cur;
     if (w == "fonttbl") {
         g.destination = Destination::FontTable;
     } else if (w == "colortbl") {
         g.destination = Destination::ColorTable;
         m_colors.clear();
         m_colorGiven = false;
+    } else if (w == "pict") {
+        // A picture of the text, or the picture of a drawing object.
+        if (g.destination != Destination::Text && g.destination != Destination::Shape)
+            return false;
+        g.destination = Destination::Picture;
+        m_picture = RtfPicture();
+    } else if (w == "shppict") {
+        // Word's picture for readers that know pictures; \nonshppict holds a metafile for the others.
+        if (g.destination != Destination::Text)
+            g.destination = Destination::Skip;
+    } else if (w == "shp" || w == "shpinst") {
+        if (g.destination == Destination::Text || g.destination == Destination::Shape) {
+            g.destination = Destination::Shape;
+            if (w == "shp") {
+                m_shapeProperty.clear();
+                m_shapeLeft = m_shapeRight = m_shapeTop = m_shapeBottom = 0;
+            }
+        }
+    } else if (w == "sn") {
+        if (g.destination == Destination::Shape) {
+            g.destination = Destination::ShapeName;
+            m_shapeProperty.clear();
+        } else {
+            g.destination = Destination::Skip;
+        }
+    } else if (w == "sv" && g.destination == Destination::Shape) {
+        // The value of a drawing object's property: only a picture in it counts.
+    } else if (isHeaderOrFooter(w)) {
+        m_result.headersFooters = true;
+        g.destination = Destination::Skip;
+    } else if (w == "footnote") {
+        m_result.footnotes = true;
+        g.destination = Destination::Skip;
     } else if (isSkippedDestination(w)) {
         g.destination = Destination::Skip;
-    } else if (g.destination == Destination::FontTable) {
-        if (w == "f") {
-            m_tableFont = param;
-            m_fontName.clear();
-        }
-    } else if (g.destination == Destination::ColorTable) {
-        if (w == "red" || w == "green" || w == "blue") {
-            (w == "red" ? m_red : w == "green" ? m_green : m_blue) = std::clamp(param, 0, 255);
-            m_colorGiven = true;
-        }
-    } else if (!textWord(w, hasParam, param) && !charWord(w, hasParam, param)) {
-        paraWord(w, param);
+    } else {
+        return false;
     }
-    // Every other control word (page setup, document and section settings, table geometry, ...) has no
-    // effect on the document's content.
+    return true;
 }
 
 bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
@@ -305,8 +468,8 @@ bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
         const char *word;
         char16_t c;
     } characters[] = {
-        {"tab", u'\t'},     {"cell", u'\t'},    {"line", 0x2028},   {"emdash", 0x2014},    {"endash", 0x2013},
-        {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
+        {"tab", u'\t'},     {"line", 0x2028},   {"emdash", 0x2014},    {"endash", 0x2013},    {"bullet", 0x2022},
+        {"lquote", 0x2018}, {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
     };
     for (const auto &c : characters) {
         if (w == c.word) {
@@ -321,10 +484,17 @@ bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
         m_cur.unicodeSkip = std::max(0, param);
     } else if (w == "par") {
         endParagraph();
+    } else if (w == "cell") {
+        endCell(false);
+    } else if (w == "nestcell") {
+        endCell(true);
     } else if (w == "row") {
-        // The tab of the row's last cell ends nothing.
-        if (!m_runs.isEmpty() && m_runs.last().text.endsWith(QLatin1Char('\t')))
-            m_runs.last().text.chop(1);
+        // Text between the last cell and the row's end belongs to no cell of the definition.
+        if (!m_runs.isEmpty())
+            endCell(false);
+        m_builder.endRow(m_table.row());
+    } else if (w == "nestrow") {
+        // A nested table stays readable as one line per row in its cell, its cells parted by tabs.
         endParagraph();
     } else if (w == "page") {
         if (!m_runs.isEmpty())
@@ -428,6 +598,20 @@ void Parser::paraWord(QByteArrayView w, int param)
     }
 }
 
+bool Parser::tableWord(QByteArrayView w, int param)
+{
+    ParaState &p = m_cur.para;
+    if (w == "intbl") {
+        p.tableDepth = std::max(p.tableDepth, 1);
+        return true;
+    }
+    if (w == "itap") {
+        p.tableDepth = std::clamp(param, 0, 100);
+        return true;
+    }
+    return m_table.word(w, param, m_colors);
+}
+
 void Parser::textByte(uchar byte)
 {
     static const QString table = [] {
@@ -463,6 +647,12 @@ void Parser::text(const QString &s)
             m_colorGiven = false;
         }
         return;
+    case Destination::ShapeName:
+        m_shapeProperty += s;
+        return;
+    case Destination::Picture:
+    case Destination::Shape:
+        return;
     case Destination::Text:
         break;
     }
@@ -470,10 +660,10 @@ void Parser::text(const QString &s)
         --m_pendingSkip;
         return;
     }
-    if (!m_runs.isEmpty() && m_runs.last().state == m_cur.chars)
+    if (!m_runs.isEmpty() && m_runs.last().state == m_cur.chars && m_runs.last().picture.name().isEmpty())
         m_runs.last().text += s;
     else
-        m_runs.append({m_cur.chars, s});
+        m_runs.append({m_cur.chars, s, {}});
 }
 
 QTextCharFormat Parser::charFormat(const CharState &s) const
@@ -521,33 +711,55 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
 
 void Parser::endParagraph()
 {
-    const QTextBlockFormat block = blockFormat(m_cur.para);
+    endParagraph(false);
+}
+
+void Parser::endParagraph(bool inCell)
+{
+    // The tab after the last cell of a nested row ends nothing.
+    if (m_cur.para.tableDepth > 1 && !m_runs.isEmpty() && m_runs.last().text.endsWith(QLatin1Char('\t')))
+        m_runs.last().text.chop(1);
+    RtfParagraph paragraph;
+    paragraph.block = blockFormat(m_cur.para);
     // An empty paragraph keeps the height of the characters in effect at its end.
-    const QTextCharFormat mark = charFormat(m_runs.isEmpty() ? m_cur.chars : m_runs.first().state);
-    if (m_firstBlock) {
-        m_cursor.setBlockFormat(block);
-        m_cursor.setBlockCharFormat(mark);
-        m_firstBlock = false;
-    } else {
-        m_cursor.insertBlock(block, mark);
+    paragraph.mark = charFormat(m_runs.isEmpty() ? m_cur.chars : m_runs.first().state);
+    for (const Run &r : std::as_const(m_runs)) {
+        if (!r.picture.name().isEmpty())
+            paragraph.pieces.append({QString(), r.picture});
+        else
+            paragraph.pieces.append({r.text, charFormat(r.state)});
     }
-    for (const Run &r : std::as_const(m_runs))
-        m_cursor.insertText(r.text, charFormat(r.state));
     m_runs.clear();
     m_pageBreakBefore = false;
+    if (inCell || m_cur.para.tableDepth > 0)
+        m_builder.addCellParagraph(paragraph);
+    else
+        m_builder.addParagraph(paragraph);
+}
+
+void Parser::endCell(bool nested)
+{
+    if (nested) {
+        text(QStringLiteral("\t"));
+        return;
+    }
+    endParagraph(true);
+    m_builder.endCell();
 }
 
 } // namespace
 
 namespace RtfReader {
 
-void read(const QByteArray &rtf, QTextDocument &document)
+Result read(const QByteArray &rtf, QTextDocument &document)
 {
     if (!rtf.startsWith("{\\rtf")) {
         document.setPlainText(Cp1252::decode(rtf));
-        return;
+        return {};
     }
-    Parser(rtf, document).run();
+    Parser parser(rtf, document);
+    parser.run();
+    return parser.result();
 }
 
 int documentDpi()

@@ -9,16 +9,29 @@ class QTextDocument;
 // strike-through, super- and subscript, font, size, text and background colour; paragraphs with
 // alignment, indents, spacing before and after, tab stops (left, centre, right, decimal) and page
 // breaks; tabs, line breaks and the special characters; \'hh escapes in code page 1252 and \uN
-// characters with their fallback skipped. Destinations without body text (every \* group, style
-// sheet, info, pictures, headers, footers, list tables, field instructions) are skipped; a table
-// degrades to one paragraph per row with its cells separated by tabs. A text that does not begin with
+// characters with their fallback skipped. Tables become QTextTables with their cells' widths,
+// borders, shading, vertical alignment and merges; nested tables stay readable as lines of
+// tab-separated cells inside their cell. PNG and JPEG pictures (\pict, also a drawing object's picture)
+// show inline at their size; pictures in other formats keep their place as an empty box. Destinations
+// without body text (every unknown \* group, style sheet, info, headers, footers, footnotes, list
+// tables, field instructions) are skipped; fields show their result. A text that does not begin with
 // "{\rtf" is taken as plain code page 1252 text.
 //
 // Lengths become document pixels (see documentDpi), font sizes points. Text after the last \par
 // forms a last paragraph only when it is not empty; the document ends with its closing brace.
+// Throws AppException (German message) for a document nested deeper than any word processor writes
+// or with more table cells than a template can need; picture data beyond a cap is not decoded.
 namespace RtfReader {
 
-void read(const QByteArray &rtf, QTextDocument &document);
+// What the document holds that the reader does not show.
+struct Result
+{
+    int unshownPictures = 0;     // pictures in formats we cannot draw, or damaged or too large ones
+    bool headersFooters = false; // page headers or footers
+    bool footnotes = false;
+};
+
+Result read(const QByteArray &rtf, QTextDocument &document);
 
 // Pixels per inch of the document unit: the unit in which Qt measures a text document's tab stops
 // and that it scales to the resolution of the device a document is laid out for.

@@ -14,7 +14,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +201,7 @@ public:
         QStringList previews;
         QString caption;
         int pages = 0;
+        std::shared_ptr<QTextDocument> document; // a copy of the last preview's document
     };
     explicit FakeReportPrompts(Record &record) : m_record(record) {}
 
@@ -214,6 +218,7 @@ public:
         m_record.previews << preview.redt1()->toPlainText();
         m_record.caption = preview.windowTitle();
         m_record.pages = preview.pages()->pageCount();
+        m_record.document.reset(preview.redt1()->clone());
     }
 
 private:
@@ -405,6 +410,57 @@ TEST_F(Report, FailuresAreReported)
     EXPECT_EQ(folder.messages().last().text,
               QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
     EXPECT_TRUE(shown.previews.isEmpty());
+}
+
+// A template laid out as a table: the master data stay in their cell, one paragraph per line; what the
+// preview cannot show is said once.
+TEST_F(Report, TableTemplateKeepsValuesInTheirCells)
+{
+    folder.writeFile(QStringLiteral("configdemob/berichttemplate.rtf"),
+                     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\header Schule am See\\par}"
+                     "\\pard Kopf {\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 0102}"
+                     "{\\pict\\emfblip\\picwgoal1440\\pichgoal720 0102}\\par"
+                     "\\trowd\\trgaph100\\clbrdrb\\brdrs\\brdrw10\\cellx2000\\cellx9000\\pard\\intbl Kind\\cell"
+                     "$STAMMDATEN\\cell\\row"
+                     "\\trowd\\trgaph100\\cellx2000\\cellx9000\\pard\\intbl Vorname\\cell $vorname\\cell\\row"
+                     "\\pard Ende\\par}");
+    const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
+                                {QStringLiteral("status1"), QStringLiteral("1")},
+                                {QStringLiteral("test1"), QStringLiteral("3")}});
+    start(id);
+    addResults(folder.dmod(), id, {});
+    action->CreateReport();
+    ASSERT_EQ(shown.previews.size(), 1);
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages().first().kind, MessageKind::Info);
+    EXPECT_EQ(folder.messages().first().text,
+              QStringLiteral("Ein Bild der Berichtsvorlage kann nicht angezeigt werden (nur PNG- und JPEG-Bilder); an "
+                             "seiner Stelle bleibt ein leerer Rahmen.\n"
+                             "Kopf- und Fußzeilen der Berichtsvorlage werden nicht angezeigt und nicht gedruckt."));
+
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : shown.document->rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(f);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 2);
+    const auto cellLines = [table](int row, int column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        QStringList lines;
+        for (QTextBlock b = cell.firstCursorPosition().block();; b = b.next()) {
+            lines << b.text();
+            if (b == cell.lastCursorPosition().block())
+                break;
+        }
+        return lines;
+    };
+    const QStringList master = cellLines(0, 1);
+    ASSERT_GE(master.size(), 5);
+    EXPECT_EQ(master.first(), QStringLiteral("Name:\tBerg"));
+    EXPECT_EQ(master.last(), QStringLiteral("Sprachkurs-Bezeichnung:\tK-12"));
+    EXPECT_EQ(cellLines(1, 1), QStringList{QStringLiteral("Anna")});
+    EXPECT_EQ(cellLines(0, 0), QStringList{QStringLiteral("Kind")});
+    EXPECT_TRUE(shown.document->lastBlock().text() == QStringLiteral("Ende"));
 }
 
 // The demo content's template and report keys give a report without a placeholder left over.

@@ -84,15 +84,12 @@ TEST(RtfReader, TextAndCharacterFormats)
          QStringLiteral("L|Arial 12:a\tb") + QChar::LineSeparator + QStringLiteral("c\tmit Tab")},
         {"destinations without text",
          "{\\*\\generator W;}{\\info{\\title T}{\\author A}}{\\stylesheet{\\s0 Normal;}}"
-         "{\\header Kopf}{\\footer Fuss}{\\pict\\pngblip 89504e47}{\\*\\unbekannt x}"
+         "{\\header Kopf}{\\footer Fuss}{\\footnote Fu\\'dfnote}{\\*\\unbekannt x}{\\nonshppict{\\pict\\wmetafile8 01}}"
          "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt Link}} Rest\\par",
          QStringLiteral("L|Arial 12:Link Rest")},
         {"text after the last paragraph mark", "A\\par B", QStringLiteral("L|Arial 12:A\nL|Arial 12:B")},
         {"no empty last paragraph", "A\\par\r\n", QStringLiteral("L|Arial 12:A")},
         {"an empty paragraph", "A\\par\\par", QStringLiteral("L|Arial 12:A\nL")},
-        {"table rows as tab-separated paragraphs",
-         "\\trowd\\cellx2000\\cellx4000\\intbl a\\cell b\\cell\\row\\pard nach\\par",
-         QStringLiteral("L|Arial 12:a\tb\nL|Arial 12:nach")},
         {"text after the document's end", "a}} b\\par", QStringLiteral("L|Arial 12:a")},
         {"a group left open", "{\\b fett", QStringLiteral("L|Arial 12 b:fett")},
         {"unknown font number and default size", "\\f7 x\\fs0 y\\par", QStringLiteral("L|Arial 12:xy")},

@@ -139,6 +139,58 @@ TEST(TextPaginator, LengthsFollowTheResolution)
     }
 }
 
+// A table row that does not fit on the rest of a page moves whole to the next one; rows of three
+// lines with alternating shading show as bands of equal height, none cut at a page's end.
+TEST(TextPaginator, TableRowsStayWholeOnTheirPages)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;"
+                     "\\red0\\green0\\blue255;}\\fs24 Kopf\\par";
+    for (int i = 1; i <= 60; ++i) {
+        const QByteArray colour = QByteArray::number(i % 2 ? 1 : 2);
+        rtf += "\\trowd\\trgaph100\\clcbpat" + colour + "\\cellx2000\\clcbpat" + colour + "\\cellx9000\\pard\\intbl " +
+               QByteArray::number(i) + "\\cell a\\line b\\line c\\cell\\row";
+    }
+    rtf += "\\pard Ende\\par}";
+    QTextDocument doc;
+    RtfReader::read(rtf, doc);
+    const TextPaginator pages(doc, kPage, kMargins);
+    ASSERT_GE(pages.pageCount(), 3);
+    int rows = 0;
+    int rowHeight = 0;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        const QList<QPair<int, int>> found = bands(render(pages, p), 700);
+        for (const auto &[top, height] : found) {
+            if (rowHeight == 0)
+                rowHeight = height;
+            EXPECT_NEAR(height, rowHeight, 1) << "page " << p << " row at " << top;
+            EXPECT_LE(top + height, 1169 - 50) << p;
+        }
+        if (p > 0 && !found.isEmpty()) {
+            EXPECT_EQ(found.first().first, 50) << "page " << p << " starts with a row";
+        }
+        rows += int(found.size());
+    }
+    EXPECT_EQ(rows, 60);
+    EXPECT_GT(rowHeight, 3 * 12);
+}
+
+// A row that begins left of the margin (\\trleft below 0, as Word writes it so that the cells' text
+// lines up with the paragraphs) is drawn there, not cut at the margin.
+TEST(TextPaginator, TablesReachIntoTheLeftMargin)
+{
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+                    "\\trowd\\trgaph360\\trleft-360\\clcbpat1\\cellx2880\\pard\\intbl x\\cell\\row\\pard y\\par}",
+                    doc);
+    const TextPaginator pages(doc, kPage, kMargins);
+    const QImage image = render(pages, 0);
+    int left = -1;
+    for (int x = 0; x < image.width() && left < 0; ++x)
+        if (image.pixelColor(x, 60) == Qt::red)
+            left = x;
+    EXPECT_NEAR(left, kMargins.left() - 25, 1) << "a quarter inch left of the margin";
+}
+
 TEST(TextPaginator, RefusesAPageWithoutRoomForText)
 {
     QTextDocument doc;

@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +69,38 @@ TEST(ReplaceInDocument, KeepsTheFormatsOfThePlaceholder)
         EXPECT_EQ(f.fontPointSize(), 15) << inserted.toStdString();
     }
     EXPECT_EQ(formatAt(int(text.indexOf(QStringLiteral("nach")))).fontWeight(), QFont::Normal);
+}
+
+// A placeholder in a table cell is replaced in that cell; its lines become paragraphs of the cell, and
+// the cells beside and below keep their texts.
+TEST(ReplaceInDocument, StaysInsideTableCells)
+{
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx2000\\cellx6000"
+                    "\\intbl Daten\\cell vor {\\b $liste} nach\\cell\\row\\trowd\\cellx2000\\cellx6000"
+                    "\\intbl unten\\cell $liste\\cell\\row\\pard Ende\\par}",
+                    doc);
+    EXPECT_EQ(ReplaceInDocument(doc, QStringLiteral("$LISTE"), QStringLiteral("Name:\tAnna\r\nAlter:\t5\rx")), 2);
+    QTextTable *table = nullptr;
+    for (QTextFrame *f : doc.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable *>(f);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 2);
+    ASSERT_EQ(table->columns(), 2);
+    const auto text = [table](int row, int column) {
+        QTextCursor c = table->cellAt(row, column).firstCursorPosition();
+        c.setPosition(table->cellAt(row, column).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return c.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('|'));
+    };
+    EXPECT_EQ(text(0, 0), QStringLiteral("Daten"));
+    EXPECT_EQ(text(0, 1), QStringLiteral("vor Name:\tAnna|Alter:\t5|x nach"));
+    EXPECT_EQ(text(1, 0), QStringLiteral("unten"));
+    EXPECT_EQ(text(1, 1), QStringLiteral("Name:\tAnna|Alter:\t5|x"));
+    EXPECT_EQ(doc.lastBlock().text(), QStringLiteral("Ende"));
+    // The replaced text keeps the placeholder's bold.
+    QTextCursor c = table->cellAt(0, 1).firstCursorPosition();
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 6);
+    EXPECT_EQ(c.charFormat().fontWeight(), QFont::Bold);
 }
 
 } // namespace

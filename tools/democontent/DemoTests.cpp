@@ -1,6 +1,7 @@
 #include "DemoTests.h"
 
 #include "ContentFiles.h"
+#include "DemoReport.h"
 
 #include <QStringList>
 
@@ -222,32 +223,6 @@ QByteArray licenseRtf()
                              "kurzen Test mit wenigen Bildern und gesprochenen S\\'e4tzen.\\par }\r\n");
 }
 
-// The report template: headings, the master data, the parts, the norm table and the results, each
-// list in columns set by tab stops (in twips from the left margin).
-QByteArray reportTemplateRtf()
-{
-    return QByteArrayLiteral(
-        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab709{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
-        "{\\colortbl ;\\red0\\green0\\blue0;\\red31\\green73\\blue125;\\red110\\green110\\blue110;}\r\n"
-        "\\uc1\\pard\\qc\\cf2\\b\\fs32 Bericht zum $testname\\par\r\n"
-        "\\pard\\qc\\sa240\\cf3\\b0\\fs16 Ruvo-Zunderfeld $version\\par\r\n"
-        "\\pard\\tx2880\\cf1\\fs20\\b Testdatum:\\b0\\tab $testdate\\par\r\n"
-        "\\pard\\sb240\\sa60\\cf2\\b\\fs24 Stammdaten\\par\r\n"
-        "\\pard\\tx2880\\cf1\\b0\\fs20 $stammdaten\\par\r\n"
-        "\\pard\\sb240\\sa60\\cf2\\b\\fs24 Testteile\\par\r\n"
-        "\\pard\\tx400\\sa60\\cf1\\b0\\fs20 $testteile\\par\r\n"
-        "\\pard\\sb240\\sa60\\cf2\\b\\fs24 Normierung $agerange\\par\r\n"
-        "\\pard\\tx3400\\tx5400\\tx7800\\cf1\\b\\fs20 Testteil\\tab f\\'f6rderbed\\'fcrftig\\tab "
-        "nicht f\\'f6rderbed\\'fcrftig\\tab gut\\par\r\n"
-        "\\pard\\tx3400\\tx5400\\tx7800\\b0 $normierung\\par\r\n"
-        "\\pard\\sb240\\sa60\\cf2\\b\\fs24 Ergebnis von $vorname\\par\r\n"
-        "\\pard\\tx3400\\tx4800\\tx6200\\cf1\\b\\fs20 Testteil\\tab bearbeitet\\tab Punkte\\tab "
-        "Bewertung\\par\r\n"
-        "\\pard\\tx3400\\tx4800\\tx6200\\b0 $ergebnis\\par\r\n"
-        "\\pard\\sb480\\cf3\\fs16 ** Das Alter in ganzen Monaten am Testtag bestimmt die Normierung.\\par\r\n"
-        "}\r\n");
-}
-
 } // namespace
 
 namespace DemoTests {
@@ -259,7 +234,7 @@ void writeDefinitions(const QString &configDir)
     ContentFiles::writeIni(configDir + QStringLiteral("WORTSCHATZ.ini"), vocabularyPart());
     ContentFiles::writeIni(configDir + QStringLiteral("VERSTEHEN.ini"), comprehensionPart());
     ContentFiles::write(configDir + QStringLiteral("lizenz.rtf"), licenseRtf());
-    ContentFiles::write(configDir + QStringLiteral("berichttemplate.rtf"), reportTemplateRtf());
+    ContentFiles::write(configDir + QStringLiteral("berichttemplate.rtf"), DemoReport::templateRtf());
 }
 
 QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir)

@@ -141,6 +141,9 @@ void ReportAction::CreateReport()
         for (const ReportReplacement &r : BuildReportTexts(m_dmod, tests, request))
             preview.ReplacePlaceholder(r.placeholder, r.text);
         wait.restore();
+        const QString notice = TemplateOmissionNotice(preview.templateOmissions());
+        if (!notice.isEmpty())
+            ShowInfo(notice);
         m_prompts->showPreview(preview);
     } catch (const std::exception &e) {
         wait.restore();

@@ -155,7 +155,7 @@ void TrtfPreview::LoadTemplate(const QString &entry)
     const QByteArray rtf = ctx().configFS->GetStream(entry);
     if (rtf.isEmpty())
         throw FileError(QStringLiteral("Die Vorlage \"%1\" fehlt im Konfigurationsarchiv.").arg(entry));
-    RtfReader::read(rtf, *m_document);
+    m_omissions = RtfReader::read(rtf, *m_document);
 }
 
 void TrtfPreview::ReplacePlaceholder(const QString &placeholder, const QString &text)

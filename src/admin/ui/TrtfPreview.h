@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/RtfReader.h"
 #include "platform/TextPaginator.h"
 
 #include <QDialog>
@@ -27,8 +28,10 @@ public:
     ~TrtfPreview() override;
 
     // Loads a rich-text entry of the configuration archive, replacing the document. Throws when the
-    // entry is missing or empty.
+    // entry is missing, empty or unreadable.
     void LoadTemplate(const QString &entry);
+    // What the loaded template holds that the preview does not show.
+    const RtfReader::Result &templateOmissions() const { return m_omissions; }
     // Replaces every occurrence of the placeholder (any case, also inside words) by the text.
     void ReplacePlaceholder(const QString &placeholder, const QString &text);
 
@@ -69,5 +72,6 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<TextPaginator> m_pages;
+    RtfReader::Result m_omissions;
     PrintDialog m_printDialog;
 };

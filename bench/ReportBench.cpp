@@ -1,0 +1,118 @@
+// The report preview's work on a three-page report: reading the template, laying it out for a 300 dpi
+// printer and painting every page as the preview shows it at page width (827 pixels wide). The template holds a
+// heading, a logo and a table of 100 rows. The counters give the time per page and its ratio to LibreOffice converting
+// the same file to PDF in one run (process start included; measured once, where soffice is installed); the aim is at
+// most 0.1.
+#include "platform/RtfReader.h"
+#include "platform/TextPaginator.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray reportRtf()
+{
+    QImage logo(240, 120, QImage::Format_RGB32);
+    logo.fill(QColor(0xff, 0x80, 0x00));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+                     "{\\colortbl;\\red0\\green0\\blue0;\\red221\\green230\\blue241;}\r\n"
+                     "\\pard{\\pict\\pngblip\\picwgoal2160\\pichgoal1080 " +
+                     png.toHex() + "}\\par\\pard\\sa120\\b\\fs32 Bericht zum Kurztest\\par\r\n";
+    const QByteArray cell = "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10"
+                            "\\clbrdrr\\brdrs\\brdrw10";
+    for (int i = 1; i <= 100; ++i) {
+        rtf += "\\trowd\\trgaph108\\trleft-108\\trpaddt30\\trpaddb30" + cell + (i % 2 ? "\\clcbpat2" : "") +
+               "\\cellx2500" + cell + "\\cellx6000" + cell + "\\cellx9500\\pard\\intbl\\b0\\fs20 " +
+               QByteArray::number(i) + ". Testteil\\cell Aufgaben zum Wortschatz\\cell " + QByteArray::number(i % 11) +
+               " von 10\\cell\\row\r\n";
+    }
+    return rtf + "\\pard Ende des Berichts\\par}";
+}
+
+const PageGeometry kPrinter{300, 300, QSize(2480, 3508), QMargins(100, 100, 100, 100)};
+const QMargins kMargins(270, 150, 150, 150);
+
+// LibreOffice's conversion of the file to PDF, started as a user would: milliseconds, -1 without it.
+double libreOfficeMs(const QByteArray &rtf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        return -1;
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("bericht.rtf")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size())
+        return -1;
+    f.close();
+    QProcess p;
+    QElapsedTimer timer;
+    timer.start();
+    p.start(QStringLiteral("soffice"),
+            {QStringLiteral("--headless"),
+             QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("p")),
+             QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), dir.path(),
+             f.fileName()});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void BM_ReportLayoutAndPaint(benchmark::State &state)
+{
+    const QByteArray rtf = reportRtf();
+    static const double libreOffice = libreOfficeMs(rtf);
+    const qreal scale = 827.0 / kPrinter.paper.width();
+    QImage page((QSizeF(kPrinter.paper) * scale).toSize(), QImage::Format_RGB32);
+    int pages = 0;
+    QElapsedTimer timer;
+    qint64 nanoseconds = 0;
+    for (auto _ : state) {
+        timer.start();
+        QTextDocument doc;
+        RtfReader::read(rtf, doc);
+        const TextPaginator paginator(doc, kPrinter, kMargins);
+        pages = paginator.pageCount();
+        for (int i = 0; i < pages; ++i) {
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            paginator.drawPage(painter, i);
+        }
+        nanoseconds += timer.nsecsElapsed();
+    }
+    const double perRun = double(nanoseconds) / 1e6 / double(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = perRun / std::max(1, pages);
+    if (libreOffice > 0) {
+        state.counters["libreoffice_ms"] = libreOffice;
+        state.counters["ratio"] = perRun / libreOffice;
+    }
+}
+BENCHMARK(BM_ReportLayoutAndPaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,170 @@
+// Our pages of RTF files that LibreOffice Writer wrote, compared with LibreOffice's own PDF of the same
+// files: the number of pages, the table's column lines and the logo's size. Both are rendered at 100
+// dots per inch on A4 with the margins of the report (the fixtures' pages have the same). The pages are
+// saved in the build folder (screenshots/) for a person to compare.
+#include "LibreOffice.h"
+#include "TestSupport.h"
+#include "platform/RtfReader.h"
+#include "platform/TextPaginator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+const PageGeometry kPage{100, 100, QSize(827, 1169), QMargins()};
+const QMargins kMargins(90, 50, 50, 50);
+
+bool dark(QColor c)
+{
+    return c.lightness() < 110 && c.saturation() < 60;
+}
+
+bool orange(QColor c)
+{
+    return c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 80;
+}
+
+// The x positions (centres) of vertical lines at least minLength dots long.
+QList<int> verticalLines(const QImage &page, int minLength = 30)
+{
+    QList<int> columns;
+    for (int x = 0; x < page.width(); ++x) {
+        int run = 0;
+        int longest = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            run = dark(page.pixelColor(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= minLength)
+            columns << x;
+    }
+    QList<int> lines;
+    for (int i = 0; i < columns.size();) {
+        int j = i;
+        while (j + 1 < columns.size() && columns[j + 1] == columns[j] + 1)
+            ++j;
+        lines << (columns[i] + columns[j]) / 2;
+        i = j + 1;
+    }
+    return lines;
+}
+
+QRect orangeBox(const QImage &page)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (orange(page.pixelColor(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class RtfAgainstLibreOffice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!LibreOffice::available() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            GTEST_SKIP() << "soffice or pdftoppm is not installed";
+    }
+
+    static QString fixture(const char *name) { return QStringLiteral(ZF_RTF_FIXTURES "/") + QLatin1String(name); }
+
+    QList<QImage> ours(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        RtfReader::read(f.readAll(), doc);
+        const TextPaginator pages(doc, kPage, kMargins);
+        QList<QImage> images;
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            QImage image(kPage.paper, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            pages.drawPage(painter, i);
+            painter.end();
+            images << image;
+        }
+        save(images, QFileInfo(file).completeBaseName() + QStringLiteral("-ours"));
+        return images;
+    }
+
+    QList<QImage> libreOffice(const QString &file)
+    {
+        const QString pdf = LibreOffice::convert(file, QStringLiteral("pdf"), dir.path());
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf,
+                                             dir.file(QStringLiteral("page"))});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        QList<QImage> images;
+        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+        for (const QString &f : files)
+            images << QImage(dir.file(f)).convertToFormat(QImage::Format_RGB32);
+        save(images, QFileInfo(file).completeBaseName() + QStringLiteral("-libreoffice"));
+        return images;
+    }
+
+    static void save(const QList<QImage> &images, const QString &name)
+    {
+        const QString out = testBinaryDir() + QStringLiteral("/screenshots");
+        QDir().mkpath(out);
+        for (int i = 0; i < images.size(); ++i)
+            images[i].save(QStringLiteral("%1/rtf-%2-%3.png").arg(out, name).arg(i + 1));
+    }
+
+    ScratchDir dir;
+};
+
+TEST_F(RtfAgainstLibreOffice, ReportTemplateColumnsAndLogo)
+{
+    const QList<QImage> mine = ours(fixture("report.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("report.rtf"));
+    ASSERT_EQ(mine.size(), theirs.size());
+    ASSERT_EQ(mine.size(), 1);
+    ASSERT_EQ(theirs.first().width(), kPage.paper.width());
+
+    const QList<int> ourLines = verticalLines(mine.first());
+    const QList<int> theirLines = verticalLines(theirs.first());
+    // The table's four edges: the outer ones and those after 4 and 9 cm.
+    ASSERT_EQ(theirLines.size(), 4) << "LibreOffice's lines";
+    ASSERT_EQ(ourLines.size(), theirLines.size());
+    for (int i = 0; i < ourLines.size(); ++i)
+        EXPECT_NEAR(ourLines[i], theirLines[i], kPage.paper.width() * 0.02) << i;
+    EXPECT_NEAR(ourLines[1] - ourLines[0], 4 / 2.54 * 100, 3);
+
+    const QRect ourLogo = orangeBox(mine.first());
+    const QRect theirLogo = orangeBox(theirs.first());
+    ASSERT_FALSE(theirLogo.isEmpty());
+    ASSERT_FALSE(ourLogo.isEmpty()) << "the logo is drawn";
+    EXPECT_NEAR(ourLogo.width(), theirLogo.width(), 3);
+    EXPECT_NEAR(ourLogo.height(), theirLogo.height(), 3);
+    EXPECT_NEAR(ourLogo.width(), 4 / 2.54 * 100, 3);
+    EXPECT_NEAR(ourLogo.left(), theirLogo.left(), kPage.paper.width() * 0.02);
+}
+
+TEST_F(RtfAgainstLibreOffice, LongTableTakesAsManyPages)
+{
+    const QList<QImage> mine = ours(fixture("longtable.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("longtable.rtf"));
+    ASSERT_GE(theirs.size(), 2);
+    EXPECT_EQ(mine.size(), theirs.size());
+    for (int i = 0; i < std::min(mine.size(), theirs.size()); ++i) {
+        const QList<int> ourLines = verticalLines(mine[i]);
+        const QList<int> theirLines = verticalLines(theirs[i]);
+        ASSERT_EQ(ourLines.size(), 3) << "page " << i;
+        ASSERT_EQ(ourLines.size(), theirLines.size()) << "page " << i;
+        for (int j = 0; j < ourLines.size(); ++j)
+            EXPECT_NEAR(ourLines[j], theirLines[j], kPage.paper.width() * 0.02) << "page " << i << " line " << j;
+    }
+}
+
+} // namespace
