@@ -172,7 +172,8 @@ TEST(WorkbookReader, FilesThatAreNoWorkbook)
         {"leer.xlsx", QByteArray(), false, "keine Excel-Arbeitsmappe"},
         {"kaputt.xls", compound, false, "keine lesbare Excel-Arbeitsmappe"},
         {"ohne.xlsx", "x", true, "workbook.xml fehlt"},
-        {"xml.xlsx", brokenXml, true, "keine lesbare Excel-Arbeitsmappe"},
+        {"xml.xlsx", brokenXml, true, "der Teil xl/workbook.xml bricht mitten im Text ab"},
+        {"falsch.xlsx", "<workbook>\n</sheet>", true, "der Teil xl/workbook.xml ist kein gültiges XML (Zeile 2)"},
     };
     for (const Case &c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.name));

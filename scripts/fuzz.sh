@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz and
+# runs each for the given number of seconds (default 60), at most FUZZ_JOBS (default 4) at a time.
+#   ./scripts/fuzz.sh [seconds] [target ...]
+# Seeds are written by the project's own tools into build/fuzz/seeds; what a fuzzer adds goes into
+# build/fuzz/corpus/<target>. A finding stays in build/fuzz/findings/<target>/ and fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+shift || true
+./scripts/install-deps.sh --fuzz
+
+build=build/fuzz
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZF_FUZZ=ON \
+    -DZF_SANITIZE=ON -DZF_BUILD_TESTS=OFF -DZF_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+cmake --build "$build" --target zf_fuzzers -j"${FUZZ_BUILD_JOBS:-4}"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    targets=(zip content ini testdef rtf xls xlsx biff8 swf cp1252 jpeg ogg)
+fi
+
+seeds=$build/seeds
+if [ ! -d "$seeds" ]; then
+    "$build/fuzz/zf_fuzz_seeds" "$seeds.new"
+    # LibreOffice's own XLS and XLSX of our workbook, where it is installed.
+    if command -v soffice >/dev/null; then
+        lo=$(mktemp -d)
+        cp "$seeds.new/xls/ours.xls" "$lo/libreoffice.xls"
+        (cd "$lo" && timeout 120 soffice -env:UserInstallation=file://$lo/profile --headless \
+            --convert-to xlsx libreoffice.xls >/dev/null 2>&1 &&
+            timeout 120 soffice -env:UserInstallation=file://$lo/profile --headless \
+                --convert-to xls:"MS Excel 97" --outdir out libreoffice.xlsx >/dev/null 2>&1) || true
+        [ -f "$lo/libreoffice.xlsx" ] && cp "$lo/libreoffice.xlsx" "$seeds.new/xlsx/"
+        [ -f "$lo/out/libreoffice.xls" ] && cp "$lo/out/libreoffice.xls" "$seeds.new/xls/"
+        rm -rf "$lo"
+    fi
+    mv "$seeds.new" "$seeds"
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+pids=()
+failed=0
+wait_one() {
+    if ! wait -n; then failed=1; fi
+}
+for t in "${targets[@]}"; do
+    corpus=$build/corpus/$t findings=$build/findings/$t
+    mkdir -p "$corpus" "$findings"
+    while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_JOBS:-4}" ]; do wait_one; done
+    (
+        set +e
+        nice "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=20 \
+            -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
+            >"$build/fuzz-$t.log" 2>&1
+        status=$?
+        execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo 0)
+        if [ $status -eq 0 ]; then
+            echo "fuzz_$t: no finding in ${seconds} s (${execs} inputs)"
+        else
+            echo "fuzz_$t: FINDING, see $build/fuzz-$t.log and $findings/"
+        fi
+        exit $status
+    ) &
+done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait_one; done
+exit $failed
