@@ -11,12 +11,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char **environ;
 
 namespace {
 
@@ -109,20 +105,27 @@ double secondsToRead(const QString &path)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Peak resident size, in MB, of a fresh process of this program that reads the file and ends.
+// Peak resident size, in MB, of a fresh process of this program that reads the file and ends. The
+// process tells its own high-water mark (its rusage would start from this process's size).
 double peakMbOfReading(const QString &path)
 {
-    const QByteArray file = QFile::encodeName(path);
-    char flag[] = "--read-workbook";
-    char *argv[] = {const_cast<char *>(g_self), flag, const_cast<char *>(file.constData()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, g_self, nullptr, nullptr, argv, environ) != 0)
+    QProcess reader;
+    reader.start(QString::fromLocal8Bit(g_self), {QStringLiteral("--read-workbook"), path});
+    if (!reader.waitForFinished(300000) || reader.exitCode() != 0)
         return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return reader.readAllStandardOutput().trimmed().toDouble() / 1024;
+}
+
+// VmHWM of /proc/self/status, in kB.
+qint64 highWaterKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return -1;
-    return double(usage.ru_maxrss) / 1024;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 void BM_MasterDataXlsAgainstXlsx(benchmark::State &state)
@@ -163,13 +166,15 @@ int main(int argc, char **argv)
     g_self = argv[0];
     if (argc == 3 && std::strcmp(argv[1], "--read-workbook") == 0) {
         QCoreApplication app(argc, argv);
-        if (argv[2][0] == '\0')
-            return 0; // the process alone, for comparison
         try {
-            return readAll(QFile::decodeName(argv[2])) > 0 ? 0 : 1;
+            // An empty name: the process alone, for comparison.
+            if (argv[2][0] != '\0' && readAll(QFile::decodeName(argv[2])) == 0)
+                return 1;
         } catch (const WorkbookError &) {
             return 1;
         }
+        std::printf("%lld\n", static_cast<long long>(highWaterKb()));
+        return 0;
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -5,23 +5,27 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdlib>
-#include <memory>
 #include <unistd.h>
 
 namespace Fuzz {
 
 void initApplication(int *argc, char ***argv, bool gui)
 {
-    static std::unique_ptr<QCoreApplication> app;
+    static QCoreApplication *app = nullptr;
     if (app)
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The readers log nothing worth reading here; libFuzzer's own output stays readable.
     qputenv("QT_LOGGING_RULES", "*=false");
+    // The application lives as long as the process and is never destroyed: libFuzzer ends with exit(),
+    // and Qt's teardown from an exit handler crashes.
+    static int appArgc = 1;
+    static char *appArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
     if (gui)
-        app = std::make_unique<QGuiApplication>(*argc, *argv);
+        app = new QGuiApplication(appArgc, appArgv);
     else
-        app = std::make_unique<QCoreApplication>(*argc, *argv);
+        app = new QCoreApplication(appArgc, appArgv);
 }
 
 QString writeInput(const uint8_t *data, size_t size, const char *suffix)

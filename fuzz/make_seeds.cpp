@@ -1,7 +1,7 @@
 // Writes the seed corpus of every fuzz target with the project's own writers:
 //   zf_fuzz_seeds <folder>   (one subfolder per target; the folder must not exist yet)
-// The INI, test definition and RTF seeds come from the demo content; pictures, sounds, clips, archives
-// and workbooks from the content tools and our writers, kept small so that the fuzzers stay fast.
+// The INI, test definition and RTF seeds, two pictures and a sound come from the demo content; clips,
+// archives and workbooks from the content tools and our writers, kept small so that the fuzzers stay fast.
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "DemoContent.h"
@@ -139,7 +139,6 @@ void writeSeeds(const QByteArray &password)
     seedsFrom(config, QStringLiteral("*.rtf"), "rtf", 4);
     seedsFrom(media, QStringLiteral("*.jpg"), "jpeg", 2);
     seedsFrom(media, QStringLiteral("*.ogg"), "ogg", 1);
-    seedsFrom(demo, QStringLiteral("*.swf"), "swf", 2);
 
     const QByteArray jpeg = encodeJpeg(picture(16, QImage::Format_RGB32));
     seed("jpeg", QStringLiteral("colour.jpg"), jpeg);
@@ -173,10 +172,11 @@ void writeSeeds(const QByteArray &password)
     seed("biff8", QStringLiteral("ours.bin"), wb.workbookStream());
     seed("xlsx", QStringLiteral("small.xlsx"), xlsx());
 
-    for (const QString &s :
-         {QStringLiteral("Weiß–Schmidt"), QStringLiteral("Fuß–Weg, Ä§ “x” 3°"), QStringLiteral("Łukasz Ayşe €")}) {
-        seed("cp1252", QStringLiteral("%1.cp1252").arg(qHash(s)), Cp1252::encode(s));
-        seed("cp1252", QStringLiteral("%1.utf8").arg(qHash(s)), s.toUtf8());
+    const QStringList texts = {QStringLiteral("Weiß–Schmidt"), QStringLiteral("Fuß–Weg, Ä§ “x” 3°"),
+                               QStringLiteral("Łukasz Ayşe €")};
+    for (int i = 0; i < texts.size(); ++i) {
+        seed("cp1252", QStringLiteral("text%1.cp1252").arg(i + 1), Cp1252::encode(texts[i]));
+        seed("cp1252", QStringLiteral("text%1.utf8").arg(i + 1), texts[i].toUtf8());
     }
 }
 

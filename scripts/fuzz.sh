@@ -40,24 +40,29 @@ if [ ! -d "$seeds" ]; then
     mv "$seeds.new" "$seeds"
 fi
 
+# The targets that read files write their input to a scratch file of their own here.
+export TMPDIR=$PWD/$build/tmp
+mkdir -p "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 pids=()
-failed=0
-wait_one() {
-    if ! wait -n; then failed=1; fi
+running() {
+    local n=0 p
+    for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && n=$((n + 1)); done
+    echo $n
 }
 for t in "${targets[@]}"; do
     corpus=$build/corpus/$t findings=$build/findings/$t
     mkdir -p "$corpus" "$findings"
-    while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_JOBS:-4}" ]; do wait_one; done
+    while [ "$(running)" -ge "${FUZZ_JOBS:-4}" ]; do sleep 1; done
     (
         set +e
         nice "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=20 \
             -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
             >"$build/fuzz-$t.log" 2>&1
         status=$?
-        execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo 0)
+        execs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo 0)
         if [ $status -eq 0 ]; then
             echo "fuzz_$t: no finding in ${seconds} s (${execs} inputs)"
         else
@@ -65,6 +70,8 @@ for t in "${targets[@]}"; do
         fi
         exit $status
     ) &
+    pids+=($!)
 done
-while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait_one; done
+failed=0
+for p in "${pids[@]}"; do wait "$p" || failed=1; done
 exit $failed

@@ -114,7 +114,8 @@ std::unique_ptr<WorkbookReader> openXls(const QString &path)
         throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
                                 .arg(path)
                                 .arg(kMaxFileSize / (1024 * 1024)));
-    const QByteArray bytes = file.read(kMaxFileSize);
+    // Reads the size checked above (a buffer of the cap would be allocated whole).
+    const QByteArray bytes = file.read(file.size());
     if (bytes.size() != file.size())
         throw WorkbookError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
     return std::make_unique<XlsReader>(path, workbookStream(path, bytes));

@@ -72,9 +72,11 @@ QString resolveTarget(const QString &folder, const QString &target)
     QStringList parts;
     const QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
     for (const QString &p : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
-            parts.removeLast();
-        else if (p != QLatin1String("."))
+        if (p == QLatin1String("..")) {
+            // Above the top stays at the top.
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (p != QLatin1String("."))
             parts << p;
     }
     return parts.join(QLatin1Char('/'));
