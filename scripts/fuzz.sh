@@ -2,6 +2,8 @@
 # Builds the fuzz targets with clang, AddressSanitizer and UndefinedBehaviorSanitizer in build/fuzz and
 # runs each for the given number of seconds (default 60), at most FUZZ_JOBS (default 4) at a time.
 #   ./scripts/fuzz.sh [seconds] [target ...]
+# A target stops at its first finding; with FUZZ_KEEP_GOING=1 it runs its whole time in libFuzzer's fork
+# mode and collects every finding.
 # Seeds are written by the project's own tools into build/fuzz/seeds; what a fuzzer adds goes into
 # build/fuzz/corpus/<target>. A finding stays in build/fuzz/findings/<target>/ and fails the script.
 set -euo pipefail
@@ -46,6 +48,8 @@ mkdir -p "$TMPDIR"
 trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+keep_going=()
+[ "${FUZZ_KEEP_GOING:-0}" = 1 ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
 pids=()
 running() {
     local n=0 p
@@ -59,14 +63,15 @@ for t in "${targets[@]}"; do
     (
         set +e
         nice "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=20 \
-            -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 \
+            -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 "${keep_going[@]}" \
             >"$build/fuzz-$t.log" 2>&1
         status=$?
-        execs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo 0)
+        [ -n "$(ls -A "$findings")" ] && status=1
+        execs=$(grep -aoE '^#[0-9]+' "$build/fuzz-$t.log" | tail -1 | tr -d '#')
         if [ $status -eq 0 ]; then
             echo "fuzz_$t: no finding in ${seconds} s (${execs} inputs)"
         else
-            echo "fuzz_$t: FINDING, see $build/fuzz-$t.log and $findings/"
+            echo "fuzz_$t: FINDING, see $build/fuzz-$t.log and $findings/ ($(ls "$findings" | tr '\n' ' '))"
         fi
         exit $status
     ) &

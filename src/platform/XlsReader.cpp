@@ -9,6 +9,17 @@
 #include <gsf/gsf-utils.h>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZF_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZF_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef ZF_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Far above any master-data workbook; a larger file is refused before it is read.
@@ -43,7 +54,15 @@ QByteArray workbookStream(const QString &path, const QByteArray &file)
     GsfPtr<GsfInput> input(
         gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), gsf_off_t(file.size()), FALSE));
     GError *error = nullptr;
-    GsfPtr<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
+    GsfPtr<GsfInfile> ole;
+    {
+#ifdef ZF_LEAK_CHECKER
+        // libgsf 1.14.50 leaks a directory entry (about 100 bytes) when it gives up on a damaged
+        // compound file; the sanitizer build does not count that library's leak as ours.
+        __lsan::ScopedDisabler libgsfLeaks;
+#endif
+        ole.reset(gsf_infile_msole_new(input.get(), &error));
+    }
     if (error)
         g_error_free(error);
     if (!ole)
