@@ -71,7 +71,7 @@ for t in "${targets[@]}"; do
         if [ $status -eq 0 ]; then
             echo "fuzz_$t: no finding in ${seconds} s (${execs} inputs)"
         else
-            echo "fuzz_$t: FINDING, see $build/fuzz-$t.log and $findings/ ($(ls "$findings" | tr '\n' ' '))"
+            echo "fuzz_$t: FINDING, see $build/fuzz-$t.log and $findings/ ($(ls "$findings" | wc -l) inputs)"
         fi
         exit $status
     ) &
