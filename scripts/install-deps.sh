@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo content need.
-# Safe to run again: it only calls apt-get when something is missing.
+# Installs the Debian packages the build, the tests and the demo content need; with --fuzz also clang
+# and libFuzzer (scripts/fuzz.sh). Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
@@ -15,9 +15,12 @@ packages=(
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
     libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35 openbox x11-utils xdotool
-    libgsf-1-dev libfreexl-dev libreoffice-calc libreoffice-writer poppler-utils
+    libgsf-1-dev libreoffice-calc libreoffice-writer poppler-utils
     fonts-liberation2
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

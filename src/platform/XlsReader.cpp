@@ -1,143 +1,141 @@
 #include "XlsReader.h"
 
+#include "XlsBiff8Reader.h"
+
 #include <QFile>
-#include <QStringList>
-#include <freexl.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-utils.h>
+#include <mutex>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZF_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZF_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef ZF_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
-QString freexlReason(int code)
+// Far above any master-data workbook; a larger file is refused before it is read.
+constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+
+[[noreturn]] void unreadable(const QString &path, const QString &reason)
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("die Datei ist nicht lesbar");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("zu wenig Speicher");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("sie enthält keine Arbeitsmappe");
-    case FREEXL_CRAFTED_FILE:
-        return QStringLiteral("die Datei ist schwer beschädigt");
-    default:
-        return QStringLiteral("Formatfehler %1").arg(code);
-    }
+    throw WorkbookError(QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (%2).").arg(path, reason));
 }
 
-// freexl hands dates as ISO texts: "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" or "HH:MM:SS".
-CellValue dateCell(unsigned char type, const char *text)
+struct GObjectUnref
 {
-    const QString s = QString::fromUtf8(text);
-    QDateTime dt;
-    switch (type) {
-    case FREEXL_CELL_DATE:
-        dt = QDateTime(QDate::fromString(s, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-        break;
-    case FREEXL_CELL_DATETIME:
-        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        break;
-    default:
-        // A time alone stands on day 0 of the spreadsheet's day count.
-        dt = QDateTime(QDate(1899, 12, 30), QTime::fromString(s, QStringLiteral("HH:mm:ss")));
-        break;
+    void operator()(void *object) const
+    {
+        if (object)
+            g_object_unref(object);
     }
-    return dt.isValid() ? CellValue::ofDate(dt) : CellValue::ofText(s);
+};
+template <typename T> using GsfPtr = std::unique_ptr<T, GObjectUnref>;
+
+// The "Workbook" stream of the compound file (any case of its name, as some writers spell it).
+QByteArray workbookStream(const QString &path, const QByteArray &file)
+{
+    static std::once_flag gsfInit;
+    std::call_once(gsfInit, [] {
+        gsf_init();
+        // libgsf logs what it finds wrong in a damaged file; the reader's own German error says it.
+        g_log_set_handler(
+            "libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+            [](const gchar *, GLogLevelFlags, const gchar *, gpointer) {}, nullptr);
+    });
+    GsfPtr<GsfInput> input(
+        gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), gsf_off_t(file.size()), FALSE));
+    GError *error = nullptr;
+    GsfPtr<GsfInfile> ole;
+    {
+#ifdef ZF_LEAK_CHECKER
+        // libgsf 1.14.50 leaks a directory entry (about 100 bytes) when it gives up on a damaged
+        // compound file; the sanitizer build does not count that library's leak as ours.
+        __lsan::ScopedDisabler libgsfLeaks;
+#endif
+        ole.reset(gsf_infile_msole_new(input.get(), &error));
+    }
+    if (error)
+        g_error_free(error);
+    if (!ole)
+        unreadable(path, QStringLiteral("der Dateiaufbau ist beschädigt"));
+    GsfPtr<GsfInput> stream;
+    const int children = gsf_infile_num_children(ole.get());
+    for (int i = 0; i < children && !stream; ++i) {
+        const char *name = gsf_infile_name_by_index(ole.get(), i);
+        const QString childName = QString::fromUtf8(name ? name : "");
+        if (childName.compare(QStringLiteral("Workbook"), Qt::CaseInsensitive) == 0)
+            stream.reset(gsf_infile_child_by_index(ole.get(), i));
+        else if (childName.compare(QStringLiteral("Book"), Qt::CaseInsensitive) == 0)
+            unreadable(path, QStringLiteral("sie ist in einem alten Excel-Format gespeichert; bitte als Excel "
+                                            "97-2003 oder XLSX speichern"));
+    }
+    if (!stream)
+        unreadable(path, QStringLiteral("sie enthält keine Arbeitsmappe"));
+    const gsf_off_t size = gsf_input_size(stream.get());
+    // The compound file cannot hold a stream larger than itself; a header saying so is damaged.
+    if (size < 0 || size > gsf_off_t(file.size()))
+        unreadable(path, QStringLiteral("der Dateiaufbau ist beschädigt"));
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (size > 0 && !gsf_input_read(stream.get(), size_t(size), reinterpret_cast<guint8 *>(bytes.data())))
+        unreadable(path, QStringLiteral("der Dateiaufbau ist beschädigt"));
+    return bytes;
 }
 
 class XlsReader final : public WorkbookReader
 {
 public:
-    explicit XlsReader(const QString &path) : m_path(path)
+    XlsReader(const QString &path, QByteArray stream) : m_path(path)
     {
-        const int rc = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-        // freexl has been seen to report success without a handle for strings spread over more than
-        // two records.
-        if (rc != FREEXL_OK || !m_handle) {
-            // freexl wants its handle closed also after a failed open.
-            if (m_handle)
-                freexl_close(m_handle);
-            m_handle = nullptr;
-            fail(rc == FREEXL_OK ? FREEXL_BIFF_INVALID_SST : rc);
-        }
-        unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            count = 0;
-        for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, static_cast<unsigned short>(i), &name) != FREEXL_OK)
-                name = nullptr;
-            m_names << (name ? QString::fromUtf8(name) : QString());
+        try {
+            m_reader = std::make_unique<Biff8Reader>(std::move(stream));
+        } catch (const Biff8Error &e) {
+            unreadable(m_path, e.message());
         }
     }
 
-    ~XlsReader() override
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-
-    XlsReader(const XlsReader &) = delete;
-    XlsReader &operator=(const XlsReader &) = delete;
-
-    int sheetCount() const override { return int(m_names.size()); }
-    QString sheetName(int index) const override { return m_names.value(index); }
+    int sheetCount() const override { return m_reader->sheetCount(); }
+    QString sheetName(int index) const override { return m_reader->sheetName(index); }
 
     Worksheet sheet(int index) override
     {
         if (index < 0 || index >= sheetCount())
             throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 hat kein Blatt %2.").arg(m_path).arg(index + 1));
-        Worksheet sheet(m_names[index]);
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        int rc = freexl_select_active_worksheet(m_handle, static_cast<unsigned short>(index));
-        if (rc == FREEXL_OK)
-            rc = freexl_worksheet_dimensions(m_handle, &rows, &columns);
-        if (rc != FREEXL_OK)
-            fail(rc);
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue v;
-                // A cell that cannot be read counts as empty.
-                if (freexl_get_cell_value(m_handle, r, c, &v) != FREEXL_OK)
-                    continue;
-                sheet.setCell(int(r) + 1, int(c) + 1, toCell(v));
-            }
+        try {
+            return m_reader->sheet(index);
+        } catch (const Biff8Error &e) {
+            unreadable(m_path, e.message());
         }
-        return sheet;
     }
 
 private:
-    [[noreturn]] void fail(int code) const
-    {
-        throw WorkbookError(
-            QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (%2).").arg(m_path, freexlReason(code)));
-    }
-
-    static CellValue toCell(const FreeXL_CellValue &v)
-    {
-        switch (v.type) {
-        case FREEXL_CELL_INT:
-            return CellValue::ofNumber(v.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return CellValue::ofNumber(v.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return CellValue::ofText(QString::fromUtf8(v.value.text_value));
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            return dateCell(v.type, v.value.text_value);
-        default:
-            return CellValue();
-        }
-    }
-
     QString m_path;
-    const void *m_handle = nullptr;
-    QStringList m_names;
+    std::unique_ptr<Biff8Reader> m_reader;
 };
 
 } // namespace
 
 std::unique_ptr<WorkbookReader> openXls(const QString &path)
 {
-    return std::make_unique<XlsReader>(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw WorkbookError(
+            QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
+    if (file.size() > kMaxFileSize)
+        throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
+                                .arg(path)
+                                .arg(kMaxFileSize / (1024 * 1024)));
+    // Reads the size checked above (a buffer of the cap would be allocated whole).
+    const QByteArray bytes = file.read(file.size());
+    if (bytes.size() != file.size())
+        throw WorkbookError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    return std::make_unique<XlsReader>(path, workbookStream(path, bytes));
 }

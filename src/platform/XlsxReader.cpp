@@ -1,13 +1,12 @@
 #include "XlsxReader.h"
 
+#include "platform/WorkbookDates.h"
 #include "platform/ZipArchive.h"
 
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
-#include <cmath>
 
 namespace {
 
@@ -29,41 +28,6 @@ std::pair<int, int> parseCellRef(QStringView ref)
     if (i == 0 || !ok || row < 1 || row > kMaxRow)
         return {0, 0};
     return {row, int(column)};
-}
-
-// The number formats that show a date or a time: the built-in ones and every custom code with a date
-// or time part outside quoted text, escapes and colour or condition brackets.
-bool isDateFormat(int id, const QString &code)
-{
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
-        return true;
-    if (code.isEmpty())
-        return false;
-    static const QRegularExpression noise(QStringLiteral(R"("[^"]*"|\\.|_.|\*.|\[(?![hms]+\])[^\]]*\])"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    QString bare = code;
-    bare.remove(noise);
-    static const QRegularExpression datePart(QStringLiteral("[dmyhs]"), QRegularExpression::CaseInsensitiveOption);
-    return bare.contains(datePart);
-}
-
-// A serial day number of the workbook's date system as a date and time.
-QDateTime fromSerial(double serial, bool date1904)
-{
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466)
-        return QDateTime();
-    double days = std::floor(serial);
-    qint64 ms = std::llround((serial - days) * 86400000.0);
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        days += 1;
-    }
-    // The 1900 system counts a 29 February 1900 that never was: serials before it are one day later.
-    if (date1904)
-        days += 1462;
-    else if (days >= 1 && days < 61)
-        days += 1;
-    return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime::fromMSecsSinceStartOfDay(int(ms)));
 }
 
 // The text of an element, read up to its end: the <t> elements inside it, phonetic runs left out.
@@ -108,9 +72,11 @@ QString resolveTarget(const QString &folder, const QString &target)
     QStringList parts;
     const QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
     for (const QString &p : joined.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String(".."))
-            parts.removeLast();
-        else if (p != QLatin1String("."))
+        if (p == QLatin1String("..")) {
+            // Above the top stays at the top.
+            if (!parts.isEmpty())
+                parts.removeLast();
+        } else if (p != QLatin1String("."))
             parts << p;
     }
     return parts.join(QLatin1Char('/'));
@@ -206,7 +172,11 @@ private:
     void checkXml(const QXmlStreamReader &xml, const QString &partName) const
     {
         if (xml.hasError())
-            fail(partName + QStringLiteral(": ") + xml.errorString());
+            fail(xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+                     ? QStringLiteral("der Teil %1 bricht mitten im Text ab").arg(partName)
+                     : QStringLiteral("der Teil %1 ist kein gültiges XML (Zeile %2)")
+                           .arg(partName)
+                           .arg(xml.lineNumber()));
     }
 
     QByteArray part(const QString &name, bool required) const
@@ -214,7 +184,7 @@ private:
         const qsizetype index = m_zip->find(name);
         if (index < 0) {
             if (required)
-                fail(QStringLiteral("%1 fehlt").arg(name));
+                fail(QStringLiteral("der Teil %1 fehlt").arg(name));
             return QByteArray();
         }
         try {
@@ -270,7 +240,7 @@ private:
                         id = attr.value().toString();
                 const auto rel = rels.constFind(id);
                 if (rel == rels.constEnd())
-                    fail(QStringLiteral("Blatt %1 ohne Inhalt").arg(a.value(QLatin1String("name"))));
+                    fail(QStringLiteral("das Blatt %1 hat keinen Inhalt").arg(a.value(QLatin1String("name"))));
                 m_sheets.append({a.value(QLatin1String("name")).toString(), rel->target});
             }
         }

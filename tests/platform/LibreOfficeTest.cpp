@@ -98,28 +98,66 @@ TEST_F(LibreOfficeCheck, ReadsOurCellsAndFormats)
     EXPECT_EQ(formats.outlineLevel(2, 20), 0);
 }
 
-// The fixtures of the XLSX tests open in LibreOffice, and the XLS it writes from them reads through
-// libfreexl with dates as dates.
-TEST_F(LibreOfficeCheck, DatesOfItsXlsReadThroughFreexl)
+// What LibreOffice writes as XLS reads through our XLS reader: dates as dates, formulas as their last
+// results, thousands of shared strings spread over continuation records, every sheet.
+TEST_F(LibreOfficeCheck, ItsXlsReadsWithDatesFormulasAndManyStrings)
 {
     const QString xlsx = dir.file(QStringLiteral("fixture.xlsx"));
-    XlsxBuilder()
-        .sheet(QStringLiteral("Kinder"))
+    XlsxBuilder b;
+    b.sheet(QStringLiteral("Kinder"))
         .text(QStringLiteral("A1"), QStringLiteral("GEB"))
         .date(QStringLiteral("A2"), 39879)
         .date(QStringLiteral("A3"), 39879.75, QStringLiteral("dd.mm.yyyy hh:mm:ss"))
         .number(QStringLiteral("A4"), 2.5)
         .inlineText(QStringLiteral("A5"), QStringLiteral("Süd"))
-        .save(xlsx);
+        .number(QStringLiteral("A6"), 123456789)
+        .number(QStringLiteral("A7"), -0.01)
+        .boolean(QStringLiteral("A8"), true);
+    QStringList names;
+    for (int i = 0; i < 3000; ++i) {
+        names << QStringLiteral("Kind %1 ").arg(i) + QString(i % 41, QLatin1Char('y')) +
+                     (i % 4 == 0 ? QStringLiteral(" Łukasz") : QString());
+        b.text(QStringLiteral("C%1").arg(i + 1), names.last());
+    }
+    b.rawSheet(QStringLiteral("Formeln"),
+               QStringLiteral("<row r=\"1\"><c r=\"A1\"><f>1+2</f><v>3</v></c>"
+                              "<c r=\"B1\" t=\"str\"><f>\"Wei\"&amp;\"ß\"</f><v>Weiß</v></c>"
+                              "<c r=\"C1\" t=\"b\"><f>1=1</f><v>1</v></c>"
+                              "<c r=\"D1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                              "<c r=\"E1\" t=\"str\"><f>REPT(\"ab\",3000)</f><v>x</v></c>"
+                              "<c r=\"F1\"><f>A1*1000000.5</f><v>3000001.5</v></c></row>"
+                              "<row r=\"3\"><c r=\"B3\" t=\"str\"><f>\"\"</f><v></v></c></row>"));
+    b.save(xlsx);
     const QString xls = LibreOffice::convert(xlsx, QStringLiteral("xls"), dir.path());
 
-    const Worksheet sheet = openWorkbook(xls)->sheet(0);
+    const auto reader = openWorkbook(xls);
+    ASSERT_EQ(reader->sheetCount(), 2);
+    EXPECT_EQ(reader->sheetName(1), QStringLiteral("Formeln"));
+    const Worksheet sheet = reader->sheet(0);
     EXPECT_EQ(sheet.cell(1, 1).text, QStringLiteral("GEB"));
     EXPECT_EQ(sheet.cell(2, 1).type, CellValue::Type::Date);
     EXPECT_EQ(sheet.cell(2, 1).toText(), QStringLiteral("07.03.2009"));
     EXPECT_EQ(sheet.cell(3, 1).toText(), QStringLiteral("07.03.2009 18:00:00"));
     EXPECT_EQ(sheet.cell(4, 1).toText(), QStringLiteral("2,5"));
     EXPECT_EQ(sheet.cell(5, 1).text, QStringLiteral("Süd"));
+    EXPECT_EQ(sheet.cell(6, 1).toText(), QStringLiteral("123456789"));
+    EXPECT_EQ(sheet.cell(7, 1).number, -0.01);
+    EXPECT_EQ(sheet.cell(8, 1).toText(), QStringLiteral("WAHR"));
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_EQ(sheet.cell(i + 1, 3).text, names[i]) << i;
+    const UsedRange used = sheet.usedRange();
+    EXPECT_EQ(used.lastRow, 3000);
+    EXPECT_EQ(used.columnCount(), 3);
+
+    const Worksheet formulas = reader->sheet(1);
+    EXPECT_EQ(formulas.cell(1, 1).type, CellValue::Type::Number);
+    EXPECT_EQ(formulas.cell(1, 1).toText(), QStringLiteral("3"));
+    EXPECT_EQ(formulas.cell(1, 2).text, QStringLiteral("Weiß"));
+    EXPECT_EQ(formulas.cell(1, 3).toText(), QStringLiteral("WAHR"));
+    EXPECT_TRUE(formulas.cell(1, 4).isEmpty()); // an error value reads as empty
+    EXPECT_EQ(formulas.cell(1, 5).text, QStringLiteral("ab").repeated(3000));
+    EXPECT_EQ(formulas.cell(1, 6).number, 3000001.5);
+    EXPECT_TRUE(formulas.cell(3, 2).isEmpty());
 }
 
 } // namespace

@@ -172,11 +172,18 @@ TEST(WorkbookReader, FilesThatAreNoWorkbook)
         {"leer.xlsx", QByteArray(), false, "keine Excel-Arbeitsmappe"},
         {"kaputt.xls", compound, false, "keine lesbare Excel-Arbeitsmappe"},
         {"ohne.xlsx", "x", true, "workbook.xml fehlt"},
-        {"xml.xlsx", brokenXml, true, "keine lesbare Excel-Arbeitsmappe"},
+        {"xml.xlsx", brokenXml, true, "der Teil xl/workbook.xml bricht mitten im Text ab"},
+        {"oben.xlsx",
+         "<Relationships><Relationship Id=\"r\" Type=\"x/officeDocument\" Target=\"../../../w/book.xml\"/>"
+         "</Relationships>",
+         true, "der Teil w/book.xml fehlt"},
+        {"falsch.xlsx", "<workbook>\n</sheet>", true, "der Teil xl/workbook.xml ist kein gültiges XML (Zeile 2)"},
     };
     for (const Case &c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.name));
-        if (c.zip) {
+        if (c.zip && c.content.startsWith("<Relationships")) {
+            writeZip(path, {{"_rels/.rels", c.content}});
+        } else if (c.zip) {
             writeZip(path, {{c.content == "x" ? "readme.txt" : "xl/workbook.xml", c.content}});
         } else {
             QFile f(path);

@@ -9,7 +9,7 @@
 
 namespace {
 
-// Saves the workbook and reads it back through libfreexl.
+// Saves the workbook and reads it back through our XLS reader.
 std::unique_ptr<WorkbookReader> roundTrip(const XlsWorkbook &wb, const ScratchDir &dir)
 {
     const QString path = dir.file(QStringLiteral("out.xls"));
@@ -17,7 +17,7 @@ std::unique_ptr<WorkbookReader> roundTrip(const XlsWorkbook &wb, const ScratchDi
     return openWorkbook(path);
 }
 
-TEST(XlsWriter, CellsAndSheetsReadBackThroughFreexl)
+TEST(XlsWriter, CellsAndSheetsReadBack)
 {
     ScratchDir dir;
     XlsWorkbook wb;
@@ -95,9 +95,8 @@ TEST(XlsWriter, StringTableSpreadOverContinuationRecords)
         sheet.setText(i + 1, 1, text);
         sheet.setText(i + 1, 2, expected[i / 2]); // repeats share their entry
     }
-    // One string longer than a whole record, in two-byte form (libfreexl reads no string spread over
-    // more than two records; LibreOffice's test takes a longer one).
-    const QString huge = QString(5000, QChar(0x0141));
+    // One string spread over three records, in two-byte form.
+    const QString huge = QString(9000, QChar(0x0141));
     sheet.setText(1, 3, huge);
 
     const auto reader = roundTrip(wb, dir);

@@ -28,7 +28,7 @@ void TmainForm::createChildActions()
     };
     for (const auto &[name, handler] : handlers) {
         QAction *a = action(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, a, handler] {
+        connect(a, &QAction::triggered, this, [this, a, handler = handler] {
             if (a->isEnabled() && a->isVisible())
                 runGuarded(handler);
         });

@@ -131,7 +131,7 @@ OptionsPage::OptionsPage(QWidget *parent)
     });
     connect(m_tmrVolume, &QTimer::timeout, this, &OptionsPage::tmrVolumeTimer);
     connect(m_lstTests, &QListWidget::itemChanged, this, &OptionsPage::lstTestsClickCheck);
-    connect(m_btnPlaySample, &QToolButton::clicked, this, [this] {
+    connect(m_btnPlaySample, &QToolButton::clicked, this, [] {
         try {
             PlaySample(QString(), false);
         } catch (const std::exception &e) {

@@ -56,7 +56,7 @@ ReviewTree::ReviewTree(QTreeWidget *tv, AnswerReview &review, std::function<bool
         }
     };
     // tvChange: moving the selection with the keyboard shows the step too.
-    connect(m_tv, &QTreeWidget::currentItemChanged, this, [this, click](QTreeWidgetItem *current) {
+    connect(m_tv, &QTreeWidget::currentItemChanged, this, [click](QTreeWidgetItem *current) {
         if (current)
             current->setExpanded(true);
         click();

@@ -190,11 +190,16 @@ TEST_F(ExceptionDialog, QuitEndsTheProgramWithExitCodeOne)
     ProcessExit::setHandler([](int code) { throw Exited{code}; });
     TExceptionDialog dialog;
     int code = -1;
-    try {
-        dialog.btnRestartClick();
-    } catch (const Exited &e) {
-        code = e.code;
-    }
+    // Clicked inside a running event loop: the loop's end clears the quit request the click makes,
+    // which would otherwise end every later loop of this process at once.
+    QTimer::singleShot(0, &dialog, [&dialog, &code] {
+        try {
+            dialog.btnRestartClick();
+        } catch (const Exited &e) {
+            code = e.code;
+        }
+    });
+    QApplication::exec();
     ProcessExit::setHandler({});
     EXPECT_EQ(code, 1);
 }

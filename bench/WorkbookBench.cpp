@@ -1,0 +1,184 @@
+// Reading a master-data workbook of 10,000 children, as the import does (the first sheet, every cell
+// as text): XLS through our BIFF8 reader against the same rows as XLSX. Prints the time ratio and the
+// peak memory of a process that reads each file. The XLS comes from our writer and from LibreOffice
+// (which writes other cell records); the XLSX from LibreOffice. Without soffice the benchmark is skipped.
+#include "platform/Workbook.h"
+#include "platform/XlsWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kRows = 10000;
+const char *g_self = nullptr;
+
+struct Files
+{
+    QTemporaryDir dir;
+    QString ours;  // our writer's XLS
+    QString loXls; // LibreOffice's XLS of the same rows
+    QString xlsx;  // LibreOffice's XLSX
+    bool ok = false;
+};
+
+bool convert(const QString &file, const QString &format, const QString &outDir)
+{
+    QProcess soffice;
+    soffice.start(QStringLiteral("soffice"),
+                  {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                   outDir, file});
+    return soffice.waitForFinished(300000) && soffice.exitCode() == 0;
+}
+
+// The columns of a master-data export, with texts, numbers and dates as children's data has them.
+Files &files()
+{
+    static Files f;
+    static bool made = false;
+    if (made)
+        return f;
+    made = true;
+    XlsWorkbook wb;
+    XlsSheet &sheet = wb.addSheet(QStringLiteral("Stammdaten"));
+    const QStringList header = {QStringLiteral("VOR"),      QStringLiteral("NACH"),      QStringLiteral("GEB"),
+                                QStringLiteral("SEX"),      QStringLiteral("KIGA"),      QStringLiteral("KIGABEZ"),
+                                QStringLiteral("KIGASEIT"), QStringLiteral("SPRAMU"),    QStringLiteral("SPRAVA"),
+                                QStringLiteral("GEBLAND"),  QStringLiteral("FOERDSEIT"), QStringLiteral("NOTIZEN")};
+    for (int c = 0; c < header.size(); ++c)
+        sheet.setText(1, c + 1, header[c]);
+    const QStringList first = {QStringLiteral("Anna"), QStringLiteral("Jonas"), QStringLiteral("Łukasz"),
+                               QStringLiteral("Ayşe"), QStringLiteral("Mia"),   QStringLiteral("Ömer")};
+    for (int r = 0; r < kRows; ++r) {
+        const int row = r + 2;
+        sheet.setText(row, 1, first[r % first.size()]);
+        sheet.setText(row, 2, QStringLiteral("Nachname%1").arg(r));
+        sheet.setText(row, 3, QStringLiteral("%1.%2.20%3").arg(1 + r % 28).arg(1 + r % 12).arg(15 + r % 5));
+        sheet.setNumber(row, 4, 1 + r % 2);
+        sheet.setNumber(row, 5, 100 + r % 250);
+        sheet.setText(row, 6, QStringLiteral("Kita Sonnenschein %1").arg(r % 250));
+        sheet.setNumber(row, 7, r % 48);
+        sheet.setText(row, 8, r % 3 ? QStringLiteral("Deutsch") : QStringLiteral("Türkisch"));
+        sheet.setText(row, 9, r % 4 ? QStringLiteral("Deutsch") : QStringLiteral("Polnisch"));
+        sheet.setText(row, 10, QStringLiteral("Deutschland"));
+        sheet.setNumber(row, 11, (r % 20) * 0.5);
+        if (r % 5 == 0)
+            sheet.setText(row, 12, QStringLiteral("Notiz zu Kind %1: kam im Herbst dazu.").arg(r));
+    }
+    const QString dir = f.dir.path();
+    f.ours = dir + QStringLiteral("/stammdaten.xls");
+    wb.save(f.ours);
+    if (!convert(f.ours, QStringLiteral("xlsx"), dir))
+        return f;
+    f.xlsx = dir + QStringLiteral("/stammdaten.xlsx");
+    if (!convert(f.xlsx, QStringLiteral("xls:MS Excel 97"), dir + QStringLiteral("/lo")))
+        return f;
+    f.loXls = dir + QStringLiteral("/lo/stammdaten.xls");
+    f.ok = QFile::exists(f.xlsx) && QFile::exists(f.loXls);
+    return f;
+}
+
+// As the import: the first sheet, every used cell as text.
+qint64 readAll(const QString &path)
+{
+    const Worksheet sheet = readFirstSheet(path);
+    const UsedRange used = sheet.usedRange();
+    qint64 chars = 0;
+    for (int row = used.firstRow; row <= used.lastRow; ++row)
+        for (int column = used.firstColumn; column <= used.lastColumn; ++column)
+            chars += sheet.cell(row, column).toText().size();
+    return chars;
+}
+
+double secondsToRead(const QString &path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    benchmark::DoNotOptimize(readAll(path));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Peak resident size, in MB, of a fresh process of this program that reads the file and ends. The
+// process tells its own high-water mark (its rusage would start from this process's size).
+double peakMbOfReading(const QString &path)
+{
+    QProcess reader;
+    reader.start(QString::fromLocal8Bit(g_self), {QStringLiteral("--read-workbook"), path});
+    if (!reader.waitForFinished(300000) || reader.exitCode() != 0)
+        return -1;
+    return reader.readAllStandardOutput().trimmed().toDouble() / 1024;
+}
+
+// VmHWM of /proc/self/status, in kB.
+qint64 highWaterKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+void BM_MasterDataXlsAgainstXlsx(benchmark::State &state)
+{
+    Files &f = files();
+    if (!f.ok) {
+        state.SkipWithError("soffice is missing or could not convert the workbook");
+        return;
+    }
+    double ours = 0, lo = 0, xlsx = 0;
+    for (auto _ : state) {
+        const double a = secondsToRead(f.ours);
+        const double b = secondsToRead(f.loXls);
+        const double c = secondsToRead(f.xlsx);
+        ours += a;
+        lo += b;
+        xlsx += c;
+        state.SetIterationTime(std::max(a, b));
+    }
+    const double n = double(state.iterations());
+    state.counters["xls_ours_ms"] = ours / n * 1000;
+    state.counters["xls_libreoffice_ms"] = lo / n * 1000;
+    state.counters["xlsx_ms"] = xlsx / n * 1000;
+    // At most 1.5 wanted.
+    state.counters["time_xls_to_xlsx"] = std::max(ours, lo) / xlsx;
+    // At most 50 MB wanted for the XLS.
+    state.counters["peak_MB_xls_ours"] = peakMbOfReading(f.ours);
+    state.counters["peak_MB_xls_libreoffice"] = peakMbOfReading(f.loXls);
+    state.counters["peak_MB_xlsx"] = peakMbOfReading(f.xlsx);
+    state.counters["peak_MB_no_reading"] = peakMbOfReading(QString());
+}
+BENCHMARK(BM_MasterDataXlsAgainstXlsx)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    g_self = argv[0];
+    if (argc == 3 && std::strcmp(argv[1], "--read-workbook") == 0) {
+        QCoreApplication app(argc, argv);
+        try {
+            // An empty name: the process alone, for comparison.
+            if (argv[2][0] != '\0' && readAll(QFile::decodeName(argv[2])) == 0)
+                return 1;
+        } catch (const WorkbookError &) {
+            return 1;
+        }
+        std::printf("%lld\n", static_cast<long long>(highWaterKb()));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

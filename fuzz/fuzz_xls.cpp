@@ -1,0 +1,27 @@
+// A workbook file as the imports open it (XLS or XLSX by its content): every sheet, every cell as text.
+#include "FuzzSupport.h"
+#include "platform/Workbook.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    Fuzz::initApplication(argc, argv, false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString path = Fuzz::writeInput(data, size, ZF_FUZZ_SUFFIX);
+    try {
+        const auto reader = openWorkbook(path);
+        for (int i = 0; i < reader->sheetCount(); ++i) {
+            const Worksheet sheet = reader->sheet(i);
+            const UsedRange used = sheet.usedRange();
+            // The imports walk the used range; a sheet's range is bounded by the format.
+            for (int row = used.firstRow; row <= used.lastRow && row < used.firstRow + 50; ++row)
+                for (int column = used.firstColumn; column <= used.lastColumn; ++column)
+                    (void)sheet.cell(row, column).toText();
+        }
+    } catch (const WorkbookError &) {
+    }
+    return 0;
+}
