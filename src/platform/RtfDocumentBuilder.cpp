@@ -54,7 +54,7 @@ QList<RowCell> rowCells(const RtfRowDef &def, const QList<QList<RtfParagraph>> &
 } // namespace
 
 RtfDocumentBuilder::RtfDocumentBuilder(QTextDocument &document, int dpi, const RtfRowDef &currentRow)
-    : m_document(document), m_dpi(dpi), m_currentRow(currentRow), m_cursor(&document)
+    : m_dpi(dpi), m_currentRow(currentRow), m_cursor(&document)
 {
 }
 

@@ -96,7 +96,6 @@ private:
     void writeParagraph(QTextCursor &cursor, const RtfParagraph &paragraph, bool reuseBlock, bool setMark);
     qreal pixels(int twips) const;
 
-    QTextDocument &m_document;
     int m_dpi;
     const RtfRowDef &m_currentRow;
     QTextCursor m_cursor;

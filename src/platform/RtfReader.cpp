@@ -164,6 +164,8 @@ private:
     const QByteArray &m_in;
     qsizetype m_pos = 0;
     QTextDocument &m_doc;
+    // Before the builder, which keeps a reference to the row being defined.
+    RtfTableProperties m_table;
     RtfDocumentBuilder m_builder;
     RtfReader::Result m_result;
 
@@ -182,8 +184,6 @@ private:
 
     QList<Run> m_runs; // the paragraph being read
     bool m_pageBreakBefore = false;
-
-    RtfTableProperties m_table;
 
     RtfPicture m_picture;
     int m_pictures = 0;
