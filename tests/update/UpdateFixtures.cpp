@@ -26,8 +26,8 @@ QByteArray payloadZip(const QList<PackageSpec::File> &payload, const QByteArray 
 
 void writePackage(const QString &path, const PackageSpec &spec)
 {
-    const QByteArray content =
-        payloadZip(spec.payload, spec.innerPassword.value_or(Cp1252::encode(Secrets::updateInnerPassword())));
+    const QByteArray content = spec.contentZip.value_or(
+        payloadZip(spec.payload, spec.innerPassword.value_or(Cp1252::encode(Secrets::updateInnerPassword()))));
     const QString digest =
         QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper());
     ZipWriter outer(spec.outerPassword.value_or(Cp1252::encode(Secrets::updateOuterPassword())), 3);

@@ -32,8 +32,9 @@ struct PackageSpec
         QByteArray data;
     };
     QList<File> payload;
-    std::optional<QString> shaName;   // line 1 of content.sha; default: the package's file name
-    std::optional<QString> shaDigest; // line 2; default: the digest of content.zip
+    std::optional<QByteArray> contentZip; // the bytes of content.zip in place of those made from payload
+    std::optional<QString> shaName;       // line 1 of content.sha; default: the package's file name
+    std::optional<QString> shaDigest;     // line 2; default: the digest of content.zip
     bool withSha = true;
     bool withContentZip = true;
     std::optional<QByteArray> outerPassword;

@@ -1,6 +1,7 @@
 #include "update/UpdatePackage.h"
 
 #include "UpdateFixtures.h"
+#include "ZipWriter.h"
 #include "foundation/Secrets.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
@@ -198,6 +199,36 @@ INSTANTIATE_TEST_SUITE_P(
                     PayloadCase{"AbsolutePath", QStringLiteral("/tmp/evil.txt"), std::nullopt},
                     PayloadCase{"DrivePath", QStringLiteral("C:/evil.txt"), std::nullopt}),
     [](const testing::TestParamInfo<PayloadCase> &info) { return std::string(info.param.what); });
+
+// An entry of the payload that inflates far past the size it declares (with the CRC of all it inflates
+// to) stops the unpacking: the installation fails with the reader's reason, before the target changes.
+TEST_F(Installer, APayloadEntryLargerThanDeclaredFailsAndChangesNothing)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    const QByteArray bomb(8 << 20, 'a');
+    // qCompress: 4 bytes of size, the zlib header, the raw deflate stream, the Adler-32 checksum.
+    const QByteArray deflated = qCompress(bomb).mid(6).chopped(4);
+    ZipWriter content(Cp1252::encode(Secrets::updateInnerPassword()), 7);
+    // Entries before it are unpacked already when it fails; they must not reach the target either.
+    content.addFile(QStringLiteral("kelvorn.exe"), "new program");
+    content.addFile(QStringLiteral("config.lib"), "new config");
+    content.addRaw(QStringLiteral("img/logo.jpg"), 8, deflated, zipCrc32(bomb), 100);
+    content.addFile(QStringLiteral("kelvorn020100.exe"), "program 2.1");
+    PackageSpec spec;
+    spec.contentZip = content.finish();
+    writePackage(package(), spec);
+    const QByteArray packageBytes = readFile(package());
+
+    const QString err = UpdatePackageInstaller().install(package(), target());
+
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Fehler beim Entpacken des Pakets ("))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Der Eintrag \"img/logo.jpg\"")) &&
+                err.contains(QStringLiteral("er ergibt mehr Daten, als er angibt")))
+        << err.toStdString();
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(readFile(package()), packageBytes);
+    EXPECT_EQ(workFolders(), QStringList());
+}
 
 // File operations that fail for one chosen path.
 class FailingOps final : public PackageFileOps

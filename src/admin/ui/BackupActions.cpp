@@ -1,6 +1,6 @@
 #include "BackupActions.h"
 
-#include "TimportData.h"
+#include "DialogBackupPrompts.h"
 #include "admin/WorkProgress.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
@@ -12,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -78,37 +77,6 @@ QString errorText(std::exception_ptr error)
 }
 
 } // namespace
-
-BackupPrompts::~BackupPrompts() = default;
-
-DialogBackupPrompts::~DialogBackupPrompts() = default;
-
-QString DialogBackupPrompts::saveFile(QWidget *parent, const QString &startDir)
-{
-    QFileDialog dialog(parent, QStringLiteral("Datenbestand extern speichern"), startDir,
-                       QStringLiteral("Ruvo Zunderfelddatei (*.zdb)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("zdb"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
-
-QString DialogBackupPrompts::openFile(QWidget *parent, const QString &startDir)
-{
-    QFileDialog dialog(parent, QStringLiteral("Einträge von extern einspielen"), startDir,
-                       QStringLiteral("Ruvo Zunderfelddateien (*.zdb)"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-}
-
-std::optional<RestoreChoice> DialogBackupPrompts::chooseChildren(QWidget *parent, const QList<BackupChild> &children)
-{
-    TimportData dialog(children, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.choice();
-}
 
 BackupActions::BackupActions(Tdmod &dmod, ExchangeWidgets widgets, std::unique_ptr<BackupPrompts> prompts)
     : m_dmod(dmod), m_widgets(std::move(widgets)),
@@ -187,7 +155,8 @@ void BackupActions::SpeedButton4Click()
         if (!CopyFileStream(file, copy))
             throw FileError(QStringLiteral("Die Datei ") + file + QStringLiteral(" kann nicht gelesen werden."));
         const BackupContents contents = BackupFile::read(m_dmod, copy);
-        if (const std::optional<RestoreChoice> choice = m_prompts->chooseChildren(m_widgets.window, contents.children)) {
+        if (const std::optional<RestoreChoice> choice =
+                m_prompts->chooseChildren(m_widgets.window, contents.children)) {
             {
                 PanelProgress progress(m_widgets);
                 BackupRestore::restore(m_dmod, copy, contents, *choice, &progress);

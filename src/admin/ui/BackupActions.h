@@ -1,43 +1,20 @@
 #pragma once
 
-#include "admin/BackupRestore.h"
+#include "BackupPrompts.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QProgressBar;
 class QWidget;
 class Tdmod;
 
-// The dialogs of the backup and restore: the file dialogs and the restore dialog. Tests answer them.
-class BackupPrompts
-{
-public:
-    virtual ~BackupPrompts();
-    // The chosen file; empty when cancelled.
-    virtual QString saveFile(QWidget *parent, const QString &startDir) = 0;
-    virtual QString openFile(QWidget *parent, const QString &startDir) = 0;
-    // What to restore of the children; none when cancelled.
-    virtual std::optional<RestoreChoice> chooseChildren(QWidget *parent, const QList<BackupChild> &children) = 0;
-};
-
-// The real dialogs.
-class DialogBackupPrompts final : public BackupPrompts
-{
-public:
-    ~DialogBackupPrompts() override;
-    QString saveFile(QWidget *parent, const QString &startDir) override;
-    QString openFile(QWidget *parent, const QString &startDir) override;
-    std::optional<RestoreChoice> chooseChildren(QWidget *parent, const QList<BackupChild> &children) override;
-};
-
 // What the backup and restore use of the main window's exchange page.
 struct ExchangeWidgets
 {
-    QWidget *window = nullptr;            // owner of the dialogs
-    QWidget *progressPanel = nullptr;     // shown only during the work
+    QWidget *window = nullptr;        // owner of the dialogs
+    QWidget *progressPanel = nullptr; // shown only during the work
     QProgressBar *pb = nullptr;
     std::function<void()> reloadChildren; // reloads the children list in its current order
 };

@@ -1,7 +1,7 @@
 #include "ExchangeWiring.h"
 
 #include "ChildrenList.h"
-#include "MainPages.h"
+#include "ExchangePage.h"
 #include "QtExchangeFileDialog.h"
 #include "TmainForm.h"
 #include "admin/LookupListExchange.h"

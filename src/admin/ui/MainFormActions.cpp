@@ -1,5 +1,6 @@
 // The actions of the children page and the password button, wired to their handlers.
-#include "MainPages.h"
+#include "AdminPage.h"
+#include "EngineTestWindow.h"
 #include "PasswordPrompt.h"
 #include "RunTestAction.h"
 #include "StudentRecordActions.h"

@@ -1,6 +1,7 @@
 // The start-up sequence of the main window, in its order.
+#include "AdminPage.h"
 #include "ChildrenList.h"
-#include "MainPages.h"
+#include "InfoPage.h"
 #include "OptionsPage.h"
 #include "TmainForm.h"
 #include "admin/SchemaUpgrade.h"

@@ -61,18 +61,6 @@ const QChar kKey(255);
 
 } // namespace
 
-ReportPrompts::~ReportPrompts() = default;
-
-bool ReportPrompts::chooseSlot(TchooseReport &dialog)
-{
-    return dialog.exec() == QDialog::Accepted;
-}
-
-void ReportPrompts::showPreview(TrtfPreview &preview)
-{
-    preview.showModal();
-}
-
 ReportAction::ReportAction(Tdmod &dmod, TmainForm &mainForm, std::unique_ptr<ReportPrompts> prompts)
     : QObject(&mainForm), m_dmod(dmod), m_mainForm(mainForm),
       m_prompts(prompts ? std::move(prompts) : std::make_unique<ReportPrompts>())

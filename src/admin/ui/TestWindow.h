@@ -1,12 +1,9 @@
 #pragma once
 
-#include "engine/EngineServices.h"
-
 #include <functional>
 #include <memory>
 
 class QWidget;
-class TtestEngine3;
 
 // The fields the main window sets on a test window before the run.
 struct TestWindowSettings
@@ -30,21 +27,3 @@ public:
 };
 
 using TestWindowFactory = std::function<std::unique_ptr<TestWindow>(const TestWindowSettings &, QWidget *owner)>;
-
-// The engine's full-screen test window on the given services.
-class EngineTestWindow final : public TestWindow
-{
-public:
-    EngineTestWindow(const EngineServices &services, const TestWindowSettings &settings, QWidget *owner);
-    ~EngineTestWindow() override;
-
-    void RunTest(bool ShowTree, bool WaitForCtrlZ, bool NavigationMode, bool ShowCounter) override;
-    void ReviewAnswers() override;
-    TtestEngine3 &window() { return *m_window; }
-
-private:
-    std::unique_ptr<TtestEngine3> m_window;
-};
-
-// Test windows on the data module and the content archives of the run context.
-TestWindowFactory engineTestWindows(Tdmod &dmod);

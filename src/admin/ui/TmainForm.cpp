@@ -1,7 +1,9 @@
 #include "TmainForm.h"
 
+#include "AdminPage.h"
 #include "ChildrenList.h"
-#include "MainPages.h"
+#include "ExchangePage.h"
+#include "InfoPage.h"
 #include "OptionsPage.h"
 #include "OutlookBar.h"
 #include "Tlogview.h"

@@ -7,7 +7,6 @@
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
 #include "foundation/TLocSettings.h"
-#include "foundation/Tdmod.h"
 #include "foundation/ui/ProgressBarAdapter.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
@@ -576,15 +575,7 @@ void TAdminUpdateWizard::pgFinishFinishButtonClick()
             QStringLiteral("\r\n\nDie Aktualisierung ist installiert. Bitte beheben Sie den Fehler und starten Sie "
                            "den Zunderfeld danach von Hand."));
     }
-    // What the data module's end does; the main window's close sequence does not run.
-    if (Tdmod *dmod = ctx().dmod) {
-        dmod->ReleaseLock();
-        for (SqliteConnection *connection : {&dmod->DBTe, &dmod->DB}) {
-            try {
-                connection->disconnect();
-            } catch (const std::exception &) {
-            }
-        }
-    }
-    ProcessExit::exitNow(1);
+    // The main window's close sequence does not run; the finalization releases the lock, closes the
+    // connections and removes the temp folder.
+    ProcessExit::finishNow(1);
 }

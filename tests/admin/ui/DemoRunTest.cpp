@@ -5,6 +5,7 @@
 #include "admin/StudentListModel.h"
 #include "admin/TestOffer.h"
 #include "admin/ui/ChildrenList.h"
+#include "admin/ui/EngineTestWindow.h"
 #include "admin/ui/TmainForm.h"
 #include "admin/ui/TstartTest.h"
 #include "engine/ContentSource.h"

@@ -2,7 +2,7 @@
 
 #include "AdminFixture.h"
 #include "FakeFileDialog.h"
-#include "admin/ui/MainPages.h"
+#include "admin/ui/ExchangePage.h"
 #include "platform/Workbook.h"
 
 #include <QCheckBox>

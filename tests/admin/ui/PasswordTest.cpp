@@ -1,7 +1,7 @@
 #include "AdminFixture.h"
 #include "ModalDriver.h"
 #include "admin/AccessPassword.h"
-#include "admin/ui/MainPages.h"
+#include "admin/ui/AdminPage.h"
 #include "admin/ui/PasswordPrompt.h"
 #include "admin/ui/Tchgpw.h"
 #include "admin/ui/Tpwdlg.h"

@@ -10,7 +10,7 @@
 // Ends as the wizard's finish ends the program (exit code 1); 3 when a message other than the
 // installation question appears (its text on stderr), 4 when the operator gets stuck, 5 when the
 // start-up fails.
-#include "admin/ui/MainPages.h"
+#include "admin/ui/AdminPage.h"
 #include "admin/ui/TmainForm.h"
 #include "foundation/Messages.h"
 #include "foundation/RunContext.h"

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 #include "UpdateFixtures.h"
+#include "foundation/PrivateTempDir.h"
 #include "foundation/ProcessExit.h"
 #include "foundation/RunContext.h"
 #include "foundation/Settings.h"
@@ -511,7 +512,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailedStartCase> &info) { return std::string(info.param.what); });
 
 // The finish restarts the program through the real launcher and ends with exit code 1, the record
-// lock released and the main database closed; the installed archives are the ones the program opens.
+// lock released, the databases closed and the run's temp folder removed; the installed archives are
+// the ones the program opens.
 TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
 {
     copyLauncher(m_station.progDir());
@@ -525,6 +527,10 @@ TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
     dmod.DB.setDatabase(data.file(QStringLiteral("data.db")));
     dmod.DB.connect();
     ASSERT_TRUE(dmod.AcquireLock(QStringLiteral("7")));
+    const QString runTemp = PrivateTempDir::create();
+    ASSERT_FALSE(runTemp.isEmpty());
+    writeFile(runTemp + QStringLiteral("upd.ini"), "geladen");
+    ctx().tempDir = runTemp;
     ProcessExit::setHandler([](int code) { throw ExitCalled{code}; });
 
     const auto wizard = makeWizard();
@@ -539,6 +545,7 @@ TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
     EXPECT_EQ(code, 1);
     EXPECT_EQ(ctx().lockName, QString());
     EXPECT_FALSE(dmod.DB.connected());
+    EXPECT_FALSE(QFileInfo::exists(runTemp));
     const QString folder = QFileInfo(m_station.progDir()).canonicalFilePath();
     EXPECT_EQ(waitForLines(prog(QStringLiteral("started.txt")), 2), folder.toLocal8Bit() + "\n0\n");
     EXPECT_EQ(readFile(prog(QStringLiteral("configdemob.lib"))), "config");

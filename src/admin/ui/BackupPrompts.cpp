@@ -1,0 +1,3 @@
+#include "BackupPrompts.h"
+
+BackupPrompts::~BackupPrompts() = default;
