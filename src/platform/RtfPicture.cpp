@@ -87,15 +87,17 @@ QTextImageFormat RtfPicture::place(QTextDocument &document, int dpi, int number,
     // The size on the page: the goal size, else the picture's own (bitmaps at 96 pixels per inch,
     // metafiles in hundredths of a millimetre), scaled.
     const bool bitmap = kind == Kind::Png || kind == Kind::Jpeg;
-    const auto own = [&](int given, int fromImage) {
+    // In 64 bits: the sizes and scales of a damaged file can be anything an int holds.
+    const auto own = [&](int given, int fromImage) -> qint64 {
         if (given > 0)
-            return bitmap ? given * kTwipsPerInch / 96 : int(qint64(given) * kTwipsPerInch / 2540);
-        return fromImage * kTwipsPerInch / 96;
+            return bitmap ? qint64(given) * kTwipsPerInch / 96 : qint64(given) * kTwipsPerInch / 2540;
+        return qint64(fromImage) * kTwipsPerInch / 96;
     };
-    int width = goalWidth > 0 ? goalWidth : own(picw, image.width());
-    int height = goalHeight > 0 ? goalHeight : own(pich, image.height());
-    width = std::clamp(int(qint64(width) * (scaleX > 0 ? scaleX : 100) / 100), 1, kMaxTwips);
-    height = std::clamp(int(qint64(height) * (scaleY > 0 ? scaleY : 100) / 100), 1, kMaxTwips);
+    const auto scaled = [](qint64 size, int scale) {
+        return int(std::clamp(double(size) * (scale > 0 ? scale : 100) / 100, 1.0, double(kMaxTwips)));
+    };
+    const int width = scaled(goalWidth > 0 ? goalWidth : own(picw, image.width()), scaleX);
+    const int height = scaled(goalHeight > 0 ? goalHeight : own(pich, image.height()), scaleY);
 
     QTextImageFormat format;
     QString name;

@@ -1,11 +1,14 @@
-// Inputs that fuzzing once found in the picture and clip readers: each is refused or read without
-// running away with memory, and never crashes.
+// Inputs that fuzzing once found in the picture, clip and rich-text readers: each is refused or read
+// without running away with memory, and never crashes.
+#include "platform/AppException.h"
 #include "platform/JpegDecoder.h"
+#include "platform/RtfReader.h"
 #include "platform/SwfHeader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +47,19 @@ TEST(FuzzFindings, ClipHeadersNearTheLimitsAreReadInWideTypes)
         const SwfInfo info = parseSwf(file);
         (void)info.widthPx();
         (void)info.heightPx();
+    }
+}
+
+TEST(FuzzFindings, TemplatesWithPictureSizesNearTheLimitsAreRead)
+{
+    const QList<QByteArray> files = inputs("rtf");
+    ASSERT_FALSE(files.isEmpty());
+    for (const QByteArray &file : files) {
+        QTextDocument document;
+        try {
+            RtfReader::read(file, document);
+        } catch (const AppException &) {
+        }
     }
 }
 
