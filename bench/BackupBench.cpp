@@ -1,8 +1,10 @@
 // Backup and restore of a data set of 1,000 children with 60 answers and 200 test events each. The
 // backup is set against what sqlite3's own ".backup" takes for the same files (data.db and every result
-// database, one sqlite3 run), and the ratio is printed.
+// database, one sqlite3 run), the restore against the backup of the same data set; both ratios are
+// printed.
 #include "admin/BackupFile.h"
 #include "admin/BackupRestore.h"
+#include "foundation/FileUtils.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/SqliteConnection.h"
@@ -138,23 +140,44 @@ void BM_Backup(benchmark::State &state)
 BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Restores every child of the backup file over the data set (merge mode, every child ticked: each
-// replaces its own original by a copy with a new id).
+// replaces its own original by a copy with a new id). Each iteration restores from a fresh private copy
+// of the file, as the restore button does, and the copy is timed with it.
 void BM_Restore(benchmark::State &state)
 {
     DataSet &data = dataSet();
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("sicherung.zdb"));
+    const QString copy = out.filePath(QStringLiteral("impdb.db"));
+    QElapsedTimer backupTimer;
+    backupTimer.start();
     BackupFile::write(data.dmod, target, nullptr);
+    const double backup = double(backupTimer.nsecsElapsed()) / 1e9;
     const BackupContents contents = BackupFile::read(data.dmod, target);
     RestoreChoice choice;
     for (int i = 0; i < contents.children.size(); ++i)
         choice.ticked.insert(i);
+    double ours = 0;
     for (auto _ : state) {
-        BackupRestore::restore(data.dmod, target, contents, choice, nullptr);
+        QFile::remove(copy);
+        QElapsedTimer timer;
+        timer.start();
+        if (!CopyFileStream(target, copy)) {
+            state.SkipWithError("copy failed");
+            return;
+        }
+        BackupRestore::restore(data.dmod, copy, contents, choice, nullptr);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        ours += seconds;
         data.dmod.DB.disconnect();
     }
+    const double restore = ours / double(state.iterations());
+    state.counters["backup_s"] = backup;
+    state.counters["ratio"] = restore / backup;
+    std::printf("Restore of %d children: %.3f s, backup of the same data set: %.3f s, ratio %.2f\n", kChildren, restore,
+                backup, restore / backup);
 }
-BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Restore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

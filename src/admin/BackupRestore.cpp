@@ -12,6 +12,11 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QString quoted(const QString &column)
@@ -22,6 +27,49 @@ QString quoted(const QString &column)
 QString resultFile(qint64 id)
 {
     return QStringLiteral("result%1.db").arg(id);
+}
+
+bool hasTable(SqliteConnection &db, const QString &table)
+{
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)=?"));
+    q.bind(1, table);
+    q.open();
+    return q.integer(0) > 0;
+}
+
+// Each child's rows are looked up by their id in the file; without an index every child would read
+// every row of the file. The file is the restore's own copy, so it may be changed, and it needs no
+// durability. A copy that cannot be indexed is read the slow way.
+void indexCopy(const QString &file)
+{
+    try {
+        SqliteConnection copy;
+        copy.setDatabase(file);
+        copy.setMustExist(true);
+        copy.connect();
+        copy.execute(QStringLiteral("pragma synchronous=OFF"));
+        if (hasTable(copy, QStringLiteral("ergebnis")))
+            copy.execute(QStringLiteral("create index if not exists restore_ergebnis on ergebnis(studentid)"));
+        if (hasTable(copy, QStringLiteral("logall")))
+            copy.execute(QStringLiteral("create index if not exists restore_logall on logall(studentid)"));
+    } catch (const AppException &) {
+    }
+}
+
+// Puts a file's content, or a folder's entries, on the disk.
+void syncToDisk(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool done = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!done)
+        throw FileError(QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht gespeichert werden."));
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 // One restore: the transaction on the main database, the result databases built aside in a private
@@ -43,6 +91,7 @@ public:
     void begin()
     {
         m_dmod.DB.connect();
+        indexCopy(m_file);
         BackupFile::attach(m_dmod.DB, m_file, "bak");
         m_hasEvents = m_dmod.QueryInt(QStringLiteral("select count(*) from bak.sqlite_master "
                                                      "where type='table' and lower(name)='logall'")) > 0;
@@ -82,10 +131,13 @@ public:
         m_staged.insert(newId, buildResults(newId, child.id));
     }
 
-    // Moves the old files out and the new ones in, then commits. Any failure puts every file back.
+    // Puts the new files on the disk, moves the old files out and the new ones in, then commits. Any
+    // failure puts every file back.
     void finish()
     {
         try {
+            for (const QString &path : std::as_const(m_staged))
+                syncToDisk(path);
             for (const QString &name : std::as_const(m_oldFiles))
                 move(m_dataDir + name, m_work.filePath(QStringLiteral("old/") + name));
             for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it) {
@@ -96,6 +148,9 @@ public:
                 }
                 move(it.value(), target);
             }
+            // The renames are on the disk before the main database says that the children exist.
+            if (!m_moved.isEmpty())
+                syncToDisk(m_dataDir);
             m_dmod.DB.commit();
         } catch (...) {
             undo();
@@ -151,6 +206,8 @@ private:
         }
     }
 
+    // The file is built in one transaction without syncs: until the swap it is nobody's, and a failure
+    // throws it away. finish() puts it on the disk.
     QString buildResults(qint64 newId, const QVariant &oldId)
     {
         const QString path = m_work.filePath(QStringLiteral("new/") + resultFile(newId));
@@ -158,12 +215,20 @@ private:
         db.setDatabase(path);
         db.setMustExist(false);
         db.connect();
+        db.execute(QStringLiteral("pragma synchronous=OFF; pragma journal_mode=MEMORY"));
+        BackupFile::attach(db, m_file, "bak");
+        const auto detach = qScopeGuard([&db] { BackupFile::detach(db, "bak"); });
+        db.beginTransaction();
+        auto rollback = qScopeGuard([&db] {
+            try {
+                db.rollback();
+            } catch (...) {
+            }
+        });
         db.execute(QStringLiteral("create table ergebnis(studentid integer,slot integer,subtest integer, step "
                                   "integer,answer integer,correct integer);"
                                   "create table log (ts timestamp, subtest integer, step integer, event integer, "
                                   "distance integer)"));
-        BackupFile::attach(db, m_file, "bak");
-        const auto detach = qScopeGuard([&db] { BackupFile::detach(db, "bak"); });
         SqliteStatement q(db);
         q.setSql(QStringLiteral("insert into ergebnis (studentid,slot,subtest,step,answer,correct) "
                                 "select ?,slot,subtest,step,answer,correct from bak.ergebnis where studentid=?"));
@@ -176,6 +241,9 @@ private:
             q.bindAll({oldId});
             q.exec();
         }
+        q.close();
+        db.commit();
+        rollback.dismiss();
         return path;
     }
 

@@ -22,8 +22,9 @@ namespace BackupRestore {
 // restored child gets a new id and a new result database with its results and events from the file.
 // All of it happens or none of it: the main database changes in one transaction, the new result
 // databases are built aside and swapped in just before the commit. Old files go to the trash in
-// replace mode and are deleted in merge mode, after the commit. One progress step per child of the
-// file. file is the private copy of the backup file; it is only read. A child of the file whose id is
+// replace mode and are deleted in merge mode, after the commit; the new ones are on the disk before
+// it. One progress step per child of the file. file is the private copy of the backup file: its rows
+// are only read, and it gets indexes that speed up the look-ups. A child of the file whose id is
 // missing or shared with another child refuses the whole restore (DatabaseError, German).
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress);
