@@ -1,5 +1,6 @@
 // The RTF reader into a text document.
 #include "FuzzSupport.h"
+#include "platform/AppException.h"
 #include "platform/RtfReader.h"
 
 #include <QTextDocument>
@@ -13,6 +14,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QTextDocument document;
-    RtfReader::read(Fuzz::bytes(data, size), document);
+    try {
+        RtfReader::read(Fuzz::bytes(data, size), document);
+    } catch (const AppException &) {
+        // Too deep or too many cells: refused with a message.
+    }
     return 0;
 }
