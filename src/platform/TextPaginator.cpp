@@ -57,7 +57,7 @@ std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &tab
 
 // Moves rows from..end of the table into a new table that begins the next page, headed by copies of
 // the table's heading rows.
-void moveRowsToNextPage(QTextTable &table, int from)
+QTextTable *moveRowsToNextPage(QTextTable &table, int from)
 {
     const int headers = std::min(table.format().headerRowCount(), from);
     const int rows = table.rows();
@@ -99,58 +99,255 @@ void moveRowsToNextPage(QTextTable &table, int from)
         }
     }
     table.removeRows(from, rows - from);
+    return next;
+}
+
+// A row ending within six document pixels of a page's end counts as running over it: the table's outer
+// border, the layout's rounding and the blocks between the table and the next one need that room; were
+// they to reach the next page, its page break would leave that page empty.
+qreal pageSlack(qreal scale)
+{
+    return 6 * scale;
+}
+
+int pageOf(qreal y, qreal pageHeight, qreal slack)
+{
+    return int(std::floor((y + slack) / pageHeight));
+}
+
+// The first row of the table (after its heading rows and first row) that runs over a page's end, -1
+// for none. previousBottom: the bottom of the row before it.
+int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qreal pageHeight, qreal slack,
+                qreal *previousBottom)
+{
+    qreal previous =
+        headers < extents.size() ? extents[std::max(0, headers)].second : std::numeric_limits<qreal>::lowest();
+    for (int r = headers + 1; r < extents.size(); ++r) {
+        const auto [top, bottom] = extents[r];
+        if (top > bottom)
+            continue; // every cell of the row began in a row above
+        if (pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
+            *previousBottom = previous;
+            return r;
+        }
+        previous = bottom;
+    }
+    return -1;
+}
+
+QList<std::pair<qreal, qreal>> rowExtents(const QTextDocument &document, QTextTable &table, qreal scale)
+{
+    QList<std::pair<qreal, qreal>> extents;
+    extents.reserve(table.rows());
+    for (int r = 0; r < table.rows(); ++r)
+        extents << rowExtent(document, table, r, scale);
+    return extents;
 }
 
 // Qt's layout lets a table row run over the end of a page, its lines going on on the next; a row
 // that does not fit moves whole to the next page instead, unless it alone is longer than a page.
 bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
 {
-    // A row ending within six document pixels of a page's end counts as running over it: the table's
-    // outer border, the layout's rounding and the blocks between the table and the next one need that
-    // room; were they to reach the next page, its page break would leave that page empty.
-    const qreal slack = 6 * scale;
-    const auto page = [pageHeight, slack](qreal y) { return int(std::floor((y + slack) / pageHeight)); };
     for (QTextFrame *frame : document.rootFrame()->childFrames()) {
         auto *table = qobject_cast<QTextTable *>(frame);
         if (!table)
             continue;
-        const int headers = table->format().headerRowCount();
-        qreal previousBottom = rowExtent(document, *table, std::max(0, headers), scale).second;
-        for (int r = headers + 1; r < table->rows(); ++r) {
-            const auto [top, bottom] = rowExtent(document, *table, r, scale);
-            if (top > bottom)
-                continue; // every cell of the row began in a row above
-            if (page(previousBottom) != page(bottom)) {
-                // One edit block: the layout follows the changes once, not after each cell.
-                QTextCursor edit(&document);
-                edit.beginEditBlock();
-                moveRowsToNextPage(*table, r);
-                edit.endEditBlock();
-                // Space above the new table takes it to the top of the next page. (Page breaks would
-                // count from where the layout believes the page ends, which a table's outer border
-                // can pass, and leave a page empty.)
-                return true;
-            }
-            previousBottom = bottom;
+        qreal previousBottom = 0;
+        const int r = firstCutRow(rowExtents(document, *table, scale), table->format().headerRowCount(), pageHeight,
+                                  pageSlack(scale), &previousBottom);
+        if (r >= 0) {
+            // One edit block: the layout follows the changes once, not after each cell.
+            QTextCursor edit(&document);
+            edit.beginEditBlock();
+            moveRowsToNextPage(*table, r);
+            edit.endEditBlock();
+            return true;
         }
     }
     return false;
 }
 
-bool hasEmptyPage(const QTextDocument &document, qreal pageHeight)
+// The tables that continue a table on the next pages, worked out from one layout: each begins a page
+// with the heading rows, the rows keep their heights and the spacing between them.
+struct Continuation
 {
-    QList<bool> used(document.pageCount(), false);
+    int page = 0;                        // where it begins
+    int firstRow = 0;                    // the row of the original table it begins with
+    QList<std::pair<qreal, qreal>> rows; // the extents expected for its rows after the heading rows
+};
+
+struct SplitPlan
+{
+    int table = -1; // among the root frame's child frames
+    QList<Continuation> continuations;
+};
+
+// The space a row's cells take above their first line: rows alike in it are alike in their spacing.
+QList<qreal> rowLead(QTextTable &table, int row)
+{
+    QList<qreal> lead;
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCellFormat f = table.cellAt(row, c).format().toTableCellFormat();
+        lead << f.topPadding() << f.topBorder();
+    }
+    return lead;
+}
+
+// Plans the splits of the first table with a row running over a page's end. The first split is the
+// one the layout shows; the later ones are predicted from the rows' heights and spacing where the
+// layout shows them whole (a row Qt broke or moved gives no measure); the prediction stops before a
+// row it cannot measure.
+SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    const qreal slack = pageSlack(scale);
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto pageStart = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
+    for (int t = 0; t < frames.size(); ++t) {
+        auto *table = qobject_cast<QTextTable *>(frames[t]);
+        if (!table)
+            continue;
+        const int headers = table->format().headerRowCount();
+        const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
+        qreal previous = 0;
+        int cut = firstCutRow(extents, headers, pageHeight, slack, &previous);
+        if (cut < 0)
+            continue;
+        SplitPlan plan;
+        plan.table = t;
+        const int rows = table->rows();
+        bool measurable = headers >= 0 && headers < rows;
+        for (int r = 0; r < rows && measurable; ++r)
+            for (int c = 0; c < table->columns() && measurable; ++c)
+                measurable = table->cellAt(r, c).rowSpan() == 1;
+        // From where the table's frame is placed to the top of its first row after the heading rows.
+        const QTextBlock before = document.findBlock(table->firstPosition()).previous();
+        const qreal placed = before.isValid() ? layout->blockBoundingRect(before).bottom() : 0;
+        const qreal offset = measurable ? extents[headers].first - placed : 0;
+        QList<qreal> heights(rows, -1);
+        QList<qreal> gaps(rows, -1);
+        QList<std::pair<QList<qreal>, qreal>> gapByLead;
+        for (int r = headers; r < rows && measurable; ++r) {
+            const auto [top, bottom] = extents[r];
+            if (pageStart(top) == pageStart(bottom))
+                heights[r] = bottom - top;
+            if (r > headers && pageStart(extents[r - 1].second) == pageStart(top)) {
+                gaps[r] = top - extents[r - 1].second;
+                gapByLead.append({rowLead(*table, r), gaps[r]});
+            }
+        }
+        const auto gapOf = [&](int r, bool *measured) {
+            *measured = gaps[r] >= 0;
+            if (*measured)
+                return gaps[r];
+            const QList<qreal> lead = rowLead(*table, r);
+            for (const auto &[l, gap] : gapByLead)
+                if (l == lead)
+                    return gap;
+            return qreal(-1);
+        };
+        while (cut >= 0) {
+            Continuation next;
+            next.page = pageStart(previous) + 1;
+            next.firstRow = cut;
+            const int from = cut;
+            cut = -1;
+            if (measurable && heights[from] >= 0) {
+                qreal bottom = next.page * pageHeight + offset + heights[from];
+                next.rows.append({bottom - heights[from], bottom});
+                for (int r = from + 1; r < rows; ++r) {
+                    bool measured = false;
+                    const qreal gap = gapOf(r, &measured);
+                    if (heights[r] < 0 || gap < 0)
+                        break;
+                    const qreal top = bottom + gap;
+                    if (pageOf(bottom, pageHeight, slack) != pageOf(top + heights[r], pageHeight, slack)) {
+                        if (measured) {
+                            cut = r;
+                            previous = bottom;
+                        }
+                        break;
+                    }
+                    next.rows.append({top, top + heights[r]});
+                    bottom = top + heights[r];
+                }
+            }
+            plan.continuations << next;
+        }
+        return plan;
+    }
+    return {};
+}
+
+// Whether one of the first pages (all with pages < 0) is left empty.
+bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -1)
+{
+    QList<bool> used(pages < 0 ? document.pageCount() : std::min(pages, document.pageCount()), false);
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const QRectF r = layout->blockBoundingRect(b);
         if (r.height() < 1)
             continue;
         const int first = std::max(0, int(r.top() / pageHeight));
+        if (first >= used.size())
+            break;
         const int last = std::min(int(used.size()) - 1, int((r.bottom() - 1) / pageHeight));
         for (int p = first; p <= last; ++p)
             used[p] = true;
     }
     return used.contains(false);
+}
+
+// Splits the tables as the plan says, each continuation cut from the one before as moveFirstCutRow
+// would. Returns the continuations.
+QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan)
+{
+    QList<QTextTable *> made;
+    auto *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(plan.table));
+    if (!table)
+        return made;
+    const int headers = table->format().headerRowCount();
+    int firstRow = 0; // of the original table in the current one, after its heading rows
+    for (const Continuation &c : plan.continuations) {
+        const int from = c.firstRow - firstRow + (made.isEmpty() ? 0 : headers);
+        table = moveRowsToNextPage(*table, from);
+        made << table;
+        firstRow = c.firstRow;
+    }
+    return made;
+}
+
+enum class PlanCheck
+{
+    Holds,
+    EmptyPage,
+    Fails
+};
+
+// Whether the continuations lie where the plan expects them. A continuation that begins later than
+// expected with an empty page before it ends the check: everything before it is as the plan says.
+PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const QList<QTextTable *> &made,
+                    qreal pageHeight, qreal scale)
+{
+    constexpr qreal tolerance = 0.01;
+    for (int k = 0; k < made.size(); ++k) {
+        QTextTable &table = *made[k];
+        const Continuation &c = plan.continuations[k];
+        const int page = int(std::floor(rowExtent(document, table, 0, scale).first / pageHeight));
+        if (page > c.page && hasEmptyPage(document, pageHeight, page))
+            return PlanCheck::EmptyPage;
+        if (page != c.page)
+            return PlanCheck::Fails;
+        const int headers = std::min(table.format().headerRowCount(), table.rows());
+        for (int i = 0; i < c.rows.size(); ++i) {
+            if (headers + i >= table.rows())
+                return PlanCheck::Fails;
+            const auto [top, bottom] = rowExtent(document, table, headers + i, scale);
+            if (std::abs(top - c.rows[i].first) > tolerance || std::abs(bottom - c.rows[i].second) > tolerance)
+                return PlanCheck::Fails;
+        }
+    }
+    return PlanCheck::Holds;
 }
 
 } // namespace
@@ -165,22 +362,42 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_device = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
     m_device->setDotsPerMeterX(dotsPerMeter(geometry.dpiX));
     m_device->setDotsPerMeterY(dotsPerMeter(geometry.dpiY));
-    const auto layOut = [&] {
-        m_document.reset(document.clone());
-        scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
-        m_document->documentLayout()->setPaintDevice(m_device.get());
-        m_document->setDocumentMargin(0);
-        m_document->setPageSize(m_textArea.size());
+    // A copy without a page size is not laid out while it is prepared; setting the page size lays it out
+    // once.
+    const auto prepared = [&] {
+        std::unique_ptr<QTextDocument> copy(document.clone());
+        copy->setPageSize(QSizeF(0, 0));
+        scaleIndents(*copy, qreal(geometry.dpiX) / RtfReader::documentDpi());
+        copy->documentLayout()->setPaintDevice(m_device.get());
+        copy->setDocumentMargin(0);
+        return copy;
     };
-    layOut();
+    const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
-    bool moved = false;
-    for (int moves = 0; moves < 10000 && moveFirstCutRow(*m_document, m_textArea.height(), scale); ++moves)
-        moved = true;
-    // Where the layout's page breaks still leave a page empty, rows running over a page's end are the
-    // lesser evil.
-    if (moved && hasEmptyPage(*m_document, m_textArea.height()))
-        layOut();
+    m_document = prepared();
+    m_document->setPageSize(m_textArea.size());
+    // All splits are worked out from this layout and made in one go; the layout of the result confirms
+    // them (were it to differ, they are made one by one, each from the layout after the one before).
+    const SplitPlan plan = planSplits(*m_document, pageHeight, scale);
+    if (plan.table < 0)
+        return;
+    std::unique_ptr<QTextDocument> split = prepared();
+    const QList<QTextTable *> made = applySplits(*split, plan);
+    split->setPageSize(m_textArea.size());
+    const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
+    // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
+    // evil.
+    if (check == PlanCheck::EmptyPage)
+        return;
+    if (check == PlanCheck::Fails) {
+        split = prepared();
+        split->setPageSize(m_textArea.size());
+    }
+    int moves = 0;
+    while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
+        ++moves;
+    if (!hasEmptyPage(*split, pageHeight))
+        m_document = std::move(split);
 }
 
 TextPaginator::~TextPaginator() = default;
