@@ -98,6 +98,16 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
             cell.setFormat(source.format());
         }
     }
+    // Qt's removeRows leaves rows behind where it removes cells merged over rows, their places in the
+    // grid empty, and the layout fails on them: such cells are unmerged first (a cell reaching into the
+    // rows from above keeps its rows above).
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() == r && cell.column() == c && cell.rowSpan() > 1 && r + cell.rowSpan() > from)
+                table.splitCell(r, c, std::max(1, from - r), cell.columnSpan());
+        }
+    }
     table.removeRows(from, rows - from);
     return next;
 }
@@ -135,6 +145,32 @@ int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qrea
     return -1;
 }
 
+// A split never goes through a cell merged over rows (its text would stay above, its rest show empty
+// on the next page): the cut moves up to the row where such a cell begins. -1 where that leaves no row after the
+// heading rows on the page: the table is left to Qt's layout. previousBottom: the bottom of the rows
+// before the cut.
+int cutAboveMergedCells(QTextTable &table, const QList<std::pair<qreal, qreal>> &extents, int cut, int headers,
+                        qreal *previousBottom)
+{
+    for (bool moved = true; moved && cut > headers;) {
+        moved = false;
+        for (int c = 0; c < table.columns(); ++c) {
+            const int begins = table.cellAt(cut, c).row();
+            if (begins < cut) {
+                cut = begins;
+                moved = true;
+            }
+        }
+    }
+    if (cut <= std::max(0, headers))
+        return -1;
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int r = 0; r < cut; ++r)
+        bottom = std::max(bottom, extents[r].second);
+    *previousBottom = bottom;
+    return cut;
+}
+
 QList<std::pair<qreal, qreal>> rowExtents(const QTextDocument &document, QTextTable &table, qreal scale)
 {
     QList<std::pair<qreal, qreal>> extents;
@@ -153,8 +189,11 @@ bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
         if (!table)
             continue;
         qreal previousBottom = 0;
-        const int r = firstCutRow(rowExtents(document, *table, scale), table->format().headerRowCount(), pageHeight,
-                                  pageSlack(scale), &previousBottom);
+        const int headers = table->format().headerRowCount();
+        const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
+        int r = firstCutRow(extents, headers, pageHeight, pageSlack(scale), &previousBottom);
+        if (r >= 0)
+            r = cutAboveMergedCells(*table, extents, r, headers, &previousBottom);
         if (r >= 0) {
             // One edit block: the layout follows the changes once, not after each cell.
             QTextCursor edit(&document);
@@ -211,6 +250,8 @@ SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scal
         const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
         qreal previous = 0;
         int cut = firstCutRow(extents, headers, pageHeight, slack, &previous);
+        if (cut >= 0)
+            cut = cutAboveMergedCells(*table, extents, cut, headers, &previous);
         if (cut < 0)
             continue;
         SplitPlan plan;

@@ -174,6 +174,53 @@ TEST(TextPaginator, TableRowsStayWholeOnTheirPages)
     EXPECT_GT(rowHeight, 3 * 12);
 }
 
+// A long table with a heading row and cells merged over two rows: the splits keep each merged cell
+// whole on one page, every page after the first begins with the heading row, and no row is lost.
+TEST(TextPaginator, TableSplitsKeepVerticallyMergedCellsWhole)
+{
+    // Where the merges lie decides whether a page's end falls into one of them.
+    for (int shift = 1; shift < 9; ++shift) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;"
+                         "\\red0\\green0\\blue255;\\red0\\green160\\blue0;\\red255\\green255\\blue0;}\\fs24 Kopf\\par";
+        for (int i = 0; i < 44; ++i) {
+            const QByteArray colour = QByteArray::number(i == 0 ? 3 : i % 2 ? 1 : 2);
+            const QByteArray merge = i == 0                     ? ""
+                                     : i % 9 == shift && i < 43 ? "\\clcbpat4\\clvmgf"
+                                     : i % 9 == (shift + 1) % 9 ? "\\clcbpat4\\clvmrg"
+                                                                : "";
+            rtf += QByteArray("\\trowd") + (i == 0 ? "\\trhdr" : "") + "\\trgaph100" + merge + "\\cellx2000\\clcbpat" +
+                   colour + "\\cellx9000\\pard\\intbl " + QByteArray::number(i) + "\\cell a\\line b\\line c\\cell\\row";
+        }
+        rtf += "\\pard Ende\\par}";
+        QTextDocument doc;
+        RtfReader::read(rtf, doc);
+        const TextPaginator pages(doc, kPage, kMargins);
+        ASSERT_GE(pages.pageCount(), 3) << shift;
+        int rows = 0;
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            const QImage image = render(pages, p);
+            const QList<QPair<int, int>> found = bands(image, 700);
+            for (const auto &[top, height] : found)
+                EXPECT_LE(top + height, 1169 - 50) << shift << " page " << p;
+            if (p > 0 && !found.isEmpty()) {
+                EXPECT_EQ(found.first().first, 50) << shift << " page " << p;
+                EXPECT_EQ(image.pixelColor(700, 51), QColor(0, 160, 0))
+                    << shift << " page " << p << " begins with the heading row";
+            }
+            for (const auto &[top, height] : found)
+                rows += image.pixelColor(700, top) == QColor(0, 160, 0) ? 0 : 1;
+            // The merged cells show whole: each as tall as two rows.
+            const int rowHeight = found.value(1).second;
+            for (const auto &[top, height] : bands(image, 150)) {
+                if (image.pixelColor(150, top) == QColor(255, 255, 0)) {
+                    EXPECT_GT(height, 1.5 * rowHeight) << shift << " page " << p << " at " << top;
+                }
+            }
+        }
+        EXPECT_EQ(rows, 43) << shift;
+    }
+}
+
 // A row that begins left of the margin (\\trleft below 0, as Word writes it so that the cells' text
 // lines up with the paragraphs) is drawn there, not cut at the margin.
 TEST(TextPaginator, TablesReachIntoTheLeftMargin)
