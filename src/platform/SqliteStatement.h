@@ -52,7 +52,12 @@ public:
 
 private:
     friend class SqliteConnection;
-    void forgetConnection() { m_connection = nullptr; m_stmt = nullptr; m_eof = true; }
+    void forgetConnection()
+    {
+        m_connection = nullptr;
+        m_stmt = nullptr;
+        m_eof = true;
+    }
     void ensureConnection();
     void bindValues();
     void step();

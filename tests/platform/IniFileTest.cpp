@@ -65,7 +65,9 @@ TEST(IniFile, DecodesCodePage1252StrictlyAndUtf8OnlyWithItsMark)
         // 1252 text whose bytes happen to be valid UTF-8: a sharp s or a capital umlaut before a dash,
         // quote or degree sign.
         {"[a]\nname=Wei\xDF\x96Schmidt\n", QStringLiteral("Weiß–Schmidt")},
-        {"[a]\nname=\xC4\x93" "a\xDC\xB0\n", QStringLiteral("Ä“aÜ°")},
+        {"[a]\nname=\xC4\x93"
+         "a\xDC\xB0\n",
+         QStringLiteral("Ä“aÜ°")},
         {"\xEF\xBB\xBF[a]\nname=M\xC3\xBCller\n", QStringLiteral("Müller")},
     };
     for (const auto &c : cases)

@@ -130,8 +130,8 @@ TEST_F(Actions, RestoreWorksOnACopyAndReloadsTheList)
 
     // Cancelled in the restore dialog: nothing happens.
     actions->SpeedButton4Click();
-    EXPECT_EQ(prompts->listed, (QStringList{QStringLiteral("Ben Adler (*24.12.2018)"),
-                                            QStringLiteral("Anna Zorn (*01.05.2019)")}));
+    EXPECT_EQ(prompts->listed,
+              (QStringList{QStringLiteral("Ben Adler (*24.12.2018)"), QStringLiteral("Anna Zorn (*01.05.2019)")}));
     EXPECT_TRUE(messages.messages().isEmpty());
     EXPECT_EQ(reloads, 0);
 

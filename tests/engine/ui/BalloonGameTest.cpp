@@ -125,10 +125,10 @@ TEST(BalloonGame, HitsMissesAndClicksBesideTheBalloon)
         .when([&] { return f.balloonResting(); }, [&] { f.press(Qt::Key_F5); }, QStringLiteral("abort"));
     ASSERT_TRUE(f.runTest());
 
-    EXPECT_EQ(f.balloonEvents(), (QStringList{QStringLiteral("2:0"), QStringLiteral("3:0"), QStringLiteral("0:0"),
-                                              QStringLiteral("2:1"), QStringLiteral("3:1"), QStringLiteral("11:1"),
-                                              QStringLiteral("12:1"), QStringLiteral("0:1"), QStringLiteral("1:1:d"),
-                                              QStringLiteral("2:2"), QStringLiteral("3:2")}));
+    EXPECT_EQ(f.balloonEvents(),
+              (QStringList{QStringLiteral("2:0"), QStringLiteral("3:0"), QStringLiteral("0:0"), QStringLiteral("2:1"),
+                           QStringLiteral("3:1"), QStringLiteral("11:1"), QStringLiteral("12:1"), QStringLiteral("0:1"),
+                           QStringLiteral("1:1:d"), QStringLiteral("2:2"), QStringLiteral("3:2")}));
     EXPECT_EQ(f.presenter->items,
               (QStringList{QStringLiteral("1000"), QStringLiteral("mm_008.ogg"), QStringLiteral("mm_010.ogg"),
                            QStringLiteral("mm_013.ogg"), QStringLiteral("mm_014.ogg"), QStringLiteral("mm_013.ogg"),

@@ -24,8 +24,8 @@ class PresenterSpy final : public PresenterFigure
 public:
     explicit PresenterSpy(TestRun &run) : m_run(run) {}
 
-    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame,
-                       bool, int mouse, bool fade, bool withMouth, bool stopAtLast) override
+    bool PlayPresenter(const QString &item, const QString &folder, int designWidth, int firstFrame, int lastFrame, bool,
+                       int mouse, bool fade, bool withMouth, bool stopAtLast) override
     {
         EngineState &st = m_run.state();
         if (st.pendingNavKey != NavKey::None)
@@ -199,7 +199,7 @@ public:
         for (const EngineHarness::Event &e : h.events()) {
             if (e.part == -1 && (e.event <= 3 || e.event == 11 || e.event == 12))
                 list << QStringLiteral("%1:%2%3").arg(e.event).arg(e.step).arg(e.distance > 0 ? QStringLiteral(":d")
-                                                                                               : QString());
+                                                                                              : QString());
         }
         return list;
     }

@@ -88,10 +88,9 @@ TEST_P(Intro3Run, PlaysThePhasesInOrder)
     EXPECT_TRUE(f.h.pointer.moves().contains(QPoint(screen.width() / 2, screen.height() / 2)));
 
     EXPECT_EQ(itemsFrom(*f.presenter, QStringLiteral("mm_008.ogg")),
-              strings({"mm_008.ogg", "mm_009.ogg", "mm_010.ogg", "mm_011.ogg", "mm_012.ogg", "mm_030.ogg",
-                       "mm_031.ogg", "mm_015.ogg", "mm_016.ogg", "mm_017.ogg", "mm_018.ogg", "mm_020.ogg",
-                       "mm_018.ogg", "mm_021.ogg", "mm_020.ogg", "mm_018.ogg", "mm_019.ogg", "mm_022.ogg",
-                       "mm_023.ogg"}));
+              strings({"mm_008.ogg", "mm_009.ogg", "mm_010.ogg", "mm_011.ogg", "mm_012.ogg", "mm_030.ogg", "mm_031.ogg",
+                       "mm_015.ogg", "mm_016.ogg", "mm_017.ogg", "mm_018.ogg", "mm_020.ogg", "mm_018.ogg", "mm_021.ogg",
+                       "mm_020.ogg", "mm_018.ogg", "mm_019.ogg", "mm_022.ogg", "mm_023.ogg"}));
     EXPECT_TRUE(f.presenter->calls.contains(QStringLiteral("zoom 250")));
     EXPECT_TRUE(f.presenter->calls.contains(QStringLiteral("mm_017.ogg p03 250 69..-1 mouse -1 fade mouth")));
     EXPECT_TRUE(f.presenter->calls.contains(QStringLiteral("mm_023.ogg p03 250 50..-1 mouse -1 fade mouth")));
@@ -116,11 +115,9 @@ TEST_P(Intro3Run, PlaysThePhasesInOrder)
     EXPECT_EQ(f.h.results().size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, Intro3Run, testing::Values(true, false),
-                         [](const testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("WithTheOpeningAnimation")
-                                               : std::string("WithoutTheOpeningAnimation");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engine, Intro3Run, testing::Values(true, false), [](const testing::TestParamInfo<bool> &info) {
+    return info.param ? std::string("WithTheOpeningAnimation") : std::string("WithoutTheOpeningAnimation");
+});
 
 // A second INTRO3 in one run skips the explanation: it starts with the balloon phase (balloons numbered
 // from 0 again) and goes on to the practice and the closing items, as the first did from its balloons on.
@@ -166,7 +163,7 @@ struct NavigationCase
     const char *name;
     const char *keyWhile; // the item being spoken, or "practice" for the practice wait
     int key;
-    QStringList items;    // from the first mm_001.ogg on
+    QStringList items; // from the first mm_001.ogg on
 };
 
 class Intro3Navigation : public testing::TestWithParam<NavigationCase>
@@ -208,11 +205,11 @@ TEST_P(Intro3Navigation, KeysMoveBetweenThePhases)
 
 namespace {
 
-const QStringList kPhase1 = strings({"mm_001.ogg", "mm_002.ogg", "mm_003.ogg", "mm_004.ogg", "mm_005.ogg",
-                                     "mm_006.ogg", "click.ogg", "500", "click.ogg", "500", "mm_007.ogg", "1000"});
+const QStringList kPhase1 = strings({"mm_001.ogg", "mm_002.ogg", "mm_003.ogg", "mm_004.ogg", "mm_005.ogg", "mm_006.ogg",
+                                     "click.ogg", "500", "click.ogg", "500", "mm_007.ogg", "1000"});
 const QStringList kPhase2 = strings({"1000", "mm_008.ogg", "mm_009.ogg", "mm_010.ogg", "mm_011.ogg", "mm_012.ogg"});
-const QStringList kPractice = strings({"mm_030.ogg", "mm_031.ogg", "mm_015.ogg", "mm_016.ogg", "mm_017.ogg",
-                                       "mm_018.ogg"});
+const QStringList kPractice =
+    strings({"mm_030.ogg", "mm_031.ogg", "mm_015.ogg", "mm_016.ogg", "mm_017.ogg", "mm_018.ogg"});
 const QStringList kClosing = strings({"mm_019.ogg", "mm_022.ogg", "mm_023.ogg"});
 
 } // namespace
@@ -223,8 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         NavigationCase{"RightInTheExplanationGoesOnToTheBalloons", "mm_003.ogg", Qt::Key_Right,
                        strings({"mm_001.ogg", "mm_002.ogg", "mm_003.ogg"}) + kPhase2 + kPractice + kClosing},
         NavigationCase{"LeftInTheExplanationRepeatsIt", "mm_003.ogg", Qt::Key_Left,
-                       strings({"mm_001.ogg", "mm_002.ogg", "mm_003.ogg"}) + kPhase1 + kPhase2 + kPractice +
-                           kClosing},
+                       strings({"mm_001.ogg", "mm_002.ogg", "mm_003.ogg"}) + kPhase1 + kPhase2 + kPractice + kClosing},
         NavigationCase{"LeftInThePracticeGoesBackToTheBalloons", "practice", Qt::Key_Left,
                        kPhase1 + kPhase2 + kPractice + kPhase2 + kPractice + kClosing},
         NavigationCase{"DownInThePracticeLeavesAtOnce", "practice", Qt::Key_Down, kPhase1 + kPhase2 + kPractice}),
@@ -313,9 +309,9 @@ TEST(Intro2, OpeningAndClosingClipsOfTheLanguage)
         f.h.run().setItemPlayback(std::move(spy));
         ASSERT_TRUE(f.runTest());
         const QString lang = test == 1 ? QStringLiteral("de") : QStringLiteral("tr");
-        EXPECT_EQ(clips.clips, (QStringList{QStringLiteral("snd2%1\\radav_rennt.swf 1030 %2 B")
-                                                .arg(lang)
-                                                .arg(test == 1 ? 1150 : 999999),
-                                            QStringLiteral("snd2%1\\radav_end.swf 1030 999999 B").arg(lang)}));
+        EXPECT_EQ(
+            clips.clips,
+            (QStringList{QStringLiteral("snd2%1\\radav_rennt.swf 1030 %2 B").arg(lang).arg(test == 1 ? 1150 : 999999),
+                         QStringLiteral("snd2%1\\radav_end.swf 1030 999999 B").arg(lang)}));
     }
 }
