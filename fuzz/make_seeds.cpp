@@ -8,9 +8,12 @@
 #include "JpegWriter.h"
 #include "OggVorbisWriter.h"
 #include "ZipWriter.h"
+#include "admin/BackupFile.h"
 #include "foundation/Secrets.h"
+#include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
+#include "platform/SqliteConnection.h"
 #include "platform/SwfWriter.h"
 #include "platform/XlsWriter.h"
 
@@ -171,6 +174,26 @@ void writeSeeds(const QByteArray &password)
     seed("xls", QStringLiteral("ours.xls"), ContentFiles::read(scratch.filePath(QStringLiteral("w.xls"))));
     seed("biff8", QStringLiteral("ours.bin"), wb.workbookStream());
     seed("xlsx", QStringLiteral("small.xlsx"), xlsx());
+
+    // A backup file: the main database with two children, their results in ergebnis and their events
+    // in logall.
+    const QString backup = scratch.filePath(QStringLiteral("sicherung.zdb"));
+    CreateMainDatabase(backup);
+    {
+        SqliteConnection db(QStringLiteral("seed"));
+        db.setDatabase(backup);
+        db.connect();
+        db.execute(QString::fromLatin1(BackupFile::LogAllTable));
+        db.execute(QStringLiteral("update ini set aval='NO' where akey='ERGEBEXT'"));
+        db.execute(
+            QStringLiteral("insert into student(id,nach,vor,geb,guid,status1,test1) values "
+                           "(3,'Berger','Mia','2019-04-12','A1B2',1,1),(7,'Öz','Ömer','2018-11-3','C3D4','0',2)"));
+        db.execute(QStringLiteral("insert into ergebnis values (3,1,1,1,2,1),(3,1,1,2,-1,0),(7,1,2,1,1,0)"));
+        db.execute(QStringLiteral(
+            "insert into logall values (3,'2026-12-01 10:00:00',1,1,5,0),(7,'2026-12-01 11:00:00',2,1,0,12)"));
+        db.disconnect();
+    }
+    seed("backup", QStringLiteral("sicherung.zdb"), ContentFiles::read(backup));
 
     const QStringList texts = {QStringLiteral("Weiß–Schmidt"), QStringLiteral("Fuß–Weg, Ä§ “x” 3°"),
                                QStringLiteral("Łukasz Ayşe €")};

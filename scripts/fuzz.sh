@@ -21,10 +21,12 @@ cmake --build "$build" --target zf_fuzzers -j"${FUZZ_BUILD_JOBS:-4}"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(zip content ini testdef rtf xls xlsx biff8 swf cp1252 jpeg ogg)
+    targets=(zip content ini testdef rtf xls xlsx biff8 swf cp1252 jpeg ogg backup)
 fi
 
 seeds=$build/seeds
+# Written again when a target has no seeds yet (a target added since).
+for t in "${targets[@]}"; do [ -d "$seeds/$t" ] || rm -rf "$seeds"; done
 if [ ! -d "$seeds" ]; then
     "$build/fuzz/zf_fuzz_seeds" "$seeds.new"
     # LibreOffice's own XLS and XLSX of our workbook, where it is installed.
