@@ -1,6 +1,7 @@
 #include "LookupListExchange.h"
 
 #include "ExchangeFileDialog.h"
+#include "MasterDataImport.h"
 #include "WorkProgress.h"
 #include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
@@ -73,8 +74,14 @@ void LookupListExchange::importList(int listIndex, const QString &fileName)
     const int lastRow = sheet.usedRange().lastRow;
     for (int row = 1; row <= lastRow; ++row) {
         const CellValue cell = sheet.cell(row, 1);
-        if (!cell.isEmpty())
-            entries << cell.toText();
+        if (cell.isEmpty())
+            continue;
+        const QString entry = cell.toText();
+        // Refused before the list is touched: the entry would be stored with "?" in its place.
+        const QString problem = unstorableCellProblem(entry, QStringLiteral("A"), row);
+        if (!problem.isEmpty())
+            throw AppException(problem);
+        entries << entry;
     }
 
     // The list is emptied and refilled in one transaction, so a failure leaves the old list.

@@ -31,6 +31,15 @@ QString nonNull(const QString &text)
 
 } // namespace
 
+QString unstorableCellProblem(const QString &text, const QString &column, int row)
+{
+    const QString character = Cp1252::firstUnencodable(text);
+    if (character.isEmpty())
+        return {};
+    return QStringLiteral("Nicht speicherbares Zeichen \"%1\" in Spalte %2 in Zeile %3")
+        .arg(character, column, QString::number(row));
+}
+
 QDate parseProgramDate(const QString &text)
 {
     static const QRegularExpression form(QStringLiteral(R"(^\s*\d{1,2}\.\d{1,2}\.\d{2,4}\s*$)"));
@@ -81,11 +90,9 @@ QString MasterDataImport::validate(const QStringList &templateColumns) const
                 return QStringLiteral("Ungültige Angabe ") + QLatin1String(column) + inRow(row);
         }
         for (const QString &column : templateColumns) {
-            const QString character = Cp1252::firstUnencodable(GetCellByColumn(row, column));
-            if (!character.isEmpty())
-                return QStringLiteral("Nicht speicherbares Zeichen \"%1\" in Spalte %2")
-                           .arg(character, column.toUpper()) +
-                       inRow(row);
+            const QString problem = unstorableCellProblem(GetCellByColumn(row, column), column.toUpper(), row);
+            if (!problem.isEmpty())
+                return problem;
         }
     }
     return QString();

@@ -37,6 +37,10 @@ private:
     int m_lastRow = 0;
 };
 
+// The problem of a cell whose text holds a character that code page 1252 cannot store (it would be
+// stored as "?"), naming the character, the column and the row; empty when the text can be stored.
+QString unstorableCellProblem(const QString &text, const QString &column, int row);
+
 // A birth date as the program's date format DD.MM.YYYY reads it: day, month and year as numbers
 // separated by "."; invalid otherwise.
 QDate parseProgramDate(const QString &text);

@@ -1,5 +1,6 @@
 #include "ProgramConfig.h"
 
+#include "MasterDataImport.h"
 #include "foundation/DateUtils.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
@@ -12,10 +13,11 @@ namespace {
 const QString kConfig = QStringLiteral("config");
 constexpr int kVariants = 50;
 
-// A date text as the options hold it (day.month.year); fallback when it is empty or no date.
+// A date text as the options hold it (day.month.year); fallback when it is empty or no date. No other
+// form counts: the stations sharing the file must read the same limits.
 TDateTime limitDate(const QString &text, TDateTime fallback)
 {
-    const QDate date = DateUtils::parseDate(text);
+    const QDate date = parseProgramDate(text);
     return date.isValid() ? DateUtils::toDateTime(date) : fallback;
 }
 

@@ -94,8 +94,8 @@ QList<ReviewPartNode> ReadReviewTree(const IniFile &tests, const QString &testSe
             QString ident = ini.readString(section, QStringLiteral("ident"), QStringLiteral("na"));
             if (ident.isEmpty())
                 ident = QStringLiteral("na");
-            ReviewStepNode step{{p, s}, QStringLiteral("[") + ident + QStringLiteral("]: ") + description,
-                                reviewNoResult, -1};
+            ReviewStepNode step{
+                {p, s}, QStringLiteral("[") + ident + QStringLiteral("]: ") + description, reviewNoResult, -1};
             if (const std::optional<StoredAnswer> stored = ReadStoredAnswer(dmod, studentId, slot, p, s)) {
                 step.stateIndex = stored->answer;
                 step.image = stored->answer == stored->correct ? reviewRight : reviewWrong;
@@ -165,17 +165,16 @@ void AnswerReview::show(const TTnode &node, int chosen)
     const bool nospacing = part.readInteger(section, QStringLiteral("spacing"), -1) == 0;
     const int right = part.readInteger(section, QStringLiteral("correct"), -1);
     QStringList names;
-    QList<int> keys; // the key number of each picture
     for (int i = 0; i < kMaxReviewPictures; ++i) {
         const QString name = part.readString(section, QStringLiteral("pic%1").arg(i));
-        if (!name.isEmpty()) {
+        if (!name.isEmpty())
             names << QStringLiteral("img\\") + ChangeFileExt(name, QString());
-            keys << i;
-        }
     }
     row.PreparePictures(names, false);
-    for (qsizetype k = 0; k < names.size(); ++k)
-        row.AddPicture(names[k], false, nospacing, false, true, keys[k] == chosen, keys[k] == right);
+    // The stored answer and the right picture are positions in the row the child saw, where a skipped
+    // key leaves no gap: pic0 and pic2 are positions 0 and 1.
+    for (int k = 0; k < names.size(); ++k)
+        row.AddPicture(names[k], false, nospacing, false, true, k == chosen, k == right);
 }
 
 void AnswerReview::Replay()

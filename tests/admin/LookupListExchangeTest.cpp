@@ -193,7 +193,8 @@ TEST_F(LookupListExchangeTest, CancelOrNoChangesNothing)
     EXPECT_EQ(list(QStringLiteral("schule")), QStringList{QStringLiteral("alt")});
 }
 
-// A file that is no workbook, or a failing insert, leaves the old list and shows the loading error.
+// A file that is no workbook, an entry that cannot be stored, or a failing insert leaves the old list and
+// shows the loading error.
 TEST_F(LookupListExchangeTest, FailedImportKeepsTheOldList)
 {
     fill(QStringLiteral("schule"), {QStringLiteral("alt"), QStringLiteral("bleibt")});
@@ -214,9 +215,18 @@ TEST_F(LookupListExchangeTest, FailedImportKeepsTheOldList)
         .text(QStringLiteral("A3"), QStringLiteral("Süd"))
         .save(refused);
 
+    // A name code page 1252 cannot store is refused by row and column, not stored with "?".
+    const QString unstorable = dir.file(QStringLiteral("zeichen.xlsx"));
+    XlsxBuilder()
+        .sheet(QStringLiteral("S"))
+        .text(QStringLiteral("A1"), QStringLiteral("Nord"))
+        .text(QStringLiteral("A3"), QStringLiteral("Schule Ayşe"))
+        .save(unstorable);
+
     const QList<std::pair<QString, QString>> cases = {
         {text, QStringLiteral("Die Datei ") + text + QStringLiteral(" ist keine Excel-Arbeitsmappe.")},
         {refused, QStringLiteral("Eintrag abgelehnt")},
+        {unstorable, QStringLiteral("Nicht speicherbares Zeichen \"ş\" in Spalte A in Zeile 3")},
     };
     for (const auto &[file, reason] : cases) {
         messages.clear();

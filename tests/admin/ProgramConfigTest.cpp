@@ -68,7 +68,9 @@ TEST(ProgramConfig, AgeLimitsFromTheFile)
 {
     resetRunContext();
     const IniFile ini = IniFile::fromBytes("[config]\r\ntestuntil3=01.08.2010\r\ntestfrom3=1.8.2008\r\ntest3=0\r\n"
-                                           "testfrom4=31.02.2010\r\ntestuntil4=morgen\r\n");
+                                           "testfrom4=31.02.2010\r\ntestuntil4=morgen\r\n"
+                                           "testfrom5=2010-08-01\r\ntestuntil5=2012-8-1\r\n"
+                                           "testfrom6=01.08.2010 12:00\r\ntestuntil6=1.8.12\r\n");
     ProgramConfig::LoadTestAgeLimits(ini);
     const RunContext &c = ctx();
     EXPECT_FALSE(c.testEnabled[3]);
@@ -80,6 +82,11 @@ TEST(ProgramConfig, AgeLimitsFromTheFile)
     EXPECT_EQ(c.testFrom[4], 0.0);
     EXPECT_EQ(c.testUntil[4], 90000.0);
     EXPECT_EQ(c.testUntil[1], 90000.0);
+    // Only day.month.year is a date here, as at every station that shares the file.
+    EXPECT_EQ(c.testFrom[5], 0.0);
+    EXPECT_EQ(c.testUntil[5], 90000.0);
+    EXPECT_EQ(c.testFrom[6], 0.0);
+    EXPECT_EQ(c.testUntil[6], DateUtils::toDateTime(QDate(2012, 8, 1)));
 }
 
 TEST(ProgramConfig, VolumeAndWaitOption)

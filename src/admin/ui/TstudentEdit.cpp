@@ -51,8 +51,12 @@ QComboBox *comboBox(QWidget *parent, int x, int y, int w)
     return place(box, x, y, w, 22);
 }
 
-QString checkValue(const QCheckBox *box)
+// A check box that still shows the stored value keeps it exactly (NULL or anything but "J" shows
+// unticked); only a changed one is written as "J" or "N".
+QString checkKeptOrEdited(const QCheckBox *box, const QString &stored)
 {
+    if (box->isChecked() == (stored == QLatin1String("J")))
+        return stored;
     return box->isChecked() ? QStringLiteral("J") : QStringLiteral("N");
 }
 
@@ -209,6 +213,8 @@ void TstudentEdit::createMoreBlock()
 
     label(QStringLiteral("Sonstige Bemerkungen"), more, 8, 304);
     dbmmokursnummer = place(new QPlainTextEdit(more), 8, 322, 582, 70);
+    // Tab moves on to the next control, as in the other fields.
+    dbmmokursnummer->setTabChangesFocus(true);
 
     for (TEditN *months : {dbedtnach1, dbedtnach2})
         months->setEditType(TEditTypes::etInteger);
@@ -296,19 +302,19 @@ StudentRecord TstudentEdit::collect() const
     r.nach = dbedtnach->text();
     r.geb = dtp1->date();
     r.aktz = DBEdit1->text();
-    r.demok = checkValue(DBCheckBox1);
-    r.kiga = checkValue(dbchkkiga);
+    r.demok = checkKeptOrEdited(DBCheckBox1, m_loaded.demok);
+    r.kiga = checkKeptOrEdited(dbchkkiga, m_loaded.kiga);
     r.kigabez = dbcbbkigabez->currentText();
     r.kigaseit = monthsKeptOrEdited(dbedtnach1, m_loaded.kigaseit);
     r.schule = dbcbbschule->currentText();
     r.gebland = dbcbbgebland->currentText();
     r.geblandmu = dbcbbgeblandmu->currentText();
     r.geblandva = dbcbbgeblandva->currentText();
-    r.anderespra = checkValue(dbchkAndereSpra);
+    r.anderespra = checkKeptOrEdited(dbchkAndereSpra, m_loaded.anderespra);
     r.sprava = dbcbbsprava->currentText();
     r.spramu = dbcbbspramu->currentText();
     r.sprabest = dbcbbsprabest->currentText();
-    r.warfoerd = checkValue(dbchkSpraFo);
+    r.warfoerd = checkKeptOrEdited(dbchkSpraFo, m_loaded.warfoerd);
     r.kursnummer = dbedtnach3->text();
     r.foerdseit = monthsKeptOrEdited(dbedtnach2, m_loaded.foerdseit);
     // Stored with the line breaks of the Windows stations that share the data.
@@ -379,37 +385,50 @@ void TstudentEdit::btnOKClick()
     accept();
 }
 
+QList<std::pair<QWidget *, QString>> TstudentEdit::textFields() const
+{
+    return {
+        {dbedtvor, QStringLiteral("Vorname")},
+        {dbedtnach, QStringLiteral("Nachname")},
+        {DBEdit1, QStringLiteral("ID-Nr.")},
+        {dbcbbkigabez, QStringLiteral("Kindergarten")},
+        {dbcbbschule, QStringLiteral("Schule")},
+        {dbcbbgebland, QStringLiteral("Geburtsland Kind")},
+        {dbcbbgeblandmu, QStringLiteral("Geburtsland Mutter")},
+        {dbcbbgeblandva, QStringLiteral("Geburtsland Vater")},
+        {dbcbbsprava, QStringLiteral("Kind spricht mit Vater meistens")},
+        {dbcbbspramu, QStringLiteral("Kind spricht mit Mutter meistens")},
+        {dbcbbsprabest, QStringLiteral("Kind spricht am Besten")},
+        {dbedtnach3, QStringLiteral("Sprachförderungsgruppe")},
+        {dbmmokursnummer, QStringLiteral("Sonstige Bemerkungen")},
+    };
+}
+
+QString TstudentEdit::unstorableTextHint(QWidget *field) const
+{
+    QString text;
+    if (const auto *edit = qobject_cast<QLineEdit *>(field))
+        text = edit->text();
+    else if (const auto *box = qobject_cast<QComboBox *>(field))
+        text = box->currentText();
+    else if (const auto *memo = qobject_cast<QPlainTextEdit *>(field))
+        text = memo->toPlainText();
+    for (const auto &[widget, name] : textFields()) {
+        if (widget == field)
+            return StudentRecords::unstorableTextHint(name, text);
+    }
+    return {};
+}
+
 bool TstudentEdit::storableTexts()
 {
-    const std::pair<QWidget *, const char *> fields[] = {
-        {dbedtvor, "Vorname"},
-        {dbedtnach, "Nachname"},
-        {DBEdit1, "ID-Nr."},
-        {dbcbbkigabez, "Kindergarten"},
-        {dbcbbschule, "Schule"},
-        {dbcbbgebland, "Geburtsland Kind"},
-        {dbcbbgeblandmu, "Geburtsland Mutter"},
-        {dbcbbgeblandva, "Geburtsland Vater"},
-        {dbcbbsprava, "Kind spricht mit Vater meistens"},
-        {dbcbbspramu, "Kind spricht mit Mutter meistens"},
-        {dbcbbsprabest, "Kind spricht am Besten"},
-        {dbedtnach3, "Sprachförderungsgruppe"},
-        {dbmmokursnummer, "Sonstige Bemerkungen"},
-    };
-    for (const auto &[widget, name] : fields) {
-        QString text;
-        if (const auto *edit = qobject_cast<QLineEdit *>(widget))
-            text = edit->text();
-        else if (const auto *box = qobject_cast<QComboBox *>(widget))
-            text = box->currentText();
-        else if (const auto *memo = qobject_cast<QPlainTextEdit *>(widget))
-            text = memo->toPlainText();
-        const QString hint = StudentRecords::unstorableTextHint(QString::fromUtf8(name), text);
+    for (const auto &field : textFields()) {
+        const QString hint = unstorableTextHint(field.first);
         if (!hint.isEmpty()) {
             ShowError(hint);
-            if (!m_expanded && pnlMore->isAncestorOf(widget))
+            if (!m_expanded && pnlMore->isAncestorOf(field.first))
                 lblWeitereClick();
-            widget->setFocus();
+            field.first->setFocus();
             return false;
         }
     }
@@ -418,6 +437,12 @@ bool TstudentEdit::storableTexts()
 
 void TstudentEdit::dbcbbExit(QComboBox *box)
 {
+    // A text the list cannot store is not added (it would become "?" for every child).
+    const QString hint = unstorableTextHint(box);
+    if (!hint.isEmpty()) {
+        ShowError(hint);
+        return;
+    }
     const auto list = box == dbcbbkigabez ? StudentRecords::Lookup::Kiga : StudentRecords::Lookup::Schule;
     if (StudentRecords::addLookupValue(m_dmod, list, box->currentText()))
         LoadLookupLists();

@@ -87,7 +87,8 @@ private:
     void createMoreBlock();
     void showPanels();
     void LoadLookupLists();
-    // Adds the text of a look-up box to its list when it is new.
+    // Adds the text of a look-up box to its list when it is new; refuses, with a hint naming the box,
+    // a text the list cannot store.
     void dbcbbExit(QComboBox *box);
     // Delete in the open list of a look-up box removes the highlighted entry from its list.
     bool deleteHighlighted(QComboBox *box);
@@ -97,6 +98,10 @@ private:
     // False (after a German hint naming the field, which gets the focus) when a field holds a character
     // the data set cannot store.
     bool storableTexts();
+    // The free-text fields with the names their hints give them.
+    QList<std::pair<QWidget *, QString>> textFields() const;
+    // The hint refusing the field's text, empty when it can be stored.
+    QString unstorableTextHint(QWidget *field) const;
 
     Tdmod &m_dmod;
     QString m_id;

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -43,6 +44,13 @@ void leave(QComboBox *box)
 {
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(box, &out);
+}
+
+// Keyboard focus moves only within the active window.
+void activate(QWidget &window)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 void fillRequired(TstudentEdit &d, const QString &vor, const QString &nach, QDate geb, QRadioButton *sex)
@@ -286,6 +294,92 @@ TEST_F(ChildRecords, OkRefusesTextTheDataSetCannotStore)
     }
     EXPECT_EQ(folder.strings(QStringLiteral("select vor||nach||notizen from student where id=") + berg).value(0),
               before);
+}
+
+// OK on an unchanged child writes back what was stored, NULL check boxes too; Tab in the notes moves on.
+TEST_F(ChildRecords, OkWithoutAChangeChangesNothing)
+{
+    folder.sql(QStringLiteral("update student set kiga=null, anderespra=null, warfoerd=null, demok=null, "
+                              "aktz=null where id=") +
+               berg);
+    const auto row = [&] {
+        return folder
+            .strings(QStringLiteral("select quote(sex)||quote(vor)||quote(nach)||quote(geb)||quote(aktz)||"
+                                    "quote(demok)||quote(kiga)||quote(kigabez)||quote(kigaseit)||quote(schule)||"
+                                    "quote(gebland)||quote(geblandmu)||quote(geblandva)||quote(anderespra)||"
+                                    "quote(sprava)||quote(spramu)||quote(sprabest)||quote(warfoerd)||"
+                                    "quote(kursnummer)||quote(foerdseit)||quote(notizen) from student where id=") +
+                     berg)
+            .value(0);
+    };
+    const QString before = row();
+    ASSERT_TRUE(before.contains(QStringLiteral("NULL")));
+    select({berg});
+    driver.then<TstudentEdit>([](TstudentEdit &d) { QTest::mouseClick(d.btnOK, Qt::LeftButton); });
+    trigger("actEdit");
+    EXPECT_EQ(row(), before);
+    EXPECT_TRUE(folder.messages().isEmpty());
+
+    // Tab in the notes goes on to the next control. A box ticked and unticked again shows the stored
+    // state: the stored value stays.
+    TstudentEdit d(folder.dmod());
+    d.setId(berg);
+    d.show();
+    activate(d);
+    d.lblWeitereClick();
+    d.dbmmokursnummer->setFocus();
+    d.dbmmokursnummer->moveCursor(QTextCursor::End);
+    ASSERT_TRUE(d.dbmmokursnummer->hasFocus());
+    QTest::keyClick(d.dbmmokursnummer, Qt::Key_Tab);
+    EXPECT_EQ(d.dbmmokursnummer->toPlainText(), QStringLiteral("eins\nzwei"));
+    EXPECT_TRUE(d.btnOK->hasFocus());
+    d.dbchkkiga->setChecked(true);
+    d.dbchkkiga->setChecked(false);
+    d.dbchkSpraFo->setChecked(true);
+    QTest::keyClick(d.btnOK, Qt::Key_Space);
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(column(berg, "warfoerd"), QStringLiteral("J"));
+    EXPECT_EQ(folder
+                  .strings(QStringLiteral("select quote(kiga)||quote(anderespra)||quote(demok)||notizen from student "
+                                          "where id=") +
+                           berg)
+                  .value(0),
+              QStringLiteral("NULLNULLNULLeins\r\nzwei"));
+}
+
+// What the look-up lists cannot store is refused when the box is left, not stored with "?" in its place,
+// even when the dialog is then cancelled.
+TEST_F(ChildRecords, LookupBoxesRefuseTextTheListCannotStore)
+{
+    const auto hint = [](const char *box) {
+        return QStringLiteral("Im Feld \"%1\" steht das Zeichen \"ş\", das nicht gespeichert werden kann. Bitte "
+                              "schreiben Sie den Text ohne dieses Zeichen, zum Beispiel \"s\" statt \"ş\".")
+            .arg(QLatin1String(box));
+    };
+    const QString before =
+        folder.strings(QStringLiteral("select kigabez||schule from student where id=") + berg).value(0);
+    TstudentEdit d(folder.dmod());
+    d.setId(berg);
+    d.show();
+    activate(d);
+    d.lblWeitereClick();
+    d.dbcbbkigabez->setFocus();
+    d.dbcbbkigabez->clearEditText();
+    d.dbcbbkigabez->lineEdit()->insert(QStringLiteral("Kita Gülşen")); // as typed: keyClicks knows no "ş"
+    QTest::keyClick(d.dbcbbkigabez->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(d.dbedtnach1->hasFocus());
+    d.dbcbbschule->setFocus();
+    d.dbcbbschule->clearEditText();
+    d.dbcbbschule->lineEdit()->insert(QStringLiteral("Grundschule Aysşe"));
+    QTest::mouseClick(d.btnCancel, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(folder.messages(),
+              (QList<Message>{{MessageKind::Error, hint("Kindergarten")}, {MessageKind::Error, hint("Schule")}}));
+    EXPECT_EQ(folder.strings(QStringLiteral("select decode from kiga order by decode")),
+              (QStringList{QStringLiteral("Ahorn"), QStringLiteral("Kita Nord")}));
+    EXPECT_TRUE(folder.strings(QStringLiteral("select decode from schule")).isEmpty());
+    EXPECT_EQ(folder.strings(QStringLiteral("select kigabez||schule from student where id=") + berg).value(0), before);
 }
 
 TEST(StudentEditDates, ANewRecordStartsFiveYearsBeforeTheNearestDay)

@@ -57,6 +57,8 @@ const QStringList kOutline{
     QStringLiteral("Grammatik (4)"),
     QStringLiteral("  [i9]: x 2 0 @1"),
     QStringLiteral("  [i10]: y 0 -1 @2"),
+    QStringLiteral("  [i11]: z 2 2 @3"),
+    QStringLiteral("  [i12]: w 1 1 @4"),
 };
 
 // The pictures of the row as "c" (chosen), "r" (right), "cr" or "-".
@@ -77,7 +79,8 @@ QStringList frames(TtestEngine3 &w)
 QTreeWidgetItem *node(QTreeWidget &tv, int part, int step)
 {
     for (QTreeWidgetItemIterator it(&tv); *it; ++it) {
-        if ((*it)->data(0, ReviewTree::PartRole).toInt() == part && (*it)->data(0, ReviewTree::StepRole).toInt() == step)
+        if ((*it)->data(0, ReviewTree::PartRole).toInt() == part &&
+            (*it)->data(0, ReviewTree::StepRole).toInt() == step)
             return *it;
     }
     return nullptr;
@@ -100,7 +103,7 @@ TEST(Review, TheTreeListsTheCountedStepsOfTheOrdinaryPartsWithTheirStoredResults
     EXPECT_EQ(first->answer, 0);
     EXPECT_EQ(first->correct, 1);
     EXPECT_FALSE(ReadStoredAnswer(h.data.dmod(), h.studentId, QStringLiteral("x'; drop table ergebnis; --"), 2, 1));
-    EXPECT_EQ(h.results().size(), 6);
+    EXPECT_EQ(h.results().size(), 8);
 }
 
 TEST(Review, OnlyOrdinaryPartsAreReadAndAMissingPartFileEndsTheReviewWithItsError)
@@ -112,7 +115,8 @@ TEST(Review, OnlyOrdinaryPartsAreReadAndAMissingPartFileEndsTheReviewWithItsErro
     review.Prepare();
     EXPECT_EQ(review.ReadTree().size(), 2) << "no part file is read for the introduction, balloon or closing parts";
 
-    h.setTests(QStringLiteral("[general]\nslot1=de\nslot2=tr\n[TEST1]\ntitle=T\nlanguage=2\npart1=TEIL1\npart2=FEHLT\n"));
+    h.setTests(
+        QStringLiteral("[general]\nslot1=de\nslot2=tr\n[TEST1]\ntitle=T\nlanguage=2\npart1=TEIL1\npart2=FEHLT\n"));
     TtestEngine3 &w = h.window();
     EXPECT_THROW(w.ReviewAnswers(), FileError);
     EXPECT_FALSE(w.isVisible());
@@ -131,6 +135,8 @@ TEST(Review, TheWindowShowsTheChosenStepsPicturesWithTheirFramesAndWritesNothing
     QStringList afterPartNode;
     QStringList unanswered;
     QStringList touching;
+    QStringList skippedKeyWrong;
+    QStringList skippedKeyRight;
     int touchGap = -1;
     int curPartAfterPartNode = 0;
     h.script.at(
@@ -148,6 +154,11 @@ TEST(Review, TheWindowShowsTheChosenStepsPicturesWithTheirFramesAndWritesNothing
             touching = frames(w);
             auto &row = dynamic_cast<StagePictureRow &>(w.run().pictures());
             touchGap = row.at(2).geometry().left() - row.at(1).geometry().right() - 1;
+            tv->setCurrentItem(node(*tv, 4, 3));
+            skippedKeyWrong = frames(w);
+            tv->setCurrentItem(node(*tv, 4, 4));
+            skippedKeyRight = frames(w);
+            tv->setCurrentItem(node(*tv, 2, 4));
             h.script.pressKey(Qt::Key_F5);
         },
         QStringLiteral("look at the review"));
@@ -161,11 +172,14 @@ TEST(Review, TheWindowShowsTheChosenStepsPicturesWithTheirFramesAndWritesNothing
     EXPECT_EQ(unanswered, (QStringList{QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("r")}));
     EXPECT_EQ(touching, (QStringList{QStringLiteral("r"), QStringLiteral("-")}));
     EXPECT_EQ(touchGap, 0);
+    // Keys pic0, pic2, pic3: the stored 2 is pic3, the right 1 is pic2.
+    EXPECT_EQ(skippedKeyWrong, (QStringList{QStringLiteral("-"), QStringLiteral("r"), QStringLiteral("c")}));
+    EXPECT_EQ(skippedKeyRight, (QStringList{QStringLiteral("-"), QStringLiteral("cr")}));
     EXPECT_EQ(ctx().curStep, 4);
     EXPECT_EQ(ctx().resumeStep, 3);
 
     EXPECT_EQ(h.maxLogRowId(), logBefore);
-    EXPECT_EQ(h.results().size(), 6);
+    EXPECT_EQ(h.results().size(), 8);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(ctx().testRunning);
 }
