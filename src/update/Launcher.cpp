@@ -178,14 +178,11 @@ QString StartSpawnedProgram(const QString &progDir, int waitMs, qint64 waitForPi
         return error;
     if (waitMs > 0) {
         const QDeadlineTimer deadline(waitMs);
-        if (waitForPid > 0) {
-            if (!waitForProcessEnd(waitForPid, deadline))
-                return QStringLiteral("Der Zunderfeld (Prozess %1) läuft nach %2 Sekunden noch; die neue Version "
-                                      "wird nicht gestartet. Bitte beenden Sie ihn und starten Sie den Zunderfeld "
-                                      "danach neu.")
-                    .arg(waitForPid)
-                    .arg(waitMs / 1000);
-        }
+        if (waitForPid > 0 && !waitForProcessEnd(waitForPid, deadline))
+            return QStringLiteral("Der Zunderfeld (Prozess %1) läuft nach %2 Sekunden noch; die neue Version wird "
+                                  "nicht gestartet. Bitte beenden Sie ihn und starten Sie den Zunderfeld danach neu.")
+                .arg(waitForPid)
+                .arg(waitMs / 1000);
         while (waitForPid <= 0 && programRunning()) {
             if (deadline.hasExpired())
                 return QStringLiteral("Der Zunderfeld läuft noch; die neue Version wird nicht gestartet.");

@@ -338,15 +338,18 @@ TEST_F(WholeWay, TheWizardsBoxStaysOnTheWizardWhichShowsNoBorderIcons)
     EXPECT_LT(afterOk.indexOf(main), afterOk.indexOf(wizard));
     EXPECT_FALSE(afterOk.contains(box));
 
-    // Motif hints: functions given (flag 1), and they are move (4) only.
+    // Motif hints: functions given (flag 1), and they are move (4) only; decorations border and title.
     const QString motif = report.value(QStringLiteral("motif"));
     const QStringList values = motif.mid(motif.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
     ASSERT_EQ(values.size(), 5) << motif.toStdString();
     EXPECT_EQ(values[0].trimmed().toUInt(nullptr, 16) & 1, 1u) << motif.toStdString();
     EXPECT_EQ(values[1].trimmed().toUInt(nullptr, 16), 4u) << motif.toStdString();
+    EXPECT_EQ(values[2].trimmed().toUInt(nullptr, 16), 0xau) << motif.toStdString();
+    // openbox keeps close and minimise whatever the hints say (its own rule), but it can neither
+    // resize nor maximise the wizard.
     const QString actions = report.value(QStringLiteral("actions"));
     EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << actions.toStdString();
-    for (const char *action : {"MINIMIZE", "MAXIMIZE", "CLOSE"})
+    for (const char *action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
         EXPECT_FALSE(actions.contains(QLatin1String(action))) << actions.toStdString();
 }
 
