@@ -101,8 +101,11 @@ void BM_DownloadPackage(benchmark::State &state)
     }
     state.counters["peak_above_MB"] = above;
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
-    if (above >= kAllowedMB)
-        state.SkipWithError("the download's memory rose by 100 MB or more");
+    if (above >= kAllowedMB) {
+        static std::string message;
+        message = "the download's memory rose by " + std::to_string(int(above)) + " MB, 100 MB or more";
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_DownloadPackage)->Unit(benchmark::kMillisecond)->Iterations(2);
 
