@@ -71,6 +71,7 @@ ZipArchive::ZipArchive(const QString &path, const QByteArray &password, Limits l
             entry.crc = st.crc;
             entry.size = st.size;
             entry.compressedSize = st.comp_size;
+            entry.encrypted = st.encryption_method != ZIP_EM_NONE;
             checkEntry(entry, st.encryption_method);
             if (entry.size > limits.entry || entry.compressedSize > limits.entry)
                 fail(entry, QStringLiteral("Er ist zu groß (%1 MB, höchstens %2 MB sind erlaubt)")

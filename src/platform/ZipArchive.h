@@ -46,6 +46,8 @@ public:
     // The name as stored (code page 1252, or UTF-8 where the bytes are valid UTF-8: zip tools other than
     // ours write UTF-8 names), in archive order.
     QString entryName(qsizetype index) const { return m_entries[size_t(index)].name; }
+    // Whether the entry's data is encrypted (with the password of the archive).
+    bool isEncrypted(qsizetype index) const { return m_entries[size_t(index)].encrypted; }
     // Index of the entry of that name, -1 when there is none. The first of names equal but for case wins.
     qsizetype find(QStringView name) const;
     // The entry's bytes, checked against its size and CRC. Throws ArchiveError for a wrong password or
@@ -64,6 +66,7 @@ private:
         quint32 crc = 0;
         quint64 size = 0;
         quint64 compressedSize = 0;
+        bool encrypted = false;
     };
 
     [[noreturn]] void fail(const Entry &entry, const QString &reason) const;

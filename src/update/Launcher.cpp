@@ -12,17 +12,19 @@
 #include <QProcess>
 #include <QThread>
 #include <cerrno>
+#include <optional>
 #include <unistd.h>
 
 namespace {
 
-bool startDetached(const QString &program, const QString &folder, const QStringList &arguments = {})
+// "" when started, else the system's reason (Qt's English text).
+QString startDetached(const QString &program, const QString &folder, const QStringList &arguments = {})
 {
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
     process.setWorkingDirectory(folder);
-    return process.startDetached();
+    return process.startDetached() ? QString() : process.errorString();
 }
 
 // The reason of the last failed system call, in German.
@@ -83,6 +85,35 @@ QString linkArchive(const QString &progDir, const QString &fixed, const QString 
     return QString();
 }
 
+// The process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat), which tells it
+// from a later process under the same id; nullopt when there is no such process or it has ended (a
+// zombie that its parent has not collected yet).
+std::optional<quint64> processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = stat.readAll();
+    // The name in parentheses may hold anything; the fields follow its last ")".
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 1).simplified().split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
+        return std::nullopt;
+    return fields[19].toULongLong();
+}
+
+// Waits until the process has ended; false when it is still there at the deadline. A process that is
+// stopped or hangs is still there: a second copy must not start beside it.
+bool waitForProcessEnd(qint64 pid, const QDeadlineTimer &deadline)
+{
+    const std::optional<quint64> start = processStart(pid);
+    while (start && processStart(pid) == start) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
 bool programRunning()
 {
     QLocalSocket socket;
@@ -104,10 +135,12 @@ QString LauncherWaitArgument()
     return QStringLiteral("--wait");
 }
 
-bool StartLauncher(const QString &progDir, bool waitForProgramEnd)
+bool StartLauncher(const QString &progDir, qint64 waitForPid)
 {
     return startDetached(progDir + LauncherFileName(), progDir,
-                         waitForProgramEnd ? QStringList{LauncherWaitArgument()} : QStringList());
+                         waitForPid > 0 ? QStringList{LauncherWaitArgument(), QString::number(waitForPid)}
+                                        : QStringList())
+        .isEmpty();
 }
 
 QString PrepareSpawnedProgram(const QString &progDir)
@@ -125,26 +158,40 @@ QString PrepareSpawnedProgram(const QString &progDir)
     if (!IsPlainFileName(runexe))
         return QStringLiteral("Ungültiger Programmname in zunderfeld.ini: ") + runexe;
     const QFileInfo program(progDir + runexe);
-    if (!program.isFile() || !program.isExecutable())
+    if (!program.exists())
         return progDir + runexe + QStringLiteral(" nicht vorhanden!");
+    if (program.isDir())
+        return progDir + runexe + QStringLiteral(" kann nicht gestartet werden: Es ist ein Ordner.");
+    if (::access(QFile::encodeName(program.filePath()).constData(), X_OK) != 0) {
+        const QString reason = errno == EACCES ? QStringLiteral("Die Datei darf nicht ausgeführt werden (ihr fehlt "
+                                                                "das Recht zum Ausführen).")
+                                               : systemError();
+        return progDir + runexe + QStringLiteral(" kann nicht gestartet werden: ") + reason;
+    }
     return QString();
 }
 
-QString StartSpawnedProgram(const QString &progDir, int waitMs)
+QString StartSpawnedProgram(const QString &progDir, int waitMs, qint64 waitForPid)
 {
     const QString error = PrepareSpawnedProgram(progDir);
     if (!error.isEmpty())
         return error;
     if (waitMs > 0) {
         const QDeadlineTimer deadline(waitMs);
-        while (programRunning()) {
+        if (waitForPid > 0 && !waitForProcessEnd(waitForPid, deadline))
+            return QStringLiteral("Der Zunderfeld (Prozess %1) läuft nach %2 Sekunden noch; die neue Version wird "
+                                  "nicht gestartet. Bitte beenden Sie ihn und starten Sie den Zunderfeld danach neu.")
+                .arg(waitForPid)
+                .arg(waitMs / 1000);
+        while (waitForPid <= 0 && programRunning()) {
             if (deadline.hasExpired())
                 return QStringLiteral("Der Zunderfeld läuft noch; die neue Version wird nicht gestartet.");
             QThread::msleep(100);
         }
     }
     const QString program = progDir + SpawnRunExe(progDir);
-    if (!startDetached(program, progDir))
-        return program + QStringLiteral(" kann nicht gestartet werden!");
+    const QString failure = startDetached(program, progDir);
+    if (!failure.isEmpty())
+        return program + QStringLiteral(" kann nicht gestartet werden: ") + failure;
     return QString();
 }

@@ -3,11 +3,14 @@
 #include "UpdateError.h"
 
 #include <QEventLoop>
-#include <QIODevice>
+#include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace {
+
+// How far the network may read ahead of what was taken.
+constexpr qint64 kReadAhead = qint64(1) << 20;
 
 // What went wrong, for the operator: Qt's own texts are English.
 QString failureText(const QNetworkReply &reply, const QUrl &url)
@@ -64,19 +67,29 @@ UpdateHttpClient::UpdateHttpClient(QObject *parent) : QObject(parent)
 
 UpdateHttpClient::~UpdateHttpClient() = default;
 
-QByteArray UpdateHttpClient::get(const QUrl &url)
+QByteArray UpdateHttpClient::get(const QUrl &url, qint64 limit)
 {
     QByteArray body;
-    run(url, [&body](const QByteArray &chunk) {
+    run(url, limit, [&body](const QByteArray &chunk) {
         body += chunk;
         return true;
     });
     return body;
 }
 
-void UpdateHttpClient::download(const QUrl &url, QIODevice &target)
+void UpdateHttpClient::download(const QUrl &url, const QString &path, qint64 limit)
 {
-    run(url, [&target](const QByteArray &chunk) { return target.write(chunk) == chunk.size(); });
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw UpdateError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht anlegen."));
+    try {
+        run(url, limit, [&file](const QByteArray &chunk) { return file.write(chunk) == chunk.size(); });
+        if (!file.flush())
+            throw UpdateError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+    } catch (...) {
+        file.remove();
+        throw;
+    }
 }
 
 void UpdateHttpClient::disconnectFromHost()
@@ -84,7 +97,7 @@ void UpdateHttpClient::disconnectFromHost()
     m_nam.clearConnectionCache();
 }
 
-void UpdateHttpClient::run(const QUrl &url, const std::function<bool(const QByteArray &)> &sink)
+void UpdateHttpClient::run(const QUrl &url, qint64 limit, const std::function<bool(const QByteArray &)> &sink)
 {
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -99,21 +112,39 @@ void UpdateHttpClient::run(const QUrl &url, const std::function<bool(const QByte
     m_nam.setProxy(m_proxy);
 
     QNetworkReply *reply = m_nam.get(request);
+    // The network reads no further ahead than this, so memory stays flat however fast data comes.
+    reply->setReadBufferSize(kReadAhead);
     bool written = true;
+    bool tooLarge = false;
+    qint64 received = 0;
     QEventLoop loop;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        if (onWorkBegin)
-            onWorkBegin(std::max<qint64>(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 0));
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, &sink, &written] {
-        if (written && !sink(reply->readAll())) {
-            written = false;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, limit, &tooLarge] {
+        const qint64 announced = std::max<qint64>(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 0);
+        if (announced > limit) {
+            tooLarge = true;
             reply->abort();
+            return;
         }
+        if (onWorkBegin)
+            onWorkBegin(announced);
     });
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+    // Takes what has arrived, up to one byte past the limit, and stops the transfer at a fault.
+    const auto takeArrived = [reply, limit, &sink, &written, &tooLarge, &received] {
+        while (written && !tooLarge && reply->bytesAvailable() > 0) {
+            const QByteArray chunk = reply->read(std::min(reply->bytesAvailable(), limit - received + 1));
+            received += chunk.size();
+            if (received > limit)
+                tooLarge = true;
+            else if (!sink(chunk))
+                written = false;
+        }
+        if (!written || tooLarge)
+            reply->abort();
+    };
+    connect(reply, &QNetworkReply::readyRead, this, takeArrived);
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 bytes, qint64) {
         if (onWork)
-            onWork(received);
+            onWork(bytes);
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -121,9 +152,13 @@ void UpdateHttpClient::run(const QUrl &url, const std::function<bool(const QByte
 
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = error == QNetworkReply::NoError ? QString() : failureText(*reply, url);
-    if (written && error == QNetworkReply::NoError && !sink(reply->readAll()))
-        written = false;
+    if (error == QNetworkReply::NoError)
+        takeArrived();
     reply->deleteLater();
+    if (tooLarge)
+        throw UpdateError(
+            QStringLiteral("Die Antwort von ") + url.toDisplayString(QUrl::RemoveUserInfo) +
+            QStringLiteral(" ist größer als die erlaubten %1 MB; die Übertragung wurde abgebrochen.").arg(limit >> 20));
     if (!written)
         throw UpdateError(QStringLiteral("Die Daten von ") + url.toDisplayString(QUrl::RemoveUserInfo) +
                           QStringLiteral(" können nicht gespeichert werden."));

@@ -6,11 +6,10 @@
 #include <QUrl>
 #include <functional>
 
-class QIODevice;
-
 // The HTTP client of the online update. Requests block their caller but run the event loop while
 // they wait, so windows stay responsive. Only http and https; a request that transfers nothing for
-// the time-out fails. Every failure throws UpdateError.
+// the time-out fails, and so does an answer longer than its limit, as soon as it is announced or
+// received: a server can neither fill the memory nor the disk. Every failure throws UpdateError.
 class UpdateHttpClient final : public QObject
 {
     Q_OBJECT
@@ -25,10 +24,16 @@ public:
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
 
-    // The body of a GET request.
-    QByteArray get(const QUrl &url);
-    // A GET request whose body is written to target as it arrives.
-    void download(const QUrl &url, QIODevice &target);
+    // The largest answer to a request for a text (the update list, the package location).
+    static constexpr qint64 kTextLimit = qint64(4) << 20;
+    // The largest package: what the installer takes from one.
+    static constexpr qint64 kPackageLimit = qint64(2) << 30;
+
+    // The body of a GET request, at most limit bytes.
+    QByteArray get(const QUrl &url, qint64 limit = kTextLimit);
+    // A GET request whose body is written to the new file path as it arrives, at most limit bytes.
+    // After a failure no file is left there.
+    void download(const QUrl &url, const QString &path, qint64 limit = kPackageLimit);
     // Closes the open connections.
     void disconnectFromHost();
 
@@ -37,7 +42,7 @@ public:
     std::function<void(qint64)> onWork;
 
 private:
-    void run(const QUrl &url, const std::function<bool(const QByteArray &)> &sink);
+    void run(const QUrl &url, qint64 limit, const std::function<bool(const QByteArray &)> &sink);
 
     QNetworkAccessManager m_nam;
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};

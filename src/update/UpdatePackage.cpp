@@ -40,6 +40,18 @@ private:
     QString m_path;
 };
 
+// Packages come encrypted with the package passwords; a file entry in the clear was not made by the
+// update's source.
+void requireEncrypted(const ZipArchive &archive)
+{
+    for (qsizetype i = 0; i < archive.entryCount(); ++i) {
+        if (!archive.isEncrypted(i) && !archive.entryName(i).endsWith(QLatin1Char('/')))
+            throw UpdateError(QStringLiteral("Das Archiv ") + QFileInfo(archive.path()).fileName() +
+                              QStringLiteral(" ist nicht verschlüsselt: ") + archive.entryName(i) +
+                              QStringLiteral(" liegt unverschlüsselt darin."));
+    }
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -52,6 +64,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 QByteArray unpackPackage(const QString &packagePath, const QString &contentZip)
 {
     const ZipArchive package(packagePath, Cp1252::encode(Secrets::updateOuterPassword()), ZipArchive::kUpdateLimits);
+    requireEncrypted(package);
     const qsizetype zipIndex = package.find(u"content.zip");
     if (zipIndex < 0)
         throw UpdateError(QStringLiteral("Das Paket ") + packagePath + QStringLiteral(" enthält kein content.zip."));
@@ -97,6 +110,7 @@ bool signatureMatches(const QString &packagePath, const QByteArray &sha, const Q
 void extractPayload(const QString &contentZip, const QString &folder)
 {
     const ZipArchive content(contentZip, Cp1252::encode(Secrets::updateInnerPassword()), ZipArchive::kUpdateLimits);
+    requireEncrypted(content);
     for (qsizetype i = 0; i < content.entryCount(); ++i) {
         QString name = content.entryName(i);
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));

@@ -1,12 +1,13 @@
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "TestSupport.h"
+#include "foundation/Secrets.h"
 #include "platform/AppException.h"
+#include "platform/Cp1252.h"
 #include "platform/ZipArchive.h"
 
 #include <QFile>
 #include <QProcess>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -76,8 +77,89 @@ TEST(ArchivePacker, RefusesLinksAndMissingFolders)
             ArchivePacker::packFolder(folder, archive, kPassword);
             ADD_FAILURE() << "no error for " << folder.toStdString();
         } catch (const FileError &e) {
-            EXPECT_THAT(e.message().toStdString(), testing::AnyOf(HasSubstr("link"), HasSubstr("does not exist")));
+            EXPECT_THAT(e.message().toStdString(), testing::AnyOf(HasSubstr("Verweis"), HasSubstr("nicht vorhanden")));
         }
     }
     EXPECT_FALSE(QFile::exists(archive));
+}
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QString errors;
+};
+
+// Runs a tool as a person does from a shell: from the folder workDir, with the arguments as typed.
+ToolRun runTool(const QString &program, const QString &workDir, const QStringList &arguments)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(workDir);
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(120000)) << program.toStdString();
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromLocal8Bit(tool.readAllStandardError())};
+}
+
+QStringList entryNames(const QString &archive, const QByteArray &password)
+{
+    const ZipArchive zip(archive, password, ZipArchive::kUpdateLimits);
+    QStringList names;
+    for (qsizetype i = 0; i < zip.entryCount(); ++i)
+        names << zip.entryName(i);
+    return names;
+}
+
+} // namespace
+
+// The commands of the README, typed in a folder that holds demo/, and the same folders given
+// absolutely from somewhere else.
+TEST(ContentToolCommands, TakeRelativeAndAbsoluteFoldersFromAnyWorkingFolder)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("demo/configdemob/VERSTEHEN.ini")), "[STEP1]\r\n");
+    ContentFiles::write(dir.file(QStringLiteral("demo/configdemob/sub/tests.ini")), "[general]\r\n");
+    ContentFiles::write(dir.file(QStringLiteral("demo/mediademob/img/a.jpg")), "jpeg");
+    ContentFiles::write(dir.file(QStringLiteral("build/zunderfeld")), "program");
+    ContentFiles::write(dir.file(QStringLiteral("elsewhere/.keep")), "");
+    const QString packer = QStringLiteral(ZF_PACKER);
+    const QString updatepack = QStringLiteral(ZF_UPDATEPACK);
+    const QByteArray archivePassword = Cp1252::encode(Secrets::archivePassword());
+    const QStringList configNames{QStringLiteral("VERSTEHEN.ini"), QStringLiteral("sub/tests.ini")};
+
+    ToolRun run = runTool(packer, dir.path(), {QStringLiteral("demo/configdemob"), QStringLiteral("x.lib")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(entryNames(dir.file(QStringLiteral("x.lib")), archivePassword), configNames);
+    run = runTool(packer, dir.file(QStringLiteral("elsewhere")),
+                  {dir.file(QStringLiteral("demo/configdemob")), QStringLiteral("../y.lib")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_EQ(entryNames(dir.file(QStringLiteral("y.lib")), archivePassword), configNames);
+
+    run = runTool(updatepack, dir.path(),
+                  {QStringLiteral("quelle"), QStringLiteral("--program"), QStringLiteral("000001"),
+                   QStringLiteral("build/zunderfeld"), QStringLiteral("demo/configdemob"), QStringLiteral("--media"),
+                   QStringLiteral("000001"), QStringLiteral("demo/mediademob")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QByteArray outer = Cp1252::encode(Secrets::updateOuterPassword());
+    for (const char *package : {"quelle/prog000001.zip", "quelle/media000001.zip"})
+        EXPECT_EQ(entryNames(dir.file(QLatin1String(package)), outer),
+                  QStringList({QStringLiteral("content.zip"), QStringLiteral("content.sha")}));
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("quelle/upd.ini"))));
+    run = runTool(updatepack, dir.file(QStringLiteral("elsewhere")),
+                  {QStringLiteral("../quelle2"), QStringLiteral("--media"), QStringLiteral("000002"),
+                   dir.file(QStringLiteral("demo/mediademob"))});
+    ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("quelle2/media000002.zip"))));
+
+    // A folder that is not there is named in German, with exit code 1.
+    run = runTool(packer, dir.path(), {QStringLiteral("demo/fehlt"), QStringLiteral("z.lib")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(), HasSubstr("Der Ordner \"demo/fehlt\" ist nicht vorhanden."));
+    run = runTool(
+        updatepack, dir.path(),
+        {QStringLiteral("quelle3"), QStringLiteral("--media"), QStringLiteral("000001"), QStringLiteral("demo/fehlt")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(), HasSubstr("demo/fehlt"));
+    EXPECT_THAT(run.errors.toStdString(), HasSubstr("nicht vorhanden"));
 }

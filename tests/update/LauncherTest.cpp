@@ -113,6 +113,29 @@ TEST_F(Launcher, WaitsUntilTheRunningProgramHasEnded)
     EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
 }
 
+// The update's restart with the old program's process id: the launcher waits for that process itself,
+// whether or not it answers on the socket (here it does not: a program that hangs).
+TEST_F(Launcher, WaitsForTheProcessOfTheOldProgram)
+{
+    const ScratchDir runtime;
+    const ScopedEnv env("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    writeFile(file(QStringLiteral("zunderfeld.ini")), "[spawn]\r\nrunexe=kelvorn020100.exe\r\n");
+    QProcess old;
+    old.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(old.waitForStarted(5000));
+
+    QProcess process;
+    process.start(launcher(), {LauncherWaitArgument(), QString::number(old.processId())});
+    ASSERT_TRUE(process.waitForStarted(5000));
+    EXPECT_FALSE(process.waitForFinished(2000));
+    EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("started.txt"))));
+    old.kill();
+    old.waitForFinished(5000);
+    EXPECT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
+}
+
 struct RefusedCase
 {
     const char *what;
@@ -138,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"DefaultProgramMissing", "[config]\r\n", "kelvorn000000.exe nicht vorhanden!"},
         RefusedCase{"OutsideItsFolder", "[spawn]\r\nrunexe=../kelvorn020100.exe\r\n", "Ungültiger Programmname"},
-        RefusedCase{"NotExecutable", "[spawn]\r\nrunexe=zunderfeld.ini\r\n", "nicht vorhanden!"},
+        RefusedCase{"NotExecutable", "[spawn]\r\nrunexe=zunderfeld.ini\r\n",
+                    "zunderfeld.ini kann nicht gestartet werden: Die Datei darf nicht ausgeführt werden"},
         RefusedCase{"ConfigMissing", "[spawn]\r\nrunexe=kelvorn020100.exe\r\nconfig=config000009.lib\r\n",
                     "config000009.lib nicht vorhanden!"},
         RefusedCase{"MediaOutsideItsFolder", "[spawn]\r\nrunexe=kelvorn020100.exe\r\nmedia=../media000001.lib\r\n",

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
@@ -76,10 +77,42 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     }
     if (response.silent)
         return;
-    socket->write("HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n" +
-                  "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n" + extra +
+    const QByteArray status =
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    if (response.endless) {
+        socket->write(status + extra + "Connection: close\r\n\r\n");
+        sendEndless(socket, response.body);
+        return;
+    }
+    const qint64 length = response.announced >= 0 ? response.announced : response.body.size();
+    socket->write(status + "Content-Length: " + QByteArray::number(length) + "\r\n" + extra +
                   "Connection: close\r\n\r\n" + response.body);
+    m_bodyBytes += response.body.size();
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::sendEndless(QTcpSocket *socket, const QByteArray &block)
+{
+    // Writes a few blocks ahead of the client, more as they leave, so the server's own memory stays flat.
+    QByteArray chunk = block.isEmpty() ? QByteArray(1 << 16, 'x') : block;
+    while (chunk.size() < (1 << 16))
+        chunk += chunk;
+    QElapsedTimer clock;
+    clock.start();
+    const auto fill = [this, socket, chunk, clock] {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (m_bodyBytes >= kEndlessLimit || clock.hasExpired(qint64(kEndlessSeconds) * 1000)) {
+            socket->disconnectFromHost();
+            return;
+        }
+        while (socket->bytesToWrite() < 4 * chunk.size()) {
+            socket->write(chunk);
+            m_bodyBytes += chunk.size();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, fill);
+    fill();
 }
 
 quint16 closedPort()

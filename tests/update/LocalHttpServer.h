@@ -6,7 +6,8 @@
 #include <QTcpServer>
 
 // A small HTTP server on 127.0.0.1 for the update tests. It answers GET requests from a table of
-// routes (404 for any other target), can stay silent for one target (time-outs), records every
+// routes (404 for any other target), can stay silent for one target (time-outs) or send without end,
+// records every
 // request, and serves as an HTTP proxy too: a proxy request's target is the absolute URL, and the
 // server can insist on proxy credentials first.
 class LocalHttpServer final : public QObject
@@ -19,7 +20,13 @@ public:
         int status = 200;
         QByteArray body;
         bool silent = false; // never answers
+        // Sends body over and over without end (no Content-Length), as a broken or hostile server
+        // would; it stops when the client goes, after kEndlessLimit bytes or after kEndlessSeconds.
+        bool endless = false;
+        qint64 announced = -1; // a Content-Length to send in place of the body's size
     };
+    static constexpr qint64 kEndlessLimit = qint64(16) << 30;
+    static constexpr int kEndlessSeconds = 300;
     struct Request
     {
         QByteArray target;                     // path and query, or the absolute URL of a proxy request
@@ -40,14 +47,18 @@ public:
 
     const QList<Request> &requests() const { return m_requests; }
     QList<QByteArray> targets() const;
+    // The bytes of bodies sent so far.
+    qint64 bodyBytesSent() const { return m_bodyBytes; }
 
 private:
     void serve(QTcpSocket *socket);
+    void sendEndless(QTcpSocket *socket, const QByteArray &block);
 
     QTcpServer m_server;
     QHash<QByteArray, Response> m_routes;
     QByteArray m_proxyAuthorization;
     QList<Request> m_requests;
+    qint64 m_bodyBytes = 0;
 };
 
 // A port on 127.0.0.1 where nothing listens.

@@ -6,7 +6,8 @@
 #include "platform/AppException.h"
 #include "update/ProxySettings.h"
 
-#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,15 +50,57 @@ TEST(UpdateHttpClient, DownloadsIntoTheTargetAndReportsTheProgress)
     client.onWorkBegin = [&begins](qint64 size) { begins.append(size); };
     client.onWork = [&work](qint64 received) { work.append(received); };
 
-    QBuffer target;
-    target.open(QIODevice::WriteOnly);
-    client.download(QUrl(server.address() + QStringLiteral("/pakete/prog.zip")), target);
+    ScratchDir dir;
+    client.download(QUrl(server.address() + QStringLiteral("/pakete/prog.zip")), dir.file(QStringLiteral("prog.zip")));
 
-    EXPECT_EQ(target.data(), bytes);
+    EXPECT_EQ(readFile(dir.file(QStringLiteral("prog.zip"))), bytes);
     EXPECT_EQ(begins, QList<qint64>{bytes.size()});
     ASSERT_FALSE(work.isEmpty());
     EXPECT_EQ(work.last(), bytes.size());
     EXPECT_TRUE(std::is_sorted(work.begin(), work.end()));
+}
+
+// An answer longer than its limit stops the transfer at the limit, or at once when its announced size
+// is larger, and leaves no file behind: a server can fill neither the memory nor the disk.
+TEST(UpdateHttpClient, StopsAnAnswerAtItsLimit)
+{
+    LocalHttpServer server;
+    server.route("/endless", LocalHttpServer::Response{200, "0123456789", false, true});
+    server.route("/announced", LocalHttpServer::Response{200, "PK", false, false, qint64(3) << 30});
+    server.route("/exact", QByteArray(1 << 20, 'p'));
+    UpdateHttpClient client;
+    ScratchDir dir;
+    const QString file = dir.file(QStringLiteral("paket.zip"));
+    const auto refusal = [](const std::function<void()> &request) {
+        try {
+            request();
+        } catch (const AppException &e) {
+            return e.message();
+        }
+        return QStringLiteral("no error");
+    };
+
+    // The text answers at their own limit of 4 MB, the packages at 2 GiB.
+    const QString endlessText = refusal([&] { client.get(QUrl(server.address() + QStringLiteral("/endless"))); });
+    EXPECT_EQ(endlessText, QStringLiteral("Die Antwort von ") + server.address() +
+                               QStringLiteral("/endless ist größer als die erlaubten 4 MB; die "
+                                              "Übertragung wurde abgebrochen."));
+    const QString announced =
+        refusal([&] { client.download(QUrl(server.address() + QStringLiteral("/announced")), file); });
+    EXPECT_TRUE(announced.contains(QStringLiteral("größer als die erlaubten 2048 MB"))) << announced.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+
+    const qint64 sentBefore = server.bodyBytesSent();
+    const QString endlessPackage =
+        refusal([&] { client.download(QUrl(server.address() + QStringLiteral("/endless")), file, qint64(8) << 20); });
+    EXPECT_TRUE(endlessPackage.contains(QStringLiteral("größer als die erlaubten 8 MB")))
+        << endlessPackage.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_LT(server.bodyBytesSent() - sentBefore, qint64(32) << 20) << "the client read on past its limit";
+
+    // An answer of exactly the limit is whole.
+    client.download(QUrl(server.address() + QStringLiteral("/exact")), file, 1 << 20);
+    EXPECT_EQ(QFileInfo(file).size(), 1 << 20);
 }
 
 struct FailureCase

@@ -155,6 +155,22 @@ INSTANTIATE_TEST_SUITE_P(
                                           spec.outerPassword = "not the password";
                                           writePackage(path, spec);
                                       }},
+                    // A package in the clear, correct in all else, did not come from the update's source.
+                    BrokenPackageCase{"Unencrypted",
+                                      [](const QString &path) {
+                                          PackageSpec spec;
+                                          spec.payload = {{QStringLiteral("kelvorn000001.exe"), "fremd"}};
+                                          spec.outerPassword = QByteArray();
+                                          spec.innerPassword = QByteArray();
+                                          writePackage(path, spec);
+                                      }},
+                    BrokenPackageCase{"UnencryptedOuterZip",
+                                      [](const QString &path) {
+                                          PackageSpec spec;
+                                          spec.payload = {{QStringLiteral("a.txt"), "a"}};
+                                          spec.outerPassword = QByteArray();
+                                          writePackage(path, spec);
+                                      }},
                     BrokenPackageCase{"NoContentZip",
                                       [](const QString &path) {
                                           PackageSpec spec;
@@ -193,6 +209,7 @@ TEST_P(InstallerPayload, IsRefusedAsAnUnpackingError)
 INSTANTIATE_TEST_SUITE_P(
     Cases, InstallerPayload,
     testing::Values(PayloadCase{"WrongInnerPassword", QStringLiteral("extra.txt"), QByteArray("wrong")},
+                    PayloadCase{"UnencryptedPayload", QStringLiteral("extra.txt"), QByteArray()},
                     PayloadCase{"ParentFolder", QStringLiteral("../evil.txt"), std::nullopt},
                     PayloadCase{"ParentFolderInside", QStringLiteral("img/../../evil.txt"), std::nullopt},
                     PayloadCase{"Backslashes", QStringLiteral("..\\evil.txt"), std::nullopt},

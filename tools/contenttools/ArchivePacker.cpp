@@ -7,23 +7,25 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-
 #include <algorithm>
 
 namespace ArchivePacker {
 
 void packFolder(const QString &folder, const QString &archivePath, const QByteArray &password)
 {
-    const QDir root(folder);
-    if (!root.exists())
-        throw FileError(QStringLiteral("The folder \"%1\" does not exist.").arg(folder));
+    // Absolute from here on: QDir::relativeFilePath keeps a relative path as it is, so a relative
+    // folder would be put in front of names that already start with it.
+    const QDir root(QFileInfo(folder).absoluteFilePath());
+    if (!QFileInfo(root.path()).isDir())
+        throw FileError(QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder));
     QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         if (info.isSymLink())
-            throw FileError(QStringLiteral("\"%1\" is a link; links are not packed.").arg(info.filePath()));
+            throw FileError(
+                QStringLiteral("\"%1\" ist ein Verweis; Verweise werden nicht gepackt.").arg(info.filePath()));
         if (info.isFile())
             names << root.relativeFilePath(info.filePath());
     }

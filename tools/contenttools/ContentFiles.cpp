@@ -14,7 +14,7 @@ QByteArray read(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden. %2").arg(path, f.errorString()));
     return f.readAll();
 }
 
@@ -23,7 +23,8 @@ void write(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw FileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString()));
+        throw FileError(
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden. %2").arg(path, f.errorString()));
 }
 
 void writeIni(const QString &path, const QStringList &lines)

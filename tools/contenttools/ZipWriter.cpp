@@ -4,9 +4,8 @@
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
 
-#include <zlib.h>
-
 #include <limits>
+#include <zlib.h>
 
 namespace {
 
@@ -45,7 +44,7 @@ QByteArray rawDeflate(const QByteArray &data)
 {
     z_stream zs{};
     if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw FileError(QStringLiteral("deflate could not start"));
+        throw FileError(QStringLiteral("Das Komprimieren (deflate) kann nicht beginnen."));
     QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     zs.avail_in = uInt(data.size());
@@ -55,7 +54,7 @@ QByteArray rawDeflate(const QByteArray &data)
     out.truncate(qsizetype(zs.total_out));
     deflateEnd(&zs);
     if (rc != Z_STREAM_END)
-        throw FileError(QStringLiteral("deflate failed"));
+        throw FileError(QStringLiteral("Das Komprimieren (deflate) ist fehlgeschlagen."));
     return out;
 }
 
@@ -127,11 +126,11 @@ void ZipWriter::addRaw(const QString &name, quint16 method, const QByteArray &pa
 {
     const QByteArray encodedName = Cp1252::encode(name);
     if (Cp1252::decode(encodedName) != name || encodedName.isEmpty() || encodedName.size() > 0xFFFF)
-        throw FileError(QStringLiteral("The name \"%1\" cannot be stored in the archive.").arg(name));
+        throw FileError(QStringLiteral("Der Name \"%1\" kann im Archiv nicht gespeichert werden.").arg(name));
     const QByteArray body = m_password.isEmpty() ? payload : encrypt(payload, crc);
     constexpr quint64 limit = std::numeric_limits<quint32>::max();
     if (size > limit || quint64(body.size()) > limit || quint64(m_data.size()) > limit || m_central.size() >= 0xFFFF)
-        throw FileError(QStringLiteral("The archive would be too large."));
+        throw FileError(QStringLiteral("Das Archiv würde zu groß."));
 
     const CentralEntry entry{encodedName,
                              method,

@@ -5,7 +5,6 @@
 #include "platform/Cp1252.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -13,15 +12,15 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 3) {
-        std::fputs("usage: zf_packer <content folder> <archive.lib>\n"
-                   "The archive is encrypted with the program's archive password.\n",
+        std::fputs("Aufruf: zf_packer <Inhaltsordner> <Archiv.lib>\n"
+                   "Verschlüsselt wird mit dem Archivkennwort der Einstellungen.\n",
                    stderr);
         return 2;
     }
     try {
         ArchivePacker::packFolder(args[1], args[2], Cp1252::encode(Secrets::archivePassword()));
     } catch (const AppException &e) {
-        std::fprintf(stderr, "zf_packer: %s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "zf_packer: %s\n", e.message().toLocal8Bit().constData());
         return 1;
     }
     return 0;

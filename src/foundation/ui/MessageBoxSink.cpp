@@ -2,6 +2,7 @@
 
 #include "ModalBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,9 +18,13 @@ void MessageBoxSink::setMainWindow(QWidget *window)
 bool MessageBoxSink::show(MessageKind kind, const QString &text)
 {
     // A dialog with a parent is centred on the parent's window when shown, one without on the screen.
-    // During a test run the box belongs to the test window, above which it must stand.
+    // During a test run the box belongs to the test window, above which it must stand; else to the
+    // modal window that asks (a wizard without owner would fall behind the main window the window
+    // manager raises with its box), else to the main window.
     const ModalBoxScope scope;
     QWidget *owner = scope.owner();
+    if (QWidget *asking = QApplication::activeModalWidget(); !owner && asking && asking->isVisible())
+        owner = asking;
     if (!owner)
         owner = m_mainWindow && m_mainWindow->isVisible() ? m_mainWindow.data() : nullptr;
     QMessageBox box(owner);

@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // The real message sink: modal German boxes ("Fehler", "Informationen", "Bestätigen" with "&Ja" and
-// "&Nein"), centred on the main window, or on the screen while there is no visible main window; while a
-// test run holds the screen, above the test window (ModalBoxes.h).
+// "&Nein"), owned by and centred on the modal window that asks, else the main window, or on the screen
+// while there is no visible main window; while a test run holds the screen, above the test window
+// (ModalBoxes.h).
 class MessageBoxSink final : public MessageSink
 {
 public:

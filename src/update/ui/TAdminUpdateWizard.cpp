@@ -10,6 +10,7 @@
 #include "foundation/ui/ProgressBarAdapter.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "platform/ui/BorderIcons.h"
 #include "update/ComponentVersions.h"
 #include "update/Launcher.h"
 #include "update/ProxySettings.h"
@@ -393,6 +394,13 @@ void TAdminUpdateWizard::done(int result)
     QDialog::done(result);
 }
 
+void TAdminUpdateWizard::showEvent(QShowEvent *event)
+{
+    // Before the window is mapped: a dialog border without border icons.
+    RemoveBorderIcons(this);
+    QDialog::showEvent(event);
+}
+
 void TAdminUpdateWizard::edPathClick()
 {
     rbDisk->setChecked(true);
@@ -417,15 +425,17 @@ bool TAdminUpdateWizard::pg2NextButtonClick()
         SaveSettings(settings);
         const WaitCursor wait;
         searchUpdates(folderSource);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         m_http.disconnectFromHost();
+        // Online, what the connection or the server did wrong follows, so that it can be mended.
         ShowError(folderSource
                       ? QStringLiteral("Fehler beim Lesen der Aktualisierungsinformationen. Wahrscheinlich enthält der "
                                        "angegebene Ordner keine gültigen Aktualisierungen.\r\n\nBitte geben Sie eine "
                                        "gültige Aktualisierungsquelle an und versuchen Sie es noch einmal.")
                       : QStringLiteral("Die Aktualisierungen können im Moment nicht online abgerufen werden. "
                                        "Möglicherweise besteht keine Internet-Verbindung oder es muss ein Proxy "
-                                       "angegeben werden."));
+                                       "angegeben werden.\r\n\n") +
+                            QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -472,11 +482,13 @@ void TAdminUpdateWizard::pg4Page()
             wait.emplace();
         const QString localFile = ctx().tempDir + row.afile;
         QString failure;
+        QString reason;
         try {
             fetchPackage(row, localFile);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             m_http.disconnectFromHost();
             failure = QStringLiteral("Fehler beim Laden der der Aktualisierung ");
+            reason = QStringLiteral("\r\n\n") + QString::fromUtf8(e.what());
         }
         if (failure.isEmpty()) {
             try {
@@ -489,7 +501,8 @@ void TAdminUpdateWizard::pg4Page()
             wait.reset();
             ShowError(failure + row.aname +
                       QStringLiteral(". Bis zum Fehler eingespielte Aktualisierungen sind aktiviert. Die "
-                                     "Aktualisierung sollte wiederholt werden."));
+                                     "Aktualisierung sollte wiederholt werden.") +
+                      reason);
             showPage(pg3);
             return;
         }
@@ -508,15 +521,11 @@ void TAdminUpdateWizard::fetchPackage(const UpdateOfferRow &row, const QString &
         CopyFileWithProgress(m_updBase + row.afile, localFile, &bar);
         return;
     }
-    QFile file(localFile);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Kann ") + localFile + QStringLiteral(" nicht anlegen."));
     Label5->setText(QStringLiteral("Download der ") + row.aname + QStringLiteral(" Aktualisierung ..."));
     pb->setRange(0, 100);
     pb->setValue(0);
     m_workMax = 0;
-    m_http.download(QUrl(m_updBase + row.afile), file);
-    file.close();
+    m_http.download(QUrl(m_updBase + row.afile), localFile);
     m_http.disconnectFromHost();
 }
 
@@ -567,7 +576,7 @@ void TAdminUpdateWizard::pgFinishFinishButtonClick()
     // The installed versions are put in place here already, so that what keeps the new version from
     // starting is reported while the operator still sees the wizard; the launcher does it again.
     QString failure = PrepareSpawnedProgram(progDir);
-    if (failure.isEmpty() && !StartLauncher(progDir, true))
+    if (failure.isEmpty() && !StartLauncher(progDir, QCoreApplication::applicationPid()))
         failure = progDir + LauncherFileName() + QStringLiteral(" kann nicht gestartet werden!");
     if (!failure.isEmpty()) {
         ShowError(

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -21,6 +22,7 @@ struct Shown
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     QPoint centre;
+    QWidget *owner = nullptr;
 };
 
 // Installs the real sink for the test, waits for the box and acts on it like a user.
@@ -52,6 +54,7 @@ private:
         shown.text = box->text();
         shown.format = box->textFormat();
         shown.centre = box->frameGeometry().center();
+        shown.owner = box->parentWidget();
         for (QAbstractButton *button : box->buttons())
             shown.buttons << button->text();
         act(box);
@@ -142,4 +145,30 @@ TEST(MessageBoxSink, CentresOnTheMainWindowOrOnTheScreen)
     boxes.whenShown(closeIt);
     ShowInfo(QStringLiteral("Hauptfenster geschlossen"));
     EXPECT_LE((boxes.shown.centre - screenCentre).manhattanLength(), 4);
+}
+
+// A box belongs to the modal window that asks (a dialog without owner, such as the update wizard), not
+// to the main window: the window manager raises a box's owner with it.
+TEST(MessageBoxSink, BelongsToTheModalWindowThatAsks)
+{
+    RealBoxes boxes;
+    QWidget main;
+    main.setGeometry(40, 60, 520, 400);
+    boxes.sink.setMainWindow(&main);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog wizard;
+    wizard.setGeometry(300, 200, 300, 200);
+    QTimer::singleShot(0, &wizard, [&boxes, &wizard] {
+        boxes.whenShown([](QMessageBox *box) { pressButton(box, QStringLiteral("OK")); });
+        ShowError(QStringLiteral("Aus dem Assistenten"));
+        wizard.reject();
+    });
+    wizard.exec();
+    EXPECT_EQ(boxes.shown.owner, &wizard);
+    EXPECT_LE((boxes.shown.centre - wizard.frameGeometry().center()).manhattanLength(), 4);
+
+    boxes.whenShown([](QMessageBox *box) { pressButton(box, QStringLiteral("OK")); });
+    ShowError(QStringLiteral("Aus dem Hauptfenster"));
+    EXPECT_EQ(boxes.shown.owner, &main);
 }

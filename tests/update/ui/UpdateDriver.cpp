@@ -6,6 +6,15 @@
 //
 //   zf_update_driver <program folder> <data listing> folder <source folder>
 //   zf_update_driver <program folder> <data listing> server
+//   zf_update_driver <program folder> <data listing> server-hung
+//   zf_update_driver <program folder> <data listing> windows <folder without upd.ini>
+//
+// server-hung: at its end the program stops itself (SIGSTOP) in place of exiting, as a program that
+// hangs after the launcher was started: it is still there, but nothing answers.
+// windows: the search of the folder fails; with the error box up, and again after its OK, the driver
+// writes the window manager's view of the windows to stderr (main, wizard, box: window ids;
+// stacking1/stacking2: _NET_CLIENT_LIST_STACKING, bottom to top, in decimal; motif and actions: the
+// wizard's _MOTIF_WM_HINTS and _NET_WM_ALLOWED_ACTIONS as xprop prints them) and ends with 0.
 //
 // Ends as the wizard's finish ends the program (exit code 1); 3 when a message other than the
 // installation question appears (its text on stderr), 4 when the operator gets stuck, 5 when the
@@ -13,6 +22,7 @@
 #include "admin/ui/AdminPage.h"
 #include "admin/ui/TmainForm.h"
 #include "foundation/Messages.h"
+#include "foundation/ProcessExit.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "foundation/ui/MessageBoxSink.h"
@@ -28,12 +38,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -62,11 +75,31 @@ void listFolder(const QString &folder, const QString &listing)
     out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
+QString xprop(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), arguments);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The window manager's stacking order, bottom to top, as decimal window ids.
+QString stacking()
+{
+    const QString text = xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    QStringList ids;
+    for (QString id : text.mid(text.indexOf(QLatin1Char('#')) + 1).split(QLatin1Char(','))) {
+        id = id.trimmed();
+        ids << QString::number(id.toULongLong(nullptr, 16));
+    }
+    return ids.join(QLatin1Char(','));
+}
+
 class Operator
 {
 public:
-    Operator(TmainForm &window, QString listing, QString source)
-        : m_window(window), m_listing(std::move(listing)), m_source(std::move(source))
+    Operator(TmainForm &window, QString listing, QString source, bool windows)
+        : m_window(window), m_listing(std::move(listing)), m_source(std::move(source)), m_windows(windows)
     {
     }
 
@@ -95,6 +128,17 @@ private:
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            if (m_windows && box->icon() != QMessageBox::Question) {
+                // Time for the window manager to stack the box, then OK.
+                if (++m_settle < 5)
+                    return;
+                m_settle = 0;
+                m_report << QStringLiteral("main=%1").arg(m_window.winId())
+                         << QStringLiteral("box=%1").arg(box->winId()) << QStringLiteral("stacking1=") + stacking();
+                m_boxClosed = true;
+                QTest::mouseClick(box->defaultButton(), Qt::LeftButton);
+                return;
+            }
             if (box->icon() != QMessageBox::Question)
                 fail(3, box->text());
             for (QAbstractButton *button : box->buttons()) {
@@ -106,6 +150,18 @@ private:
         auto *wizard = qobject_cast<TAdminUpdateWizard *>(modal);
         if (!wizard || !wizard->isVisible())
             return;
+        if (m_boxClosed) {
+            if (++m_settle < 5)
+                return;
+            const QString id = QString::number(wizard->winId());
+            m_report << QStringLiteral("wizard=") + id << QStringLiteral("stacking2=") + stacking()
+                     << QStringLiteral("motif=") + xprop({QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")})
+                     << QStringLiteral("actions=") +
+                            xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+            std::fprintf(stderr, "%s\n", m_report.join(QLatin1Char('\n')).toLocal8Bit().constData());
+            std::fflush(stderr);
+            ::_exit(0);
+        }
         switch (wizard->currentPage()) {
         case TAdminUpdateWizard::pg1:
             QTest::mouseClick(wizard->cb1, Qt::LeftButton, {}, QPoint(4, wizard->cb1->height() / 2));
@@ -138,7 +194,11 @@ private:
     TmainForm &m_window;
     QString m_listing;
     QString m_source;
+    bool m_windows = false;
     bool m_opened = false;
+    bool m_boxClosed = false;
+    int m_settle = 0;
+    QStringList m_report;
     QDeadlineTimer m_deadline{120000};
 };
 
@@ -148,11 +208,19 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() < 4 || (args[3] == QLatin1String("folder") && args.size() != 5))
+    const bool windows = args.value(3) == QLatin1String("windows");
+    if (args.size() < 4 || ((args[3] == QLatin1String("folder") || windows) && args.size() != 5))
         fail(2, QStringLiteral("usage: zf_update_driver <program folder> <data listing> folder <source> | server"));
 
     MessageBoxSink messages;
     setMessageSink(&messages);
+    if (args[3] == QLatin1String("server-hung")) {
+        ProcessExit::setHandler([](int code) {
+            std::fflush(nullptr);
+            ::raise(SIGSTOP);
+            ::_exit(code);
+        });
+    }
     Tdmod dmod;
     MainFormHooks hooks;
     hooks.updateWizard = [&messages] { TAdminUpdateWizard::Execute(messages.mainWindow()); };
@@ -160,7 +228,7 @@ int main(int argc, char *argv[])
     messages.setMainWindow(&window);
     if (window.FormCreate(args[1]) != TmainForm::StartupResult::Started)
         fail(5, QStringLiteral("the start-up failed"));
-    Operator script(window, args[2], args[3] == QLatin1String("folder") ? args[4] : QString());
+    Operator script(window, args[2], args[3] == QLatin1String("folder") || windows ? args[4] : QString(), windows);
     script.start();
     QApplication::exec();
     fail(4, QStringLiteral("the program ended without the update's restart"));

@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,7 +109,7 @@ protected:
         pack.start(QStringLiteral(ZF_UPDATEPACK),
                    {m_source, QStringLiteral("--program"), QStringLiteral("000001"), stage + QStringLiteral("kelvorn"),
                     config, QStringLiteral("--media"), QStringLiteral("000001"), stage + QStringLiteral("media")});
-        ASSERT_EQ(runServing(pack, 60000), 0) << pack.readAllStandardError().toStdString();
+        ASSERT_EQ(runServing(pack, 240000), 0) << pack.readAllStandardError().toStdString();
     }
 
     // The programs of the test run with the per-user settings and the runtime folder of this test,
@@ -207,6 +209,222 @@ TEST_F(WholeWay, FromTheUpdateServer)
     update({QStringLiteral("server")});
     EXPECT_EQ(server.targets(), (QList<QByteArray>{"/portal/ozmupd.php?action=pt", "/portal/ozmupd.php?action=lea",
                                                    "/pakete/prog000001.zip", "/pakete/media000001.zip"}));
+}
+
+// The update server of the tests: upd.ini of the source and its packages; routes set before override.
+void serveSource(LocalHttpServer &server, const QString &source)
+{
+    const auto add = [&server](const QByteArray &target, const QByteArray &body) {
+        server.route(target, LocalHttpServer::Response{200, body, false});
+    };
+    add("/portal/ozmupd.php?action=pt", server.address().toLatin1() + "/pakete/");
+    add("/portal/ozmupd.php?action=lea", readFile(source + QStringLiteral("upd.ini")));
+    for (const char *package : {"prog000001.zip", "media000001.zip"})
+        add(QByteArray("/pakete/") + package, readFile(source + QLatin1String(package)));
+}
+
+class WholeWayRefused : public WholeWay
+{
+protected:
+    // The old program runs the wizard against the server until a message box stops the operator
+    // (exit code 3, the box's text on stderr); nothing is installed and nothing is started.
+    QString refusedUpdate(LocalHttpServer &server)
+    {
+        const auto spawn = [this] {
+            const IniFile ini(m_demo + QStringLiteral("zunderfeld.ini"));
+            QStringList values;
+            for (const char *key : {"runexe", "config", "media"})
+                values << ini.readString(QStringLiteral("spawn"), QLatin1String(key));
+            return values;
+        };
+        const QStringList spawnBefore = spawn();
+        // The program folder without what the running program writes: its options and its data.
+        const auto programFiles = [this] {
+            QMap<QString, QByteArray> files = snapshot(m_demo);
+            files.remove(QStringLiteral("zunderfeld.ini"));
+            for (const QString &name : files.keys()) {
+                if (name.startsWith(QLatin1String("data/")))
+                    files.remove(name);
+            }
+            return files;
+        };
+        const QMap<QString, QByteArray> before = programFiles();
+        setUpdateServer(server.address());
+        QProcess driver;
+        driver.setProcessEnvironment(environment());
+        driver.start(QStringLiteral(ZF_UPDATE_DRIVER),
+                     {m_demo, m_scratch.file(QStringLiteral("data-before.txt")), QStringLiteral("server")});
+        EXPECT_EQ(runServing(driver, 180000), 3);
+        const QString box = QString::fromLocal8Bit(driver.readAllStandardError());
+        QThread::msleep(1000);
+        const QMap<QString, QByteArray> after = programFiles();
+        EXPECT_EQ(after.keys(), before.keys()) << "the refused update changed the program folder";
+        EXPECT_TRUE(after == before) << "the refused update changed a file of the program folder";
+        EXPECT_EQ(spawn(), spawnBefore);
+        EXPECT_FALSE(QFileInfo::exists(m_demo + QStringLiteral("probe.txt")));
+        return box;
+    }
+};
+
+// A package whose zips carry no encryption, with a correct content.sha, is not from the update's
+// source: its installation fails, nothing changes and the launcher starts nothing.
+TEST_F(WholeWayRefused, AnUnencryptedPackage)
+{
+    PackageSpec clear;
+    clear.payload = {{QStringLiteral("kelvorn000001.exe"), readFile(m_demo + QLatin1String(DemoContent::kProgramFile))},
+                     {QStringLiteral("config000001.lib"), readFile(m_demo + QLatin1String(DemoContent::kConfigFile))}};
+    clear.outerPassword = QByteArray();
+    clear.innerPassword = QByteArray();
+    const QString package = m_scratch.file(QStringLiteral("clear/prog000001.zip"));
+    writePackage(package, clear);
+    LocalHttpServer server;
+    serveSource(server, m_source);
+    server.route("/pakete/prog000001.zip", readFile(package));
+    const QString box = refusedUpdate(server);
+    EXPECT_TRUE(box.contains(QStringLiteral("Fehler bei der Installation der Aktualisierung Programm")))
+        << box.toStdString();
+}
+
+// An answer without end is stopped at its limit with a message that says so: the package location at
+// a few MB, a package at the installer's 2 GiB.
+TEST_F(WholeWayRefused, AnEndlessAnswer)
+{
+    {
+        LocalHttpServer server;
+        serveSource(server, m_source);
+        server.route("/portal/ozmupd.php?action=pt", LocalHttpServer::Response{200, "/pakete/", false, true});
+        const QString box = refusedUpdate(server);
+        EXPECT_TRUE(box.contains(QStringLiteral("nicht online abgerufen werden"))) << box.toStdString();
+        EXPECT_TRUE(box.contains(QStringLiteral("ist größer als die erlaubten 4 MB; die Übertragung wurde "
+                                                "abgebrochen.")))
+            << box.toStdString();
+        EXPECT_LT(server.bodyBytesSent(), qint64(64) << 20);
+    }
+    LocalHttpServer server;
+    serveSource(server, m_source);
+    server.route("/pakete/prog000001.zip", LocalHttpServer::Response{200, QByteArray(), false, true});
+    const QString box = refusedUpdate(server);
+    EXPECT_TRUE(box.contains(QStringLiteral("Fehler beim Laden der der Aktualisierung Programm"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("ist größer als die erlaubten 2048 MB"))) << box.toStdString();
+    EXPECT_LT(server.bodyBytesSent(), (qint64(2) << 30) + (qint64(64) << 20));
+}
+
+// Under openbox: the wizard's error box belongs to the wizard, so the window manager keeps the main
+// window below the wizard while the box is up and after its OK; and the wizard offers no border icons.
+TEST_F(WholeWay, TheWizardsBoxStaysOnTheWizardWhichShowsNoBorderIcons)
+{
+    QProcess driver;
+    driver.setProcessEnvironment(environment());
+    driver.start(QStringLiteral(ZF_UPDATE_DRIVER), {m_demo, m_scratch.file(QStringLiteral("data-before.txt")),
+                                                    QStringLiteral("windows"), m_scratch.file(QStringLiteral("leer"))});
+    ASSERT_EQ(runServing(driver, 180000), 0) << driver.readAllStandardError().toStdString();
+    QMap<QString, QString> report;
+    for (const QString &line : QString::fromLocal8Bit(driver.readAllStandardError()).split(QLatin1Char('\n'))) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            report.insert(line.left(eq), line.mid(eq + 1));
+    }
+    SCOPED_TRACE(QStringList(report.keys()).join(QLatin1Char(' ')).toStdString());
+    const QStringList withBox = report.value(QStringLiteral("stacking1")).split(QLatin1Char(','));
+    const QStringList afterOk = report.value(QStringLiteral("stacking2")).split(QLatin1Char(','));
+    const QString main = report.value(QStringLiteral("main"));
+    const QString wizard = report.value(QStringLiteral("wizard"));
+    const QString box = report.value(QStringLiteral("box"));
+    ASSERT_TRUE(withBox.contains(main) && withBox.contains(wizard) && withBox.contains(box))
+        << report.value(QStringLiteral("stacking1")).toStdString();
+    EXPECT_LT(withBox.indexOf(main), withBox.indexOf(wizard));
+    EXPECT_LT(withBox.indexOf(wizard), withBox.indexOf(box));
+    ASSERT_TRUE(afterOk.contains(main) && afterOk.contains(wizard));
+    EXPECT_LT(afterOk.indexOf(main), afterOk.indexOf(wizard));
+    EXPECT_FALSE(afterOk.contains(box));
+
+    // Motif hints: functions given (flag 1), and they are move (4) only; decorations border and title.
+    const QString motif = report.value(QStringLiteral("motif"));
+    const QStringList values = motif.mid(motif.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
+    ASSERT_EQ(values.size(), 5) << motif.toStdString();
+    EXPECT_EQ(values[0].trimmed().toUInt(nullptr, 16) & 1, 1u) << motif.toStdString();
+    EXPECT_EQ(values[1].trimmed().toUInt(nullptr, 16), 4u) << motif.toStdString();
+    EXPECT_EQ(values[2].trimmed().toUInt(nullptr, 16), 0xau) << motif.toStdString();
+    // openbox keeps close and minimise whatever the hints say (its own rule), but it can neither
+    // resize nor maximise the wizard.
+    const QString actions = report.value(QStringLiteral("actions"));
+    EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << actions.toStdString();
+    for (const char *action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
+        EXPECT_FALSE(actions.contains(QLatin1String(action))) << actions.toStdString();
+}
+
+// The process's state letter from /proc (R, S, T, Z, ...), or 0 when it is gone.
+char processState(qint64 pid)
+{
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && close + 2 < stat.size() ? stat[close + 2] : 0;
+}
+
+// The ids of the processes whose window is titled so.
+QList<qint64> windowPids(const QString &title)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+    search.waitForFinished(10000);
+    QList<qint64> pids;
+    for (const QByteArray &window : search.readAllStandardOutput().split('\n')) {
+        if (window.trimmed().isEmpty())
+            continue;
+        QProcess pid;
+        pid.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), QString::fromLatin1(window.trimmed())});
+        pid.waitForFinished(10000);
+        const qint64 id = pid.readAllStandardOutput().trimmed().toLongLong();
+        if (id > 0)
+            pids.append(id);
+    }
+    return pids;
+}
+
+// The old program hangs after it started the launcher (stopped, it answers nothing): the launcher
+// waits for that process itself, starts no second copy beside it, and after its 30 s says so in a box.
+TEST_F(WholeWay, WaitsForTheOldProgramItselfAndRefusesWhileItHangs)
+{
+    LocalHttpServer server;
+    serveSource(server, m_source);
+    setUpdateServer(server.address());
+    const QString errors = m_scratch.file(QStringLiteral("errors.txt"));
+    QProcess driver;
+    driver.setProcessEnvironment(environment());
+    driver.setStandardErrorFile(errors); // inherited by the launcher
+    driver.start(QStringLiteral(ZF_UPDATE_DRIVER),
+                 {m_demo, m_scratch.file(QStringLiteral("data-before.txt")), QStringLiteral("server-hung")});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    const qint64 old = driver.processId();
+    QDeadlineTimer deadline(180000);
+    while (processState(old) != 'T' && driver.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(processState(old), 'T') << readFile(errors).toStdString();
+    const auto stopped = qScopeGuard([&driver] {
+        driver.kill();
+        driver.waitForFinished(10000);
+    });
+    ASSERT_EQ(IniFile(m_demo + QStringLiteral("zunderfeld.ini"))
+                  .readString(QStringLiteral("spawn"), QStringLiteral("runexe")),
+              QStringLiteral("kelvorn000001.exe"));
+
+    // The launcher's box, once its wait is over; no new program meanwhile.
+    QList<qint64> boxes;
+    deadline.setRemainingTime(60000);
+    while (boxes.isEmpty() && !deadline.hasExpired()) {
+        QThread::msleep(500);
+        EXPECT_FALSE(QFileInfo::exists(m_demo + QStringLiteral("probe.txt"))) << "a second copy started";
+        boxes = windowPids(QStringLiteral("Fehler"));
+    }
+    ASSERT_EQ(boxes.size(), 1) << readFile(errors).toStdString();
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(boxes[0])).symLinkTarget(),
+              QFileInfo(m_demo + LauncherFileName()).canonicalFilePath());
+    EXPECT_TRUE(QString::fromLocal8Bit(readFile(errors))
+                    .contains(QStringLiteral("Der Zunderfeld (Prozess %1) läuft nach 30 Sekunden noch").arg(old)))
+        << readFile(errors).toStdString();
+    ::kill(pid_t(boxes[0]), SIGTERM);
+    EXPECT_FALSE(QFileInfo::exists(m_demo + QStringLiteral("probe.txt")));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -19,7 +21,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -224,7 +228,12 @@ TEST_P(WizardOnlineFailure, ShowsTheOnlineErrorAndStaysOnTheSourcePage)
     wizard->IdHTTP1().setTimeout(300);
     search(*wizard);
     EXPECT_EQ(wizard->currentPage(), Page::pg2);
-    EXPECT_EQ(messages(), (QList<MessageRecorder::Message>{{MessageKind::Error, kOnlineError}}));
+    // The message of the wizard, then what failed.
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].kind, MessageKind::Error);
+    EXPECT_TRUE(messages()[0].text.startsWith(kOnlineError + QStringLiteral("\r\n\n")))
+        << messages()[0].text.toStdString();
+    EXPECT_GT(messages()[0].text.size(), kOnlineError.size() + 3);
     EXPECT_TRUE(wizard->btnNext->isEnabled());
 }
 
@@ -320,7 +329,10 @@ TEST_F(Wizard, AFailedDownloadKeepsWhatWasInstalledBeforeIt)
     EXPECT_EQ(wizard->currentPage(), Page::pg3);
     EXPECT_EQ(messages().last(),
               (MessageRecorder::Message{MessageKind::Error,
-                                        QStringLiteral("Fehler beim Laden der der Aktualisierung Medien") + kDone}));
+                                        QStringLiteral("Fehler beim Laden der der Aktualisierung Medien") + kDone +
+                                            QStringLiteral("\r\n\n") + m_server.address() +
+                                            QStringLiteral("/pakete/media010100.zip ist auf dem Server nicht "
+                                                           "vorhanden.")}));
     EXPECT_EQ(readFile(prog(QStringLiteral("kelvorn020100.exe"))), "program 020100");
     QByteArray spawn = kSpawn;
     spawn.replace("020000", "020100");
@@ -367,7 +379,8 @@ TEST_F(Wizard, APackageNameThatLeavesTheTempFolderIsNotFetched)
     wizard->nextClick();
 
     EXPECT_EQ(wizard->currentPage(), Page::pg3);
-    EXPECT_EQ(messages().last().text, QStringLiteral("Fehler beim Laden der der Aktualisierung Programm") + kDone);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Fehler beim Laden der der Aktualisierung Programm") + kDone +
+                                          QStringLiteral("\r\n\nUngültiger Paketname: ../evil.zip"));
     EXPECT_TRUE(packageRequests().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(temp(QStringLiteral("../evil.zip"))));
 }
@@ -511,9 +524,25 @@ INSTANTIATE_TEST_SUITE_P(
                                     QStringLiteral("zunderfeld-launcher kann nicht gestartet werden!")}),
     [](const testing::TestParamInfo<FailedStartCase> &info) { return std::string(info.param.what); });
 
+// The process running the program file path, 0 when there is none (after 10 s).
+qint64 launcherProcess(const QString &path)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            if (pid.toLongLong() > 0 &&
+                readFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0').value(0) == QFile::encodeName(path))
+                return pid.toLongLong();
+        }
+        QThread::msleep(50);
+    }
+    return 0;
+}
+
 // The finish restarts the program through the real launcher and ends with exit code 1, the record
 // lock released, the databases closed and the run's temp folder removed; the installed archives are
-// the ones the program opens.
+// the ones the program opens. The whole way (WholeWayTest) shows the new program starting once the old
+// process has ended.
 TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
 {
     copyLauncher(m_station.progDir());
@@ -546,8 +575,14 @@ TEST_F(Wizard, FinishStartsTheLauncherAndEndsTheProgram)
     EXPECT_EQ(ctx().lockName, QString());
     EXPECT_FALSE(dmod.DB.connected());
     EXPECT_FALSE(QFileInfo::exists(runTemp));
-    const QString folder = QFileInfo(m_station.progDir()).canonicalFilePath();
-    EXPECT_EQ(waitForLines(prog(QStringLiteral("started.txt")), 2), folder.toLocal8Bit() + "\n0\n");
+    // The launcher waits for this process, which in the test lives on: it starts nothing meanwhile.
+    const qint64 launcher = launcherProcess(prog(LauncherFileName()));
+    ASSERT_GT(launcher, 0);
+    EXPECT_EQ(readFile(QStringLiteral("/proc/%1/cmdline").arg(launcher)).split('\0').mid(1, 2),
+              (QList<QByteArray>{"--wait", QByteArray::number(QCoreApplication::applicationPid())}));
+    QThread::msleep(1500);
+    EXPECT_FALSE(QFileInfo::exists(prog(QStringLiteral("started.txt"))));
+    ::kill(pid_t(launcher), SIGKILL);
     EXPECT_EQ(readFile(prog(QStringLiteral("configdemob.lib"))), "config");
     EXPECT_EQ(readFile(prog(QStringLiteral("mediademob.lib"))), "media");
     EXPECT_EQ(messages(), QList<MessageRecorder::Message>());
