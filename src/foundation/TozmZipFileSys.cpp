@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -135,22 +136,35 @@ QStringList TozmZipFileSys::SplitLines(QByteArrayView bytes)
         bytes.chop(1);
     if (bytes.isEmpty())
         return {};
-    // One pass that cuts each line out of the bytes and decodes it on its own (the whole text decides
-    // between UTF-8 and code page 1252): time in proportion to the size, and no second copy of the
-    // whole text beside the lines.
+    // Each line is cut out of the bytes and decoded on its own (the whole text decides between UTF-8 and
+    // code page 1252): time in proportion to the size, and no second copy of the whole text beside the
+    // lines.
     const bool utf8 = Cp1252::isValidUtf8(bytes);
     const char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
-    const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    const auto find = [end](const char *from, char c) {
+        const void *at = std::memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char *>(at) : end;
+    };
+    // Room for the lines that LF ends (CR LF or LF): the list never holds more than it needs.
+    qsizetype count = 1;
+    for (const char *p = find(begin, '\n'); p != end; p = find(p + 1, '\n'))
+        ++count;
     QStringList lines;
-    lines.reserve(std::count_if(begin, end, isLineEnd) + 1);
+    lines.reserve(count);
+    const char *nextLf = find(begin, '\n');
+    const char *nextCr = find(begin, '\r');
     for (const char *start = begin;;) {
-        const char *stop = std::find_if(start, end, isLineEnd);
+        if (nextLf < start)
+            nextLf = find(start, '\n');
+        if (nextCr < start)
+            nextCr = find(start, '\r');
+        const char *stop = std::min(nextLf, nextCr);
         const QByteArrayView line(start, stop - start);
-        lines.append(utf8 ? QString::fromUtf8(line) : Cp1252::decode(line));
+        lines.emplace_back(utf8 ? QString::fromUtf8(line) : Cp1252::decode(line));
         if (stop == end)
             break;
-        start = stop + (stop[0] == '\r' && stop + 1 != end && stop[1] == '\n' ? 2 : 1);
+        start = stop + (*stop == '\r' && stop + 1 != end && stop[1] == '\n' ? 2 : 1);
     }
     return lines;
 }
