@@ -11,8 +11,7 @@ QImage ContentSource::LoadJpeg(const QString &name) const
 
 std::optional<QByteArray> ContentSource::JpegBytes(const QString &name) const
 {
-    QByteArray bytes = GetStream(name);
-    return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
+    return ReadIfPresent(name);
 }
 
 std::optional<QByteArray> ContentSource::ReadIfPresent(const QString &name) const

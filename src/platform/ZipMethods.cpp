@@ -3,7 +3,6 @@
 #include "ZipArchive.h"
 
 #include <archive.h>
-#include <archive_entry.h>
 #include <array>
 #include <cstdlib>
 #include <cstring>

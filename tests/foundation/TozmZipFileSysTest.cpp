@@ -5,6 +5,7 @@
 #include "JpegWriter.h"
 #include "SevenZip.h"
 #include "TestSupport.h"
+#include "ZipWriter.h"
 #include "foundation/Secrets.h"
 #include "platform/Cp1252.h"
 #include "platform/JpegDecoder.h"
@@ -201,6 +202,18 @@ TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
         EXPECT_THAT(error, Not(HasSubstr(otherPassword.toStdString())));
     }
     EXPECT_TRUE(fs.GetStringList(QStringLiteral("tests.ini")).isEmpty());
+
+    // An entry packed with a method the reader does not know fails its own reads, not the opening.
+    ZipWriter writer(archivePassword());
+    writer.addFile(QStringLiteral("tests.ini"), "[general]\r\nslot1=de\r\n");
+    writer.addRaw(QStringLiteral("lizenz.rtf"), 77, "junk", 1, 4);
+    writer.save(dir.file(QStringLiteral("other.lib")));
+    const TozmZipFileSys other(dir.file(QStringLiteral("other.lib")), false);
+    EXPECT_EQ(other.GetIni(QStringLiteral("tests.ini")).readString(QStringLiteral("general"), QStringLiteral("slot1")),
+              QStringLiteral("de"));
+    EXPECT_THAT(errorOf([&] { other.GetStream(QStringLiteral("lizenz.rtf")); }).toStdString(),
+                HasSubstr("ArchiveError: Der Eintrag \"lizenz.rtf\""));
+    EXPECT_TRUE(other.GetStringList(QStringLiteral("lizenz.rtf")).isEmpty());
 }
 
 TEST(TozmZipFileSys, SplitLinesAsATextListLoadsThem)
