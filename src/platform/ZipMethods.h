@@ -27,7 +27,7 @@ QString describe(quint16 method);
 QByteArray decodeLzma(const QByteArray &payload, quint64 size);
 // A WavPack stream that carries its audio file's header and trailer: gives back the audio file.
 QByteArray decodeWavPack(const QByteArray &payload, quint64 size);
-// PPMd (variant H, as zip stores it: 2 bytes of model parameters, then the stream), already decrypted.
+// PPMd (variant I, as zip stores it: 2 bytes of model parameters, then the stream), already decrypted.
 QByteArray decodePpmd(const QByteArray &payload, quint64 size, quint32 crc);
 
 } // namespace ZipMethods
