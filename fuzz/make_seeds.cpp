@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
@@ -167,6 +168,32 @@ void writeSeeds(const QByteArray &password)
     ContentFiles::write(packed + QStringLiteral("/f/bild.jpg"), jpeg);
     ArchivePacker::packFolder(packed, scratch.filePath(QStringLiteral("content.lib")), password);
     seed("content", QStringLiteral("content.lib"), ContentFiles::read(scratch.filePath(QStringLiteral("content.lib"))));
+    // The same as 7-Zip packs it with PPMd, where 7z is installed; 7-Zip stores what PPMd cannot shrink,
+    // so the text entries are longer here.
+    const QString ppmd = scratch.filePath(QStringLiteral("ppmd"));
+    QByteArray lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "intro" + QByteArray::number(i) + "=ws_0" + QByteArray::number(i) + "\r\n";
+    ContentFiles::write(ppmd + QStringLiteral("/tests.ini"), text + lines);
+    ContentFiles::write(ppmd + QStringLiteral("/f/teil.ini"), "[step1]\r\n" + lines);
+    for (const QByteArray &pw : {QByteArray(), password}) {
+        const QString archive =
+            scratch.filePath(pw.isEmpty() ? QStringLiteral("ppmd.zip") : QStringLiteral("ppmd.lib"));
+        QStringList args{QStringLiteral("a"),  QStringLiteral("-tzip"), QStringLiteral("-mm=PPMd"),
+                         QStringLiteral("-r"), QStringLiteral("-bd"),   archive,
+                         QStringLiteral("*")};
+        if (!pw.isEmpty())
+            args << QStringLiteral("-p") + QString::fromLatin1(pw);
+        QProcess sevenZip;
+        sevenZip.setWorkingDirectory(ppmd);
+        sevenZip.start(QStringLiteral("7z"), args);
+        if (!sevenZip.waitForFinished(60000) || sevenZip.exitCode() != 0)
+            break;
+        const QByteArray bytes = ContentFiles::read(archive);
+        seed("zip", QFileInfo(archive).fileName(), bytes);
+        if (!pw.isEmpty())
+            seed("content", QStringLiteral("ppmd.lib"), bytes);
+    }
 
     // Workbooks: our XLS, its workbook stream alone, a small XLSX.
     const XlsWorkbook wb = workbook();

@@ -12,7 +12,7 @@ packages=(
     libsdl2-dev libvorbis-dev libasound2-dev vorbis-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libssl-dev libxcb1-dev
-    libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libjpeg62-turbo-dev unzip
+    libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libarchive-dev libjpeg62-turbo-dev unzip p7zip-full
     libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35 openbox x11-utils xdotool
     libgsf-1-dev libreoffice-calc libreoffice-writer poppler-utils

@@ -368,7 +368,7 @@ bool BalloonGame::pop(Caller caller, IntroBalloonScore &score, int &gameHits, bo
     m_run.tmrRepeat().setEnabled(false);
     if (st.abort)
         return false;
-    const QByteArray plopp = m_run.media().GetStream(BalloonSoundEntry());
+    const QByteArray plopp = ReadMediaItem(m_run.media(), BalloonSoundEntry());
     if (player) {
         player->openStream(plopp);
         player->play();

@@ -11,8 +11,21 @@ QImage ContentSource::LoadJpeg(const QString &name) const
 
 std::optional<QByteArray> ContentSource::JpegBytes(const QString &name) const
 {
+    return ReadIfPresent(name);
+}
+
+std::optional<QByteArray> ContentSource::ReadIfPresent(const QString &name) const
+{
     QByteArray bytes = GetStream(name);
     return bytes.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(bytes));
+}
+
+QByteArray ReadMediaItem(const ContentSource &media, const QString &entry)
+{
+    std::optional<QByteArray> bytes = media.ReadIfPresent(entry);
+    if (!bytes)
+        qWarning("The content has no entry %s: it plays nothing.", qUtf8Printable(entry));
+    return bytes ? std::move(*bytes) : QByteArray();
 }
 
 QByteArray ArchiveContentSource::GetStream(const QString &name) const
@@ -42,6 +55,11 @@ QStringList ContentSource::GetStringList(const QString &name) const
     } catch (const std::exception &) {
         return {};
     }
+}
+
+std::optional<QByteArray> ArchiveContentSource::ReadIfPresent(const QString &name) const
+{
+    return m_archive.ReadIfPresent(name);
 }
 
 QStringList ArchiveContentSource::GetStringList(const QString &name) const

@@ -28,6 +28,8 @@ public:
     // The bytes LoadJpeg decodes (with decodeJpeg); nothing when the entry is missing. Lets a caller
     // decode on another thread while the content itself is read on one.
     virtual std::optional<QByteArray> JpegBytes(const QString &name) const;
+    // The entry's bytes; nothing when it is missing, in both kinds of content.
+    virtual std::optional<QByteArray> ReadIfPresent(const QString &name) const;
     // The entry's lines; empty when it is missing or cannot be read. Never raises.
     virtual QStringList GetStringList(const QString &name) const;
     // Names of the entries in folder (relative to it) whose extension is ext ("*" = any), in content order.
@@ -44,6 +46,7 @@ public:
     IniFile GetIni(const QString &name) const override;
     QImage LoadJpeg(const QString &name) const override;
     std::optional<QByteArray> JpegBytes(const QString &name) const override;
+    std::optional<QByteArray> ReadIfPresent(const QString &name) const override;
     QStringList GetStringList(const QString &name) const override;
     QStringList ListFiles(const QString &folder, const QString &ext) const override;
     const TozmZipFileSys &archive() const { return m_archive; }
@@ -51,3 +54,8 @@ public:
 private:
     const TozmZipFileSys &m_archive;
 };
+
+// The bytes of a sound or clip entry. A missing entry reads as empty from an archive and from a plain
+// folder alike: the player does not start and an empty clip has no frames, so the run goes on; the
+// log names the entry.
+QByteArray ReadMediaItem(const ContentSource &media, const QString &entry);

@@ -87,7 +87,7 @@ void Playback::PlayItem(const QString &item, int maxFrames, bool enableClicks)
 void Playback::playSound(const QString &item, bool enableClicks)
 {
     const EngineState &st = m_run.state();
-    const QByteArray data = m_run.media().GetStream(SoundEntry(item, m_run.settings().test.ver, ctx().langCode));
+    const QByteArray data = ReadMediaItem(m_run.media(), SoundEntry(item, m_run.settings().test.ver, ctx().langCode));
     AudioPlayer *player = m_run.player();
     if (player)
         player->openStream(data);
@@ -121,7 +121,7 @@ bool Playback::PlayFlash(const QString &entry, int designHeight, int maxFrames, 
     const int height = ScaleDesign(designHeight, m_run.layoutScale());
     const QRect panel(left, client.height() - height - 10, client.width() - left, height);
 
-    const std::unique_ptr<QTemporaryFile> file = writeClipFile(m_run.media().GetStream(entry));
+    const std::unique_ptr<QTemporaryFile> file = writeClipFile(ReadMediaItem(m_run.media(), entry));
     const ClipCloser closer(m_clips);
     m_clips.OpenClip(panel, file->fileName(), alignment);
     int limit = m_clips.TotalFrames();

@@ -115,7 +115,7 @@ void SpeakingFigures::showPresenterFrame(int number)
 bool SpeakingFigures::startSound(const QString &item)
 {
     AudioPlayer *player = m_run.player();
-    const QByteArray data = m_run.media().GetStream(SoundEntry(item, m_run.settings().test.ver, ctx().langCode));
+    const QByteArray data = ReadMediaItem(m_run.media(), SoundEntry(item, m_run.settings().test.ver, ctx().langCode));
     if (!player)
         return false;
     player->openStream(data);

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -56,7 +58,6 @@ QByteArray readFile(const QString &path)
     return bytes;
 }
 
-// Lines as a text list loads them: CR LF, LF or CR end a line; a final line end adds no empty line.
 // Extension of the last part of a name, with its dot; empty when it has none.
 QStringView extensionOf(QStringView name)
 {
@@ -128,12 +129,44 @@ QStringList TozmZipFileSys::SplitLines(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    QString text = Cp1252::decodeLenient(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    // A final line end adds no line.
+    if (bytes.endsWith("\r\n"))
+        bytes.chop(2);
+    else if (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    if (bytes.isEmpty())
+        return {};
+    // Each line is cut out of the bytes and decoded on its own (the whole text decides between UTF-8 and
+    // code page 1252): time in proportion to the size, and no second copy of the whole text beside the
+    // lines.
+    const bool utf8 = Cp1252::isValidUtf8(bytes);
+    const char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    const auto find = [end](const char *from, char c) {
+        const void *at = std::memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char *>(at) : end;
+    };
+    // Room for the lines that LF ends (CR LF or LF): the list never holds more than it needs.
+    qsizetype count = 1;
+    for (const char *p = find(begin, '\n'); p != end; p = find(p + 1, '\n'))
+        ++count;
+    QStringList lines;
+    lines.reserve(count);
+    const char *nextLf = find(begin, '\n');
+    const char *nextCr = find(begin, '\r');
+    for (const char *start = begin;;) {
+        if (nextLf < start)
+            nextLf = find(start, '\n');
+        if (nextCr < start)
+            nextCr = find(start, '\r');
+        const char *stop = std::min(nextLf, nextCr);
+        const QByteArrayView line(start, stop - start);
+        lines.emplace_back(utf8 ? QString::fromUtf8(line) : Cp1252::decode(line));
+        if (stop == end)
+            break;
+        start = stop + (*stop == '\r' && stop + 1 != end && stop[1] == '\n' ? 2 : 1);
+    }
+    return lines;
 }
 
 QImage TozmZipFileSys::LoadJpeg(const QString &name) const
@@ -143,6 +176,11 @@ QImage TozmZipFileSys::LoadJpeg(const QString &name) const
 }
 
 std::optional<QByteArray> TozmZipFileSys::JpegBytes(const QString &name) const
+{
+    return ReadIfPresent(name);
+}
+
+std::optional<QByteArray> TozmZipFileSys::ReadIfPresent(const QString &name) const
 {
     bool found = false;
     QByteArray bytes = readEntry(name, &found);

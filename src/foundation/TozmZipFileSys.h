@@ -39,6 +39,8 @@ public:
     QImage LoadJpeg(const QString &name) const;
     // The bytes LoadJpeg decodes; nothing when the entry is missing.
     std::optional<QByteArray> JpegBytes(const QString &name) const;
+    // The entry's bytes; nothing when it is missing, in both modes.
+    std::optional<QByteArray> ReadIfPresent(const QString &name) const;
     QByteArray GetStream(const QString &name) const;
     // The entry's lines; empty when it is missing or cannot be read. Never raises.
     QStringList GetStringList(const QString &name) const;

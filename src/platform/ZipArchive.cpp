@@ -131,23 +131,33 @@ void ZipArchive::checkEntry(const Entry &entry, quint16 encryption) const
         fail(entry, QStringLiteral("Sein Name führt aus dem Ordner des Archivs hinaus"));
     if (encryption != ZIP_EM_NONE && encryption != ZIP_EM_TRAD_PKWARE)
         fail(entry, QStringLiteral("Er ist mit einem unbekannten Verfahren (%1) verschlüsselt").arg(encryption));
-    if (!ZipMethods::isReadable(entry.method))
-        fail(entry, QStringLiteral("Er ist mit einem Verfahren gepackt, das nicht gelesen werden kann (%1)")
-                        .arg(ZipMethods::describe(entry.method)));
 }
 
 QByteArray ZipArchive::read(qsizetype index) const
 {
     const Entry &entry = m_entries[size_t(index)];
-    // libzip decrypts every entry and decompresses its own methods (checking the CRC); the other two
+    if (!ZipMethods::isReadable(entry.method))
+        fail(entry, QStringLiteral("Er ist mit einem Verfahren gepackt, das nicht gelesen werden kann (%1)")
+                        .arg(ZipMethods::describe(entry.method)));
+    // libzip decrypts every entry and decompresses its own methods (checking the CRC); the other three
     // come out still compressed and are decoded and checked here.
-    const bool ownDecoder = entry.method == ZipMethods::Lzma || entry.method == ZipMethods::WavPack;
+    const bool ownDecoder =
+        entry.method == ZipMethods::Lzma || entry.method == ZipMethods::WavPack || entry.method == ZipMethods::Ppmd;
     QByteArray data = readPayload(entry, ownDecoder, ownDecoder ? entry.compressedSize : entry.size);
     if (!ownDecoder)
         return data;
     try {
-        data = entry.method == ZipMethods::Lzma ? ZipMethods::decodeLzma(data, entry.size)
-                                                : ZipMethods::decodeWavPack(data, entry.size);
+        switch (entry.method) {
+        case ZipMethods::Lzma:
+            data = ZipMethods::decodeLzma(data, entry.size);
+            break;
+        case ZipMethods::WavPack:
+            data = ZipMethods::decodeWavPack(data, entry.size);
+            break;
+        default:
+            data = ZipMethods::decodePpmd(data, entry.size, entry.crc);
+            break;
+        }
     } catch (const ArchiveError &e) {
         fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)").arg(e.message()));
     }

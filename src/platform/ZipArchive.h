@@ -14,9 +14,9 @@ struct zip;
 
 // A zip archive opened read-only once and kept open until destruction. Entries are found through an
 // index built at open that ignores ASCII case and reads "\" as "/". Reads the methods stored, deflate
-// and bzip2 (libzip), LZMA and WavPack, with traditional PKWARE encryption under the password given at
-// open. Every entry is checked at open, so an entry that could never be read (another method, another
-// encryption, a name that leaves the archive) fails the open rather than a later read. A read never
+// and bzip2 (libzip), LZMA, WavPack and PPMd, with traditional PKWARE encryption under the password given
+// at open. An entry whose name leaves the archive or whose encryption is unknown fails the open; an
+// entry that cannot be extracted (another method, damaged data) fails only its own read. A read never
 // gives more than the size the entry declares, and the declared sizes are held to limits that fit the
 // archive's use, so a small hostile archive cannot fill memory or disk. Messages are German.
 class ZipArchive
@@ -50,8 +50,8 @@ public:
     bool isEncrypted(qsizetype index) const { return m_entries[size_t(index)].encrypted; }
     // Index of the entry of that name, -1 when there is none. The first of names equal but for case wins.
     qsizetype find(QStringView name) const;
-    // The entry's bytes, checked against its size and CRC. Throws ArchiveError for a wrong password or
-    // damaged data (more or fewer bytes than declared among it).
+    // The entry's bytes, checked against its size and CRC. Throws ArchiveError for a wrong password,
+    // damaged data (more or fewer bytes than declared among it) or a method it cannot read.
     QByteArray read(qsizetype index) const;
 
     // The form names are compared in: "\" turned into "/", ASCII letters in lower case.

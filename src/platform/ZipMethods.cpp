@@ -2,6 +2,8 @@
 
 #include "ZipArchive.h"
 
+#include <archive.h>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,7 +16,8 @@ namespace ZipMethods {
 
 bool isReadable(quint16 method)
 {
-    return method == Stored || method == Deflate || method == Bzip2 || method == Lzma || method == WavPack;
+    return method == Stored || method == Deflate || method == Bzip2 || method == Lzma || method == WavPack ||
+           method == Ppmd;
 }
 
 QString describe(quint16 method)
@@ -188,6 +191,100 @@ QByteArray decodeWavPack(const QByteArray &payload, quint64 size)
     appendWrapper(wpc.get(), out);
     if (quint64(out.size()) != size)
         throw ArchiveError(QStringLiteral("beschädigte WavPack-Daten"));
+    return out;
+}
+
+namespace {
+
+// libarchive decodes PPMd only inside a zip entry, so it is handed one: a local header that declares
+// the plain (no longer encrypted) entry, followed by the payload, read from memory without a copy.
+constexpr char kLocalName = 'e';
+constexpr qsizetype kLocalHeaderSize = 30 + 1;
+
+std::array<char, kLocalHeaderSize> localHeader(quint32 crc, quint32 compressedSize, quint32 size)
+{
+    std::array<char, kLocalHeaderSize> h{};
+    const auto put16 = [&h](int at, quint16 v) {
+        h[size_t(at)] = char(v & 0xFF);
+        h[size_t(at) + 1] = char(v >> 8);
+    };
+    const auto put32 = [&](int at, quint32 v) {
+        put16(at, quint16(v & 0xFFFF));
+        put16(at + 2, quint16(v >> 16));
+    };
+    put32(0, 0x04034B50);
+    put16(4, 63); // version needed for PPMd
+    put16(8, Ppmd);
+    put32(14, crc);
+    put32(18, compressedSize);
+    put32(22, size);
+    put16(26, 1); // name length
+    h[30] = kLocalName;
+    return h;
+}
+
+struct PpmdSource
+{
+    const std::array<char, kLocalHeaderSize> *header;
+    const QByteArray *payload;
+    int block = 0;
+};
+
+la_ssize_t readPpmdSource(struct archive *, void *data, const void **buffer)
+{
+    auto *s = static_cast<PpmdSource *>(data);
+    switch (s->block++) {
+    case 0:
+        *buffer = s->header->data();
+        return la_ssize_t(s->header->size());
+    case 1:
+        *buffer = s->payload->constData();
+        return la_ssize_t(s->payload->size());
+    default:
+        return 0;
+    }
+}
+
+QString archiveError(struct archive *a)
+{
+    const char *text = archive_error_string(a);
+    return text ? QString::fromLocal8Bit(text) : QStringLiteral("unbekannter Fehler");
+}
+
+} // namespace
+
+QByteArray decodePpmd(const QByteArray &payload, quint64 size, quint32 crc)
+{
+    // The entry limits keep both sizes far below 4 GB; a zip64 header is not needed.
+    if (size > 0xFFFFFFFFu || quint64(payload.size()) > 0xFFFFFFFFu)
+        throw ArchiveError(QStringLiteral("zu große PPMd-Daten"));
+    const std::array<char, kLocalHeaderSize> header = localHeader(crc, quint32(payload.size()), quint32(size));
+    PpmdSource source{&header, &payload};
+    using ArchiveHandle = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
+    ArchiveHandle a(archive_read_new(), &archive_read_free);
+    if (!a)
+        throw ArchiveError(QStringLiteral("zu wenig Speicher"));
+    archive_entry *entry = nullptr;
+    if (archive_read_support_format_zip(a.get()) != ARCHIVE_OK ||
+        archive_read_open(a.get(), &source, nullptr, readPpmdSource, nullptr) != ARCHIVE_OK ||
+        archive_read_next_header(a.get(), &entry) != ARCHIVE_OK)
+        throw ArchiveError(QStringLiteral("beschädigte PPMd-Daten: %1").arg(archiveError(a.get())));
+    // One byte more than declared: a byte there means the stream holds more than the entry declares.
+    QByteArray out(qsizetype(size) + 1, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a.get(), out.data() + used, size_t(out.size() - used));
+        if (n < 0)
+            throw ArchiveError(QStringLiteral("beschädigte PPMd-Daten: %1").arg(archiveError(a.get())));
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+        if (used == out.size())
+            throw ArchiveError(QStringLiteral("beschädigte PPMd-Daten"));
+    }
+    out.truncate(used);
+    if (quint64(used) != size)
+        throw ArchiveError(QStringLiteral("beschädigte PPMd-Daten"));
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The compression methods of zip entries that the archive reader knows by number, and the decoders of
-// the two that libzip cannot read here. The decoders return the entry's bytes or throw ArchiveError
+// the three that libzip cannot read here. The decoders return the entry's bytes or throw ArchiveError
 // with a short German reason; the caller checks the CRC.
 namespace ZipMethods {
 
@@ -27,5 +27,7 @@ QString describe(quint16 method);
 QByteArray decodeLzma(const QByteArray &payload, quint64 size);
 // A WavPack stream that carries its audio file's header and trailer: gives back the audio file.
 QByteArray decodeWavPack(const QByteArray &payload, quint64 size);
+// PPMd (variant I, as zip stores it: 2 bytes of model parameters, then the stream), already decrypted.
+QByteArray decodePpmd(const QByteArray &payload, quint64 size, quint32 crc);
 
 } // namespace ZipMethods

@@ -224,15 +224,28 @@ TEST_F(Items, APausedClipGoesOnWhereItStoppedAndAnAbortEndsIt)
     EXPECT_EQ(f.clips.closed, f.clips.opened);
 }
 
-TEST_F(Items, AMissingEntryOfAContentFolderTravelsToTheCallerWithTheRepeatTimerOff)
+// A missing sound or clip plays nothing and the run goes on, whether the content is an archive (a missing
+// entry reads as empty) or a plain folder (reading a missing file raises); an entry that cannot be read
+// still raises.
+TEST_F(Items, AMissingEntryPlaysNothingFromAnArchiveAndFromAFolderAlike)
 {
-    f.h.media.setMissingRaises(true);
-    for (const char *item : {"fehlt", "fehlt.swf"}) {
-        f.run().tmrRepeat().setEnabled(true);
-        EXPECT_THROW(play(item), FileError) << item;
-        EXPECT_FALSE(f.run().tmrRepeat().isEnabled()) << item;
+    f.h.media.failOn(QStringLiteral("snd1de\\kaputt.ogg"));
+    for (const bool folder : {false, true}) {
+        f.h.media.setMissingRaises(folder);
+        for (const bool clip : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (folder ? "folder " : "archive ") << (clip ? "clip" : "sound"));
+            const int opened = f.clips.opened;
+            f.run().tmrRepeat().setEnabled(true);
+            EXPECT_NO_THROW(play(clip ? "fehlt.swf" : "fehlt"));
+            EXPECT_EQ(f.run().tmrRepeat().isEnabled(), !clip);
+            EXPECT_EQ(f.clips.opened - opened, clip ? 1 : 0);
+            if (clip) {
+                EXPECT_TRUE(f.clips.fileBytes.isEmpty());
+            }
+        }
+        EXPECT_THROW(play("kaputt"), FileError);
     }
-    EXPECT_EQ(f.clips.opened, 0);
+    EXPECT_EQ(f.clips.closed, f.clips.opened);
     EXPECT_TRUE(filesIn(ctx().tempDir).isEmpty());
 }
 

@@ -3,7 +3,9 @@
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "JpegWriter.h"
+#include "SevenZip.h"
 #include "TestSupport.h"
+#include "ZipWriter.h"
 #include "foundation/Secrets.h"
 #include "platform/Cp1252.h"
 #include "platform/JpegDecoder.h"
@@ -36,7 +38,15 @@ QByteArray jpegOfSize(int width, int height)
 class ContentFixture
 {
 public:
-    ContentFixture()
+    // The archive as our packer writes it, or as 7-Zip does with PPMd, with the archive password or none.
+    enum class Packing
+    {
+        Ours,
+        SevenZipEncrypted,
+        SevenZipPlain
+    };
+
+    explicit ContentFixture(Packing packing = Packing::Ours)
     {
         write(QStringLiteral("tests.ini"),
               Cp1252::encode(QString::fromUtf8("[general]\r\nslot1=de\r\nslot2=Türkisch\r\n")));
@@ -46,8 +56,16 @@ public:
         write(QStringLiteral("p01/frame1.jpg"), jpegOfSize(8, 8));
         write(QStringLiteral("p01/frame1.cfg"), "1\r\n");
         write(QStringLiteral("p01/sub/x.jpg"), jpegOfSize(4, 4));
+        QByteArray terms = "{\\rtf1\\ansi\\ansicpg1252 ";
+        for (int i = 0; i < 200; ++i)
+            terms += "Nutzungsbedingungen der Inhalte, Absatz " + QByteArray::number(i) + "\\par\r\n";
+        write(QStringLiteral("lizenz.rtf"), terms + "}\r\n");
         ContentFiles::write(dir.file(QStringLiteral("secret.txt")), "outside");
-        ArchivePacker::packFolder(dir.file(QStringLiteral("content")), archive(), archivePassword());
+        if (packing == Packing::Ours)
+            ArchivePacker::packFolder(dir.file(QStringLiteral("content")), archive(), archivePassword());
+        else
+            SevenZip::packPpmd(dir.file(QStringLiteral("content")), archive(),
+                               packing == Packing::SevenZipEncrypted ? archivePassword() : QByteArray());
     }
 
     QString archive() const { return dir.file(QStringLiteral("content.lib")); }
@@ -184,6 +202,44 @@ TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
         EXPECT_THAT(error, Not(HasSubstr(otherPassword.toStdString())));
     }
     EXPECT_TRUE(fs.GetStringList(QStringLiteral("tests.ini")).isEmpty());
+
+    // An entry packed with a method the reader does not know fails its own reads, not the opening.
+    ZipWriter writer(archivePassword());
+    writer.addFile(QStringLiteral("tests.ini"), "[general]\r\nslot1=de\r\n");
+    writer.addRaw(QStringLiteral("lizenz.rtf"), 77, "junk", 1, 4);
+    writer.save(dir.file(QStringLiteral("other.lib")));
+    const TozmZipFileSys other(dir.file(QStringLiteral("other.lib")), false);
+    EXPECT_EQ(other.GetIni(QStringLiteral("tests.ini")).readString(QStringLiteral("general"), QStringLiteral("slot1")),
+              QStringLiteral("de"));
+    EXPECT_THAT(errorOf([&] { other.GetStream(QStringLiteral("lizenz.rtf")); }).toStdString(),
+                HasSubstr("ArchiveError: Der Eintrag \"lizenz.rtf\""));
+    EXPECT_TRUE(other.GetStringList(QStringLiteral("lizenz.rtf")).isEmpty());
+}
+
+TEST(TozmZipFileSys, SplitLinesAsATextListLoadsThem)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"\r\n", {}},
+        {"eins", {QStringLiteral("eins")}},
+        {"eins\r\nzwei\ndrei\rvier\r\n",
+         {QStringLiteral("eins"), QStringLiteral("zwei"), QStringLiteral("drei"), QStringLiteral("vier")}},
+        // Only the last line end adds no line.
+        {"a\r\n\r\nb\r\n\r\n", {QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}},
+        {"a\r\r\n", {QStringLiteral("a"), QString()}},
+        {"a\n\r", {QStringLiteral("a"), QString()}},
+        {"\n\n", {QString(), QString()}},
+        {"\xEF\xBB\xBF[general]\r\n", {QStringLiteral("[general]")}},
+        // The whole text decides: UTF-8 where all of it is valid UTF-8, else code page 1252 for every line.
+        {"T\xC3\xBCr\r\n\xC3\x84pfel", {QString::fromUtf8("Tür"), QString::fromUtf8("Äpfel")}},
+        {"\xC3\x9F\r\nT\xFCr", {QString::fromUtf8("Ã\u0178"), QString::fromUtf8("Tür")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TozmZipFileSys::SplitLines(c.bytes), c.lines) << c.bytes.toStdString();
 }
 
 TEST(TozmZipFileSys, CreateOpensTheArchiveOnlyInArchiveMode)
@@ -219,3 +275,45 @@ TEST(TozmZipFileSys, FolderModeRefusesLinksThatLeaveTheFolder)
                 HasSubstr("ArchiveError: Der Name \""));
     EXPECT_EQ(fs.LoadJpeg(QStringLiteral("img\\inside.jpg")).size(), QSize(40, 30));
 }
+
+namespace {
+
+class SevenZipContentTest : public ::testing::TestWithParam<ContentFixture::Packing>
+{
+};
+
+} // namespace
+
+// Content that 7-Zip packed with PPMd, with the archive password and without, reads in archive mode as
+// its folder does in folder mode.
+TEST_P(SevenZipContentTest, PpmdArchiveReadsAsItsFolder)
+{
+    if (!SevenZip::available())
+        GTEST_SKIP() << "7z is missing (scripts/install-deps.sh installs it)";
+    const ContentFixture content(GetParam());
+    const QStringList ppmd = SevenZip::ppmdEntries(content.archive());
+    // 7-Zip stores what PPMd cannot shrink (the small files).
+    ASSERT_TRUE(ppmd.contains(QStringLiteral("lizenz.rtf"))) << ppmd.join(QLatin1Char(' ')).toStdString();
+    const TozmZipFileSys archive(content.archive(), false);
+    const TozmZipFileSys folder(content.archive(), true);
+    for (const char *name : {"lizenz.rtf", "TESTS.INI", "notes.txt", "img\\ball.jpg", "p01\\frame1.cfg"}) {
+        const QString entry = QString::fromLatin1(name);
+        EXPECT_EQ(archive.GetStream(entry), folder.GetStream(entry)) << name;
+        EXPECT_EQ(archive.GetStringList(entry), folder.GetStringList(entry)) << name;
+    }
+    EXPECT_EQ(archive.GetStringList(QStringLiteral("lizenz.rtf")).size(), 201);
+    EXPECT_EQ(archive.LoadJpeg(QStringLiteral("img\\ball.jpg")).size(), QSize(40, 30));
+    EXPECT_EQ(
+        archive.GetIni(QStringLiteral("tests.ini")).readString(QStringLiteral("general"), QStringLiteral("slot2")),
+        QString::fromUtf8("Türkisch"));
+    EXPECT_EQ(archive.ListFiles(QStringLiteral("p01"), QStringLiteral("cfg")),
+              QStringList{QStringLiteral("frame1.cfg")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Passwords, SevenZipContentTest,
+                         ::testing::Values(ContentFixture::Packing::SevenZipEncrypted,
+                                           ContentFixture::Packing::SevenZipPlain),
+                         [](const auto &info) {
+                             return std::string(info.param == ContentFixture::Packing::SevenZipEncrypted ? "Encrypted"
+                                                                                                         : "Plain");
+                         });

@@ -1,6 +1,7 @@
 #include "platform/ZipArchive.h"
 
 #include "ContentFiles.h"
+#include "SevenZip.h"
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "ZipWriter.h"
@@ -39,16 +40,23 @@ enum class Kind
     WriterDeflate,
     Lzma,
     WavPack8Mono,
-    WavPack16Stereo
+    WavPack16Stereo,
+    Ppmd
 };
-const Kind kKinds[] = {Kind::LibzipStored, Kind::LibzipDeflate, Kind::LibzipBzip2,    Kind::WriterDeflate,
-                       Kind::Lzma,         Kind::WavPack8Mono,  Kind::WavPack16Stereo};
+const Kind kKinds[] = {Kind::LibzipStored, Kind::LibzipDeflate, Kind::LibzipBzip2,     Kind::WriterDeflate,
+                       Kind::Lzma,         Kind::WavPack8Mono,  Kind::WavPack16Stereo, Kind::Ppmd};
 
 const char *label(Kind kind)
 {
-    static const char *const names[] = {"LibzipStored", "LibzipDeflate", "LibzipBzip2",    "WriterDeflate",
-                                        "Lzma",         "WavPack8Mono",  "WavPack16Stereo"};
+    static const char *const names[] = {"LibzipStored", "LibzipDeflate", "LibzipBzip2",     "WriterDeflate",
+                                        "Lzma",         "WavPack8Mono",  "WavPack16Stereo", "Ppmd"};
     return names[int(kind)];
+}
+
+// The PPMd payload comes from 7-Zip.
+bool canWrite(Kind kind)
+{
+    return kind != Kind::Ppmd || SevenZip::available();
 }
 
 // Writes an archive whose first entry is "dir/Data.bin" stored that way, followed by a small second
@@ -93,6 +101,8 @@ QByteArray writeArchive(const QString &path, Kind kind, const QByteArray &passwo
         const ZipFixtures::Wave wave = ZipFixtures::makeWave(2, 2, 5000, true);
         return viaWriter(97, wave.file, wave.wavPack);
     }
+    case Kind::Ppmd:
+        return viaWriter(98, text, ZipFixtures::ppmdPayload(text));
     }
     return {};
 }
@@ -100,6 +110,11 @@ QByteArray writeArchive(const QString &path, Kind kind, const QByteArray &passwo
 class ZipMethodTest : public ::testing::TestWithParam<std::tuple<Kind, bool>>
 {
 protected:
+    void SetUp() override
+    {
+        if (!canWrite(kind()))
+            GTEST_SKIP() << "7z is missing (scripts/install-deps.sh installs it)";
+    }
     Kind kind() const { return std::get<0>(GetParam()); }
     QByteArray password() const { return std::get<1>(GetParam()) ? kPassword : QByteArray(); }
     ScratchDir dir;
@@ -145,6 +160,12 @@ INSTANTIATE_TEST_SUITE_P(AllMethods, ZipMethodTest, ::testing::Combine(::testing
 
 class ZipPasswordTest : public ::testing::TestWithParam<Kind>
 {
+protected:
+    void SetUp() override
+    {
+        if (!canWrite(GetParam()))
+            GTEST_SKIP() << "7z is missing (scripts/install-deps.sh installs it)";
+    }
 };
 
 TEST_P(ZipPasswordTest, WrongPasswordRaisesOnReadAndIsNeverShown)
@@ -196,19 +217,6 @@ const OpenCase kOpenCases[] = {
          ContentFiles::write(path, whole.left(whole.size() * 6 / 10));
      },
      {"Das Archiv \"", "kann nicht geöffnet werden"}},
-    {"Ppmd",
-     [](const QString &path) {
-         writeEntries(path, [](ZipWriter &w) {
-             w.addFile(QStringLiteral("ok.txt"), "fine");
-             w.addRaw(QStringLiteral("p01/text.txt"), 98, "junk", 1234, 100);
-         });
-     },
-     {"Der Eintrag \"p01/text.txt\" im Archiv", "gepackt, das nicht gelesen werden kann (PPMd (Methode 98))"}},
-    {"UnknownMethod",
-     [](const QString &path) {
-         writeEntries(path, [](ZipWriter &w) { w.addRaw(QStringLiteral("odd.bin"), 77, "junk", 1, 4); });
-     },
-     {"\"odd.bin\"", "nicht gelesen werden kann (Methode 77)"}},
     {"NameWithDotDot",
      [](const QString &path) {
          writeEntries(path, [](ZipWriter &w) { w.addFile(QStringLiteral("img/../../evil.txt"), "x"); });
@@ -248,6 +256,34 @@ TEST_P(ZipOpenErrorTest, RaisesClearErrorAtOpen)
 
 INSTANTIATE_TEST_SUITE_P(BadArchives, ZipOpenErrorTest, ::testing::ValuesIn(kOpenCases),
                          [](const auto &info) { return std::string(info.param.label); });
+
+TEST(ZipArchive, AnEntryThatCannotBeExtractedFailsOnlyItsOwnRead)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("content.lib"));
+    writeEntries(path, [](ZipWriter &w) {
+        w.addFile(QStringLiteral("ok.txt"), "fine");
+        w.addRaw(QStringLiteral("p01/text.txt"), 98, "junk", 1234, 100);
+        w.addRaw(QStringLiteral("odd.bin"), 77, "junk", 1, 4);
+    });
+    const ZipArchive zip(path, kPassword);
+    ASSERT_EQ(zip.entryCount(), 3);
+    const struct
+    {
+        const char *name;
+        std::vector<std::string> fragments;
+    } cases[] = {
+        {"p01/text.txt", {"Der Eintrag \"p01/text.txt\" im Archiv", "Falsches Kennwort oder beschädigte Daten"}},
+        {"odd.bin", {"Der Eintrag \"odd.bin\" im Archiv", "gepackt, das nicht gelesen werden kann (Methode 77)"}},
+    };
+    for (const auto &c : cases) {
+        const std::string message = messageOf([&] { zip.read(zip.find(QString::fromLatin1(c.name))); }).toStdString();
+        for (const std::string &fragment : c.fragments)
+            EXPECT_THAT(message, HasSubstr(fragment)) << c.name;
+        EXPECT_THAT(message, HasSubstr(path.toStdString()));
+    }
+    EXPECT_EQ(zip.read(zip.find(u"ok.txt")), QByteArray("fine"));
+}
 
 TEST(ZipArchive, FindsNamesIgnoringAsciiCaseAndBackslashes)
 {

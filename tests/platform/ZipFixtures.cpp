@@ -1,17 +1,18 @@
 #include "ZipFixtures.h"
 
+#include "SevenZip.h"
+
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
-
-#include <wavpack/wavpack.h>
-#include <zip.h>
-
+#include <QTemporaryDir>
 #include <cstdlib>
+#include <lzma/LzmaEnc.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-#include <lzma/LzmaEnc.h>
+#include <wavpack/wavpack.h>
+#include <zip.h>
 
 namespace ZipFixtures {
 
@@ -143,6 +144,31 @@ void writeWithLibzip(const QString &path, const QList<Entry> &entries, int metho
         zip_discard(za);
         throw std::runtime_error("libzip cannot write the archive");
     }
+}
+
+QByteArray ppmdPayload(const QByteArray &data)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("in/data.bin")));
+    if (!QDir().mkpath(dir.filePath(QStringLiteral("in"))) || !file.open(QIODevice::WriteOnly) ||
+        file.write(data) != data.size())
+        throw std::runtime_error("cannot write the data to pack");
+    file.close();
+    const QString archive = dir.filePath(QStringLiteral("ppmd.zip"));
+    SevenZip::packPpmd(dir.filePath(QStringLiteral("in")), archive, QByteArray());
+    zip_t *za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, nullptr);
+    if (!za)
+        throw std::runtime_error("libzip cannot open 7-Zip's archive");
+    const std::unique_ptr<zip_t, decltype(&zip_discard)> owner(za, &zip_discard);
+    zip_stat_t st;
+    if (zip_stat_index(za, 0, 0, &st) != 0 || st.comp_method != 98)
+        throw std::runtime_error("7-Zip did not write a PPMd entry");
+    const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(za, 0, ZIP_FL_COMPRESSED),
+                                                                   &zip_fclose);
+    QByteArray payload(qsizetype(st.comp_size), Qt::Uninitialized);
+    if (!entry || zip_fread(entry.get(), payload.data(), st.comp_size) != zip_int64_t(st.comp_size))
+        throw std::runtime_error("libzip cannot read 7-Zip's PPMd payload");
+    return payload;
 }
 
 qsizetype firstPayloadOffset(const QByteArray &archive)

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Archives and payloads for the zip reader's tests, made here: with libzip's writer, with the content
-// tools' writer (which can store payloads of any method) and with the LZMA SDK's and libwavpack's
-// encoders.
+// tools' writer (which can store payloads of any method), with the LZMA SDK's and libwavpack's encoders
+// and with 7-Zip.
 namespace ZipFixtures {
 
 // Some compressible bytes of the given length.
@@ -14,6 +14,9 @@ QByteArray sampleBytes(int size, int seed = 1);
 
 // The payload of a zip LZMA entry (method 14) holding data.
 QByteArray lzmaPayload(const QByteArray &data);
+
+// The payload of a zip PPMd entry (method 98) holding data, as 7-Zip writes it (needs 7z).
+QByteArray ppmdPayload(const QByteArray &data);
 
 // A RIFF WAVE file and the WavPack stream that carries it whole (header, samples, trailing chunk).
 struct Wave

@@ -166,7 +166,6 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                 }
                 // Spoken items (the presenter's, the repeats and the feedback too) are sounds of the test's
                 // folder, every name of a range; a clip lies in the clips' folder of the slot's language.
-                // One sound is left out on purpose.
                 QStringList items;
                 for (const char *family : {"intro", "radav", "primofirst", "primonotlast", "repeat"})
                     items << ReadKeyFamily(steps, step, QLatin1String(family));
@@ -176,8 +175,6 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
                 for (const QString &value : std::as_const(items)) {
                     for (const QString &item : ExpandSoundItem(
                              value, tests.readString(section, QStringLiteral("ver"), QStringLiteral("2")))) {
-                        if (item == DemoTests::missingSound())
-                            continue;
                         if (item.toUpper().contains(QLatin1String(".SWF"))) {
                             const SwfInfo clip = parseSwf(mediaFS.GetStream(
                                 QStringLiteral("snd2") + slotNames[slot - 1] + QLatin1Char('\\') + item));
@@ -194,16 +191,6 @@ void expectCompleteTests(const TozmZipFileSys &configFS, const TozmZipFileSys &m
         EXPECT_GT(partCount, 0);
     }
     EXPECT_EQ(testCount, 2);
-    // The archive reads a missing entry as empty, the plain folder raises.
-    const auto missing = [&] {
-        try {
-            return mediaFS.GetStream(QStringLiteral("snd1de\\") + DemoTests::missingSound() + QStringLiteral(".ogg"))
-                .isEmpty();
-        } catch (const FileError &) {
-            return true;
-        }
-    };
-    EXPECT_TRUE(missing());
 
     // The introduction's, the balloon game's and the closing part's pictures, animations and sounds.
     for (const DemoIntro::Entry &e : DemoIntro::mediaEntries())

@@ -35,10 +35,8 @@ constexpr SpokenItem kSpokenItems[] = {
     {"vs_003", "Was wächst im Garten und duftet?"},
     {"vs_004", "Prima! Du hast alles geschafft. Tschüss!"},
     {"vs_005", "Mit dem Auto kann man fahren."},
+    {"vs_006", "Klicke auf das richtige Bild."},
 };
-
-// Named by a step but left out of the content on purpose: a missing sound plays nothing.
-constexpr const char *kMissingSound = "vs_006";
 
 QStringList testsIni()
 {
@@ -176,8 +174,8 @@ QStringList vocabularyPart()
     };
 }
 
-// Part 3: a clip, two questions counted down on the counter (the second names a sound that is not
-// there) and the presenter's farewell, which closes the test content.
+// Part 3: a clip, two questions counted down on the counter (the second with two sound items) and the
+// presenter's farewell, which closes the test content.
 QStringList comprehensionPart()
 {
     return {
@@ -204,7 +202,7 @@ QStringList comprehensionPart()
         QStringLiteral("pic1=auto"),
         QStringLiteral("correct=0"),
         QStringLiteral("intro0=vs_003"),
-        QStringLiteral("intro1=%1").arg(QLatin1String(kMissingSound)),
+        QStringLiteral("intro1=vs_006"),
         QString(),
         QStringLiteral("[STEP4]"),
         QStringLiteral("ident=e3"),
@@ -245,11 +243,6 @@ QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir)
          QStringLiteral("Das ist ein Beispielton. So laut hört das Kind die Sprache im Test.")},
         {configDir + QStringLiteral("test1.ogg"), QStringLiteral("Beispielton für den Kurztest.")},
     };
-}
-
-QString missingSound()
-{
-    return QLatin1String(kMissingSound);
 }
 
 DemoSpeech::Utterance clipSpeech(const QString &mediaDir)

@@ -15,8 +15,6 @@ void writeDefinitions(const QString &configDir);
 QList<DemoSpeech::Utterance> sampleSounds(const QString &configDir);
 // The spoken sounds the part files name, in the media folder.
 QList<DemoSpeech::Utterance> spokenSounds(const QString &mediaDir);
-// The sound item a step names that the content leaves out (a missing sound plays nothing).
-QString missingSound();
 // The clip the part files name (its file in the media folder) and what it says.
 DemoSpeech::Utterance clipSpeech(const QString &mediaDir);
 // The opening clip of the introduction part and what it says.

@@ -1,3 +1,4 @@
+#include "ArchivePacker.h"
 #include "DemoContent.h"
 #include "EngineHarness.h"
 #include "engine/BalloonGame.h"
@@ -14,6 +15,7 @@
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,17 +23,16 @@
 using Row = EngineHarness::Row;
 using Event = EngineHarness::Event;
 
-// The demo test runs from its content archive to its stored results (from the plain folders of developer
-// mode up to the sound it lacks), with every kind of step after its opening clip: the presenter's greeting with an
-// extra picture and a demonstrated click, a practice question answered wrong (it jumps back to itself) and then right,
+namespace {
+
+// The demo test runs from its content archive and from the plain folders of developer mode to its stored
+// results, with every kind of step after its opening clip: the presenter's greeting with an extra picture
+// and a demonstrated click, a practice question answered wrong (it jumps back to itself) and then right,
 // wrong answers that raise the warning bar by the cascade rule, the teacher, a right answer that jumps
-// over the extra question, a clip, a question left unanswered until it closes, one whose last sound is
-// missing, and the closing step.
-TEST(RunTest, TheDemoTestRunsFromItsContent)
+// over the extra question, a clip, a question left unanswered until it closes, one with two sound items,
+// and the closing step.
+void expectTheDemoTestRuns(const QString &folder)
 {
-    ScratchDir dir;
-    const QString folder = dir.file(QStringLiteral("demo/"));
-    DemoContent::build(folder, Cp1252::encode(Secrets::archivePassword()));
     for (const bool folderMode : {false, true}) {
         SCOPED_TRACE(folderMode);
         const TozmZipFileSys configFS(folder + QLatin1String(DemoContent::kConfigArchive), folderMode);
@@ -57,18 +58,17 @@ TEST(RunTest, TheDemoTestRunsFromItsContent)
                 [&] { counterAtPart3Step2 = h.window().findChild<QLabel *>(QStringLiteral("pnlCount"))->text(); },
                 QStringLiteral("look at the counter"))
             .click(3, 3, 1);
-        const QList<Row> rows{{1, 2, 1, -1, -1}, {1, 2, 2, -1, -1}, {1, 2, 3, 2, 0}, {1, 2, 4, 0, 2},  {1, 2, 5, 1, 1},
-                              {1, 3, 1, -1, -1}, {1, 3, 2, -1, 1},  {1, 3, 3, 0, 0}, {1, 3, 4, -1, -1}};
-        if (folderMode) {
-            // Developer mode reads the plain folders: the missing sound is an error that ends the run.
-            EXPECT_THROW(h.window().RunTest(false, false, false, true), FileError);
-            EXPECT_EQ(h.results(), rows.mid(0, 7));
-            EXPECT_EQ(h.slotStatus(1), QStringLiteral("0"));
-            continue;
-        }
         ASSERT_TRUE(h.runTest(false, false, true));
 
-        EXPECT_EQ(h.results(), rows);
+        EXPECT_EQ(h.results(), (QList<Row>{{1, 2, 1, -1, -1},
+                                           {1, 2, 2, -1, -1},
+                                           {1, 2, 3, 2, 0},
+                                           {1, 2, 4, 0, 2},
+                                           {1, 2, 5, 1, 1},
+                                           {1, 3, 1, -1, -1},
+                                           {1, 3, 2, -1, 1},
+                                           {1, 3, 3, 0, 0},
+                                           {1, 3, 4, -1, -1}}));
         EXPECT_EQ(
             h.events(),
             (QList<Event>{{0, 0, evTestStart, 0},        {2, 1, evQuestionAsked, 0},    {2, 1, evClickHit, 0},
@@ -85,6 +85,31 @@ TEST(RunTest, TheDemoTestRunsFromItsContent)
         EXPECT_EQ(counterAtPart3Step2, QStringLiteral("2"));
         EXPECT_TRUE(h.messages.errors.isEmpty());
     }
+}
+
+} // namespace
+
+TEST(RunTest, TheDemoTestRunsFromItsContent)
+{
+    ScratchDir dir;
+    const QString folder = dir.file(QStringLiteral("demo/"));
+    DemoContent::build(folder, Cp1252::encode(Secrets::archivePassword()));
+    expectTheDemoTestRuns(folder);
+}
+
+// A sound that a step names but the content lacks plays nothing, from the archive and from the plain
+// folder alike: the run goes on as with the sound.
+TEST(RunTest, TheDemoTestRunsOnWithoutASoundItNames)
+{
+    ScratchDir dir;
+    const QString folder = dir.file(QStringLiteral("demo/"));
+    const QByteArray password = Cp1252::encode(Secrets::archivePassword());
+    DemoContent::build(folder, password);
+    const QString mediaDir = folder + QStringLiteral("mediademob/");
+    ASSERT_TRUE(QFile::remove(mediaDir + QStringLiteral("snd1de/vs_006.ogg")));
+    ASSERT_TRUE(QFile::remove(folder + QLatin1String(DemoContent::kMediaFile)));
+    ArchivePacker::packFolder(mediaDir, folder + QLatin1String(DemoContent::kMediaFile), password);
+    expectTheDemoTestRuns(folder);
 }
 
 // The second demo test from its content archive, in navigation mode: the mouse training with four

@@ -2,6 +2,7 @@
 // sounds (SDL's dummy output keeps real time), a scripted child clicks. The process is killed in the
 // middle of the run; the stored answers survive and a continued run goes on behind the last one.
 #include "DemoContent.h"
+#include "SevenZip.h"
 #include "TestSupport.h"
 #include "engine/EventLog.h"
 #include "foundation/Secrets.h"
@@ -247,4 +248,33 @@ TEST(RealTimeRun, TheDemoIntroductionRunsWithItsBalloonsAndPractice)
         const QImage shot(shots.path() + f);
         EXPECT_FALSE(shot.isNull()) << f.toStdString();
     }
+}
+
+// The demo test in real time from content archives that 7-Zip packed with PPMd under the archive password,
+// as a content author may pack them; the plain folders are moved away, so only the archives are read.
+TEST(RealTimeRun, TheDemoTestRunsFromArchivesPackedWithPpmd)
+{
+    if (!SevenZip::available())
+        GTEST_SKIP() << "7z is missing (scripts/install-deps.sh installs it)";
+    const DemoFolder demo;
+    for (const auto &[archive, file] : {std::pair{DemoContent::kConfigArchive, DemoContent::kConfigFile},
+                                        std::pair{DemoContent::kMediaArchive, DemoContent::kMediaFile}}) {
+        const QString folder = demo.path() + QString::fromLatin1(archive).chopped(4);
+        const QString packed = demo.path() + QLatin1String(file);
+        SevenZip::packPpmd(folder, packed, Cp1252::encode(Secrets::archivePassword()));
+        EXPECT_FALSE(SevenZip::ppmdEntries(packed).isEmpty()) << file;
+        ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".plain")));
+    }
+    EXPECT_TRUE(SevenZip::ppmdEntries(demo.path() + QLatin1String(DemoContent::kConfigFile))
+                    .contains(QStringLiteral("VERSTEHEN.ini")));
+
+    QProcess driver;
+    startDriver(driver, driverArgs(demo, kQuestions, false));
+    ASSERT_TRUE(driver.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(driver.readAll());
+    EXPECT_EQ(driver.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Slot 1 of child 2: status 1"))) << output.toStdString();
+    EXPECT_EQ(output.count(QStringLiteral("click ")), kQuestions.size()) << output.toStdString();
+    EXPECT_EQ(demo.rows(), kAllRows);
+    EXPECT_EQ(demo.slotStatus(), QStringLiteral("1"));
 }

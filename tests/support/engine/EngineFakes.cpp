@@ -38,6 +38,15 @@ QByteArray MemoryContentSource::GetStream(const QString &name) const
     return QByteArray();
 }
 
+std::optional<QByteArray> MemoryContentSource::ReadIfPresent(const QString &name) const
+{
+    if (!m_failing.contains(key(name)) && !m_entries.contains(key(name))) {
+        m_reads << name;
+        return std::nullopt;
+    }
+    return GetStream(name);
+}
+
 QStringList MemoryContentSource::ListFiles(const QString &folder, const QString &ext) const
 {
     const QString prefix = key(folder) + QLatin1Char('/');

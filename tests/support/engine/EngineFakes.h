@@ -66,6 +66,7 @@ public:
     QStringList reads() const { return m_reads; }
 
     QByteArray GetStream(const QString &name) const override;
+    std::optional<QByteArray> ReadIfPresent(const QString &name) const override;
     // In the order the entries were added; a name added twice keeps its first place.
     QStringList ListFiles(const QString &folder, const QString &ext) const override;
 
