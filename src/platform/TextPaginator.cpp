@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <cmath>
 
@@ -31,6 +32,63 @@ void scaleIndents(QTextDocument &document, qreal factor)
         f.setRightMargin(f.rightMargin() * factor);
         f.setTextIndent(f.textIndent() * factor);
         QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+// Word processors add the space after a paragraph to the space before the next one and keep both at the
+// edges of tables and cells; Qt's layout takes the larger of the two and drops them at those edges. The
+// spacing moves to where Qt's layout keeps it: before a paragraph, into the margins of a table and into
+// the paddings of a cell.
+void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell)
+{
+    struct Item
+    {
+        QTextBlock block;
+        QTextTable *table = nullptr;
+        QTextBlockFormat format;
+    };
+    QList<Item> items;
+    for (; it != end; ++it) {
+        if (auto *table = qobject_cast<QTextTable *>(it.currentFrame()))
+            items.append({{}, table, {}});
+        else if (it.currentBlock().isValid())
+            items.append({it.currentBlock(), nullptr, it.currentBlock().blockFormat()});
+    }
+    const auto isBlock = [&items](qsizetype i) { return i >= 0 && i < items.size() && !items[i].table; };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (QTextTable *table = items[i].table) {
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    QTextTableCell inner = table->cellAt(r, c);
+                    if (inner.row() == r && inner.column() == c)
+                        respace(inner.begin(), inner.end(), &inner);
+                }
+            }
+            QTextTableFormat format = table->format();
+            format.setTopMargin(isBlock(i - 1) ? items[i - 1].format.bottomMargin() : 0);
+            format.setBottomMargin(isBlock(i + 1) ? items[i + 1].format.topMargin() : 0);
+            table->setFormat(format);
+            continue;
+        }
+        QTextBlockFormat format = items[i].format;
+        if (i == 0 && cell) {
+            QTextTableCellFormat cf = cell->format().toTableCellFormat();
+            cf.setTopPadding(cf.topPadding() + format.topMargin());
+            cell->setFormat(cf);
+        }
+        if (i + 1 == items.size() && cell) {
+            QTextTableCellFormat cf = cell->format().toTableCellFormat();
+            cf.setBottomPadding(cf.bottomPadding() + format.bottomMargin());
+            cell->setFormat(cf);
+        }
+        if (isBlock(i - 1))
+            format.setTopMargin(format.topMargin() + items[i - 1].format.bottomMargin());
+        else if (i > 0 || cell)
+            format.setTopMargin(0);
+        if (i + 1 < items.size() || cell)
+            format.setBottomMargin(0);
+        if (format != items[i].format)
+            QTextCursor(items[i].block).setBlockFormat(format);
     }
 }
 
@@ -65,9 +123,14 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
     QTextCursor cursor = table.lastCursorPosition();
     cursor.movePosition(QTextCursor::NextBlock);
     cursor.insertBlock();
+    // The space after the table follows its last part; none comes before a part that begins a page.
     QTextTableFormat format = table.format();
     format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    format.setTopMargin(0);
     QTextTable *next = cursor.insertTable(headers + rows - from, columns, format);
+    QTextTableFormat upper = table.format();
+    upper.setBottomMargin(0);
+    table.setFormat(upper);
     // The blocks between the two tables take as little room as they can (a line height of 0 does not).
     QTextCursor between = table.lastCursorPosition();
     QTextCharFormat tiny;
@@ -136,7 +199,9 @@ int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qrea
         const auto [top, bottom] = extents[r];
         if (top > bottom)
             continue; // every cell of the row began in a row above
-        if (pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
+        // A row longer than a page would not fit on the next one either: it stays, broken by the layout.
+        const bool fits = bottom - top < pageHeight - slack;
+        if (fits && pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
             *previousBottom = previous;
             return r;
         }
@@ -264,7 +329,7 @@ SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scal
         // From where the table's frame is placed to the top of its first row after the heading rows.
         const QTextBlock before = document.findBlock(table->firstPosition()).previous();
         const qreal placed = before.isValid() ? layout->blockBoundingRect(before).bottom() : 0;
-        const qreal offset = measurable ? extents[headers].first - placed : 0;
+        const qreal offset = measurable ? extents[headers].first - placed - table->format().topMargin() * scale : 0;
         QList<qreal> heights(rows, -1);
         QList<qreal> gaps(rows, -1);
         QList<std::pair<QList<qreal>, qreal>> gapByLead;
@@ -391,6 +456,69 @@ PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const 
     return PlanCheck::Holds;
 }
 
+// Where the layout breaks a row longer than a page at boundary (a page's end), the cells' frame stays
+// open there; a word processor closes it with a line below the last text above the break and opens the
+// next page with one. In document coordinates; width: the text area's, scale: device dots per document
+// pixel.
+struct RowBreak
+{
+    qreal left = 0;
+    qreal right = 0;
+    qreal textEnd = 0; // the end of the cells above the break: their last line and their padding
+    qreal width = 0;   // of the line
+    QBrush brush;
+};
+
+QList<RowBreak> rowBreaks(const QTextDocument &document, qreal width, qreal boundary, qreal scale)
+{
+    QList<RowBreak> breaks;
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        const QRectF box = layout->frameBoundingRect(frame);
+        if (!table || box.top() >= boundary || box.bottom() <= boundary)
+            continue;
+        // The frame's box has the table's width but lies where its first cell's text begins.
+        const QTextTableFormat format = table->format();
+        const qreal space = width - box.width();
+        const qreal left = format.alignment() & Qt::AlignHCenter ? space / 2
+                           : format.alignment() & Qt::AlignRight ? space - format.rightMargin() * scale
+                                                                 : format.leftMargin() * scale;
+        RowBreak cut{left, left + box.width(), std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextBlock first = cell.firstCursorPosition().block();
+                const QTextBlock last = cell.lastCursorPosition().block();
+                if (layout->blockBoundingRect(first).top() >= boundary ||
+                    layout->blockBoundingRect(last).bottom() <= boundary)
+                    continue;
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                for (QTextBlock b = first; b.isValid(); b = b.next()) {
+                    const qreal top = layout->blockBoundingRect(b).top();
+                    const QTextLayout *lines = b.layout();
+                    for (int i = 0; i < lines->lineCount(); ++i) {
+                        const qreal bottom = top + lines->lineAt(i).y() + lines->lineAt(i).height();
+                        if (bottom <= boundary)
+                            cut.textEnd = std::max(cut.textEnd, bottom + f.bottomPadding() * scale);
+                    }
+                    if (b == last)
+                        break;
+                }
+                if (f.bottomBorder() * scale > cut.width) {
+                    cut.width = f.bottomBorder() * scale;
+                    cut.brush = f.bottomBorderBrush();
+                }
+            }
+        }
+        if (cut.width > 0 && cut.textEnd > box.top())
+            breaks << cut;
+    }
+    return breaks;
+}
+
 } // namespace
 
 TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &geometry, const QMargins &margins)
@@ -409,8 +537,13 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
         std::unique_ptr<QTextDocument> copy(document.clone());
         copy->setPageSize(QSizeF(0, 0));
         scaleIndents(*copy, qreal(geometry.dpiX) / RtfReader::documentDpi());
+        respace(copy->rootFrame()->begin(), copy->rootFrame()->end(), nullptr);
         copy->documentLayout()->setPaintDevice(m_device.get());
         copy->setDocumentMargin(0);
+        // The layout drops the space before the first paragraph too.
+        QTextFrameFormat root = copy->rootFrame()->frameFormat();
+        root.setTopMargin(copy->begin().blockFormat().topMargin());
+        copy->rootFrame()->setFrameFormat(root);
         return copy;
     };
     const qreal pageHeight = m_textArea.height();
@@ -459,7 +592,18 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     // Only the page's band of the document; sideways, tables may reach into the margins as they do in
     // the word processor.
     context.clip = QRectF(-m_textArea.left(), index * height, m_geometry.paper.width(), height);
+    const qreal scale = qreal(m_geometry.dpiY) / RtfReader::documentDpi();
+    const QList<RowBreak> below = rowBreaks(*m_document, m_textArea.width(), (index + 1) * height, scale);
+    const QList<RowBreak> above =
+        index > 0 ? rowBreaks(*m_document, m_textArea.width(), index * height, scale) : QList<RowBreak>();
+    // Lines the break cuts through show on the next page only.
+    for (const RowBreak &cut : below)
+        context.clip.setBottom(std::min(context.clip.bottom(), cut.textEnd + cut.width));
     painter.setClipRect(context.clip);
     m_document->documentLayout()->draw(&painter, context);
+    for (const RowBreak &cut : below)
+        painter.fillRect(QRectF(cut.left, cut.textEnd, cut.right - cut.left, cut.width), cut.brush);
+    for (const RowBreak &cut : above)
+        painter.fillRect(QRectF(cut.left, index * height, cut.right - cut.left, cut.width), cut.brush);
     painter.restore();
 }
