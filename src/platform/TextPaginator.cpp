@@ -299,9 +299,9 @@ QList<qreal> rowLead(QTextTable &table, int row)
 
 // Plans the splits of the first table with a row running over a page's end. The first split is the
 // one the layout shows; the later ones are predicted from the rows' heights and spacing where the
-// layout shows them whole (a row Qt broke or moved gives no measure); the prediction stops before a
-// row it cannot measure.
-SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scale)
+// layout shows them whole (a row Qt broke or moved gives no measure), or from whole, the document laid
+// out without pages, where given; the prediction stops before a row it cannot measure.
+SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, qreal pageHeight, qreal scale)
 {
     const qreal slack = pageSlack(scale);
     const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
@@ -340,6 +340,18 @@ SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scal
             if (r > headers && pageStart(extents[r - 1].second) == pageStart(top)) {
                 gaps[r] = top - extents[r - 1].second;
                 gapByLead.append({rowLead(*table, r), gaps[r]});
+            }
+        }
+        // The same document laid out without pages measures every row; one longer than a page is left to
+        // the layout.
+        auto *unbroken = whole ? qobject_cast<QTextTable *>(whole->rootFrame()->childFrames().value(t)) : nullptr;
+        if (measurable && unbroken && unbroken->rows() == rows) {
+            const QList<std::pair<qreal, qreal>> natural = rowExtents(*whole, *unbroken, scale);
+            for (int r = headers; r < rows; ++r) {
+                const qreal height = natural[r].second - natural[r].first;
+                heights[r] = height < pageHeight - slack ? height : -1;
+                if (r > headers)
+                    gaps[r] = natural[r].first - natural[r - 1].second;
             }
         }
         const auto gapOf = [&](int r, bool *measured) {
@@ -552,9 +564,15 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_document->setPageSize(m_textArea.size());
     // All splits are worked out from this layout and made in one go; the layout of the result confirms
     // them (were it to differ, they are made one by one, each from the layout after the one before).
-    const SplitPlan plan = planSplits(*m_document, pageHeight, scale);
+    SplitPlan plan = planSplits(*m_document, nullptr, pageHeight, scale);
     if (plan.table < 0)
         return;
+    // Rows that run over a page's end give no measure in that layout; a layout without pages has them all.
+    {
+        const std::unique_ptr<QTextDocument> whole = prepared();
+        whole->setTextWidth(m_textArea.width());
+        plan = planSplits(*m_document, whole.get(), pageHeight, scale);
+    }
     std::unique_ptr<QTextDocument> split = prepared();
     const QList<QTextTable *> made = applySplits(*split, plan);
     split->setPageSize(m_textArea.size());
