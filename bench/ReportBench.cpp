@@ -88,6 +88,18 @@ double libreOfficeMs(const QByteArray &rtf)
     return convert() < 0 ? -1 : convert();
 }
 
+// The counters of the runs: pages, time per page and the time of a run beside LibreOffice's.
+void setCounters(benchmark::State &state, qint64 nanoseconds, int pages, double libreOffice)
+{
+    const double perRun = double(nanoseconds) / 1e6 / double(state.iterations());
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = perRun / std::max(1, pages);
+    if (libreOffice > 0) {
+        state.counters["libreoffice_ms"] = libreOffice;
+        state.counters["ratio"] = perRun / libreOffice;
+    }
+}
+
 void BM_ReportLayoutAndPaint(benchmark::State &state)
 {
     const QByteArray rtf = reportRtf();
@@ -112,13 +124,7 @@ void BM_ReportLayoutAndPaint(benchmark::State &state)
         }
         nanoseconds += timer.nsecsElapsed();
     }
-    const double perRun = double(nanoseconds) / 1e6 / double(state.iterations());
-    state.counters["pages"] = pages;
-    state.counters["ms_per_page"] = perRun / std::max(1, pages);
-    if (libreOffice > 0) {
-        state.counters["libreoffice_ms"] = libreOffice;
-        state.counters["ratio"] = perRun / libreOffice;
-    }
+    setCounters(state, nanoseconds, pages, libreOffice);
 }
 BENCHMARK(BM_ReportLayoutAndPaint)->Unit(benchmark::kMillisecond);
 
@@ -168,12 +174,7 @@ void BM_ReportPrintToPdf(benchmark::State &state)
         painter.end();
         nanoseconds += timer.nsecsElapsed();
     }
-    const double perRun = double(nanoseconds) / 1e6 / double(state.iterations());
-    state.counters["pages"] = pages;
-    if (libreOffice > 0) {
-        state.counters["libreoffice_ms"] = libreOffice;
-        state.counters["ratio"] = perRun / libreOffice;
-    }
+    setCounters(state, nanoseconds, pages, libreOffice);
 }
 BENCHMARK(BM_ReportPrintToPdf)->Unit(benchmark::kMillisecond);
 
