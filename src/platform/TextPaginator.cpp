@@ -468,6 +468,48 @@ PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const 
     return PlanCheck::Holds;
 }
 
+// Qt draws a paragraph whole wherever a part of it shows: one running over a page's end would stand on
+// both pages (clipped, but in a PDF its text twice). Such a paragraph is parted where the page ends, the
+// line break there taken out; the parts keep the paragraph's format, the second one without a first-line
+// indent and space before it.
+void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QList<int> cuts; // positions in the document, ascending
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QRectF box = layout->blockBoundingRect(b);
+        const QTextLayout *lines = b.layout();
+        if (lines->lineCount() < 2 || std::floor(box.top() / pageHeight) == std::floor(box.bottom() / pageHeight))
+            continue;
+        int page = int(std::floor((box.top() + lines->lineAt(0).y()) / pageHeight));
+        for (int i = 1; i < lines->lineCount(); ++i) {
+            const int linePage = int(std::floor((box.top() + lines->lineAt(i).y()) / pageHeight));
+            if (linePage != page)
+                cuts << b.position() + lines->lineAt(i).textStart();
+            page = linePage;
+        }
+    }
+    if (cuts.isEmpty())
+        return;
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (auto it = cuts.crbegin(); it != cuts.crend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(*it);
+        if (document.characterAt(*it - 1) == QChar::LineSeparator)
+            cursor.deletePreviousChar();
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setTextIndent(0);
+        format.setTopMargin(0);
+        const QTextBlockFormat first = cursor.blockFormat();
+        cursor.insertBlock(format, cursor.charFormat());
+        QTextBlockFormat upper = first;
+        upper.setBottomMargin(0);
+        QTextCursor(cursor.block().previous()).setBlockFormat(upper);
+    }
+    edit.endEditBlock();
+}
+
 // Where the layout breaks a row longer than a page at boundary (a page's end), the cells' frame stays
 // open there; a word processor closes it with a line below the last text above the break and opens the
 // next page with one. In document coordinates; width: the text area's, scale: device dots per document
@@ -562,34 +604,38 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document = prepared();
     m_document->setPageSize(m_textArea.size());
-    // All splits are worked out from this layout and made in one go; the layout of the result confirms
-    // them (were it to differ, they are made one by one, each from the layout after the one before).
-    SplitPlan plan = planSplits(*m_document, nullptr, pageHeight, scale);
-    if (plan.table < 0)
-        return;
-    // Rows that run over a page's end give no measure in that layout; a layout without pages has them all.
-    {
-        const std::unique_ptr<QTextDocument> whole = prepared();
-        whole->setTextWidth(m_textArea.width());
-        plan = planSplits(*m_document, whole.get(), pageHeight, scale);
-    }
-    std::unique_ptr<QTextDocument> split = prepared();
-    const QList<QTextTable *> made = applySplits(*split, plan);
-    split->setPageSize(m_textArea.size());
-    const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
-    // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
-    // evil.
-    if (check == PlanCheck::EmptyPage)
-        return;
-    if (check == PlanCheck::Fails) {
-        split = prepared();
+    const auto splitTables = [&] {
+        // All splits are worked out from this layout and made in one go; the layout of the result confirms
+        // them (were it to differ, they are made one by one, each from the layout after the one before).
+        SplitPlan plan = planSplits(*m_document, nullptr, pageHeight, scale);
+        if (plan.table < 0)
+            return;
+        // Rows that run over a page's end give no measure in that layout; a layout without pages has them all.
+        {
+            const std::unique_ptr<QTextDocument> whole = prepared();
+            whole->setTextWidth(m_textArea.width());
+            plan = planSplits(*m_document, whole.get(), pageHeight, scale);
+        }
+        std::unique_ptr<QTextDocument> split = prepared();
+        const QList<QTextTable *> made = applySplits(*split, plan);
         split->setPageSize(m_textArea.size());
-    }
-    int moves = 0;
-    while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
-        ++moves;
-    if (!hasEmptyPage(*split, pageHeight))
-        m_document = std::move(split);
+        const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
+        // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
+        // evil.
+        if (check == PlanCheck::EmptyPage)
+            return;
+        if (check == PlanCheck::Fails) {
+            split = prepared();
+            split->setPageSize(m_textArea.size());
+        }
+        int moves = 0;
+        while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
+            ++moves;
+        if (!hasEmptyPage(*split, pageHeight))
+            m_document = std::move(split);
+    };
+    splitTables();
+    partParagraphsAtPageEnds(*m_document, pageHeight);
 }
 
 TextPaginator::~TextPaginator() = default;

@@ -172,8 +172,10 @@ def spacing():
 
 
 def tall_row():
-    """A table row taller than a page: a cell of 80 lines between two short rows."""
-    lines = "\n".join("Zeile %d der langen Zelle" % i for i in range(1, 81))
+    """A table row taller than a page: a cell of 80 lines between two short rows, the first 40 paragraphs of
+    their own, the others lines of one paragraph."""
+    lines = "\n".join("Zeile %d der langen Zelle" % i for i in range(1, 41)) + "\n" + "<text:line-break/>".join(
+        "Zeile %d der langen Zelle" % i for i in range(41, 81))
     body = ('<text:p text:style-name="H">Hohe Zeile</text:p>\n'
             + '<table:table table:name="Hoch" table:style-name="Wide">'
             + '<table:table-column table:style-name="C4"/><table:table-column table:style-name="C124"/>'
