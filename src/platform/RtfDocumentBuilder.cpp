@@ -9,6 +9,8 @@
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
+// The widest table that is meant in twips.
+constexpr int kMaxAbsoluteWidth = 32767;
 
 // A cell as it stands in its row once horizontal merges are resolved: its edges and its content.
 struct RowCell
@@ -66,8 +68,12 @@ qreal RtfDocumentBuilder::pixels(int twips) const
 void RtfDocumentBuilder::addParagraph(const RtfParagraph &paragraph)
 {
     flushTable();
-    writeParagraph(m_cursor, paragraph, m_blockFree, true);
+    // Qt's layout gives the empty block right after a table no room: an empty paragraph there takes
+    // a block of its own, as in a word processor.
+    const bool reuse = m_blockFree && !(m_afterTable && paragraph.pieces.isEmpty());
+    writeParagraph(m_cursor, paragraph, reuse, true);
     m_blockFree = false;
+    m_afterTable = false;
 }
 
 void RtfDocumentBuilder::addCellParagraph(const RtfParagraph &paragraph)
@@ -161,9 +167,18 @@ void RtfDocumentBuilder::writeTable(const QList<PendingRow> &rows)
     format.setAlignment(rows.first().def.align);
     if (!(rows.first().def.align & (Qt::AlignHCenter | Qt::AlignRight)))
         format.setLeftMargin(pixels(edges.first()));
+    // A table of relative width (LibreOffice writes such a table's cells on a scale of 65534) is wider
+    // than any paper; word processors read a table that wide as one filling the width of the text.
+    const int total = edges.last() - edges.first();
+    const bool relative = total > kMaxAbsoluteWidth;
+    if (relative)
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
     QList<QTextLength> widths;
-    for (int c = 0; c < columns; ++c)
-        widths << QTextLength(QTextLength::FixedLength, pixels(edges[c + 1] - edges[c]));
+    for (int c = 0; c < columns; ++c) {
+        const int width = edges[c + 1] - edges[c];
+        widths << (relative ? QTextLength(QTextLength::PercentageLength, 100.0 * width / total)
+                            : QTextLength(QTextLength::FixedLength, pixels(width)));
+    }
     format.setColumnWidthConstraints(widths);
     int headerRows = 0;
     while (headerRows < rows.size() && rows[headerRows].def.header)
@@ -286,6 +301,7 @@ void RtfDocumentBuilder::writeTable(const QList<PendingRow> &rows)
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_blockFree = true;
+    m_afterTable = true;
 }
 
 void RtfDocumentBuilder::writeParagraph(QTextCursor &cursor, const RtfParagraph &paragraph, bool reuseBlock,

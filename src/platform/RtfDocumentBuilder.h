@@ -99,7 +99,8 @@ private:
     int m_dpi;
     const RtfRowDef &m_currentRow;
     QTextCursor m_cursor;
-    bool m_blockFree = true; // the cursor's block is empty and takes the next paragraph
+    bool m_blockFree = true;   // the cursor's block is empty and takes the next paragraph
+    bool m_afterTable = false; // that block follows a table
     QList<PendingRow> m_rows;
     QList<int> m_edges;                    // the cell edges of the pending rows, sorted
     QList<QList<RtfParagraph>> m_rowCells; // the closed cells of the row being read

@@ -22,6 +22,7 @@ namespace {
 constexpr int kTwipsPerInch = 1440;
 // Groups open at once at most; real documents stay far below.
 constexpr int kMaxDepth = 400;
+constexpr int kDefaultTab = 720;
 
 struct CharState
 {
@@ -194,6 +195,10 @@ private:
 void Parser::run()
 {
     m_doc.clear();
+    // RTF's default tab stops lie every half inch; writers that keep that default leave out \deftab.
+    QTextOption option = m_doc.defaultTextOption();
+    option.setTabStopDistance(pixels(kDefaultTab));
+    m_doc.setDefaultTextOption(option);
     const qsizetype n = m_in.size();
     while (m_pos < n && !m_done) {
         const char c = m_in[m_pos++];

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kTwipsPerInch = 1440;
+constexpr int kMaxEdge = 1000000;
 
 } // namespace
 
@@ -113,7 +114,8 @@ bool RtfTableProperties::word(QByteArrayView w, int param, const QList<QColor> &
                                                     float(back.greenF() * (1 - s) + front.greenF() * s),
                                                     float(back.blueF() * (1 - s) + front.blueF() * s));
         }
-        m_cellDef.right = std::clamp(param, -30 * kTwipsPerInch, 30 * kTwipsPerInch);
+        // Relative widths go up to 65534; beyond any paper, only the proportions count.
+        m_cellDef.right = std::clamp(param, -kMaxEdge, kMaxEdge);
         if (m_row.cells.size() < RtfDocumentBuilder::kMaxColumns - 1)
             m_row.cells.append(m_cellDef);
         m_cellDef = RtfCellDef();

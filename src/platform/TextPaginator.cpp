@@ -11,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <cmath>
 
@@ -31,6 +32,63 @@ void scaleIndents(QTextDocument &document, qreal factor)
         f.setRightMargin(f.rightMargin() * factor);
         f.setTextIndent(f.textIndent() * factor);
         QTextCursor(b).setBlockFormat(f);
+    }
+}
+
+// Word processors add the space after a paragraph to the space before the next one and keep both at the
+// edges of tables and cells; Qt's layout takes the larger of the two and drops them at those edges. The
+// spacing moves to where Qt's layout keeps it: before a paragraph, into the margins of a table and into
+// the paddings of a cell.
+void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell)
+{
+    struct Item
+    {
+        QTextBlock block;
+        QTextTable *table = nullptr;
+        QTextBlockFormat format;
+    };
+    QList<Item> items;
+    for (; it != end; ++it) {
+        if (auto *table = qobject_cast<QTextTable *>(it.currentFrame()))
+            items.append({{}, table, {}});
+        else if (it.currentBlock().isValid())
+            items.append({it.currentBlock(), nullptr, it.currentBlock().blockFormat()});
+    }
+    const auto isBlock = [&items](qsizetype i) { return i >= 0 && i < items.size() && !items[i].table; };
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (QTextTable *table = items[i].table) {
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    QTextTableCell inner = table->cellAt(r, c);
+                    if (inner.row() == r && inner.column() == c)
+                        respace(inner.begin(), inner.end(), &inner);
+                }
+            }
+            QTextTableFormat format = table->format();
+            format.setTopMargin(isBlock(i - 1) ? items[i - 1].format.bottomMargin() : 0);
+            format.setBottomMargin(isBlock(i + 1) ? items[i + 1].format.topMargin() : 0);
+            table->setFormat(format);
+            continue;
+        }
+        QTextBlockFormat format = items[i].format;
+        if (i == 0 && cell) {
+            QTextTableCellFormat cf = cell->format().toTableCellFormat();
+            cf.setTopPadding(cf.topPadding() + format.topMargin());
+            cell->setFormat(cf);
+        }
+        if (i + 1 == items.size() && cell) {
+            QTextTableCellFormat cf = cell->format().toTableCellFormat();
+            cf.setBottomPadding(cf.bottomPadding() + format.bottomMargin());
+            cell->setFormat(cf);
+        }
+        if (isBlock(i - 1))
+            format.setTopMargin(format.topMargin() + items[i - 1].format.bottomMargin());
+        else if (i > 0 || cell)
+            format.setTopMargin(0);
+        if (i + 1 < items.size() || cell)
+            format.setBottomMargin(0);
+        if (format != items[i].format)
+            QTextCursor(items[i].block).setBlockFormat(format);
     }
 }
 
@@ -65,9 +123,14 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
     QTextCursor cursor = table.lastCursorPosition();
     cursor.movePosition(QTextCursor::NextBlock);
     cursor.insertBlock();
+    // The space after the table follows its last part; none comes before a part that begins a page.
     QTextTableFormat format = table.format();
     format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    format.setTopMargin(0);
     QTextTable *next = cursor.insertTable(headers + rows - from, columns, format);
+    QTextTableFormat upper = table.format();
+    upper.setBottomMargin(0);
+    table.setFormat(upper);
     // The blocks between the two tables take as little room as they can (a line height of 0 does not).
     QTextCursor between = table.lastCursorPosition();
     QTextCharFormat tiny;
@@ -136,7 +199,9 @@ int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qrea
         const auto [top, bottom] = extents[r];
         if (top > bottom)
             continue; // every cell of the row began in a row above
-        if (pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
+        // A row longer than a page would not fit on the next one either: it stays, broken by the layout.
+        const bool fits = bottom - top < pageHeight - slack;
+        if (fits && pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
             *previousBottom = previous;
             return r;
         }
@@ -234,9 +299,9 @@ QList<qreal> rowLead(QTextTable &table, int row)
 
 // Plans the splits of the first table with a row running over a page's end. The first split is the
 // one the layout shows; the later ones are predicted from the rows' heights and spacing where the
-// layout shows them whole (a row Qt broke or moved gives no measure); the prediction stops before a
-// row it cannot measure.
-SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scale)
+// layout shows them whole (a row Qt broke or moved gives no measure), or from whole, the document laid
+// out without pages, where given; the prediction stops before a row it cannot measure.
+SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, qreal pageHeight, qreal scale)
 {
     const qreal slack = pageSlack(scale);
     const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
@@ -264,7 +329,7 @@ SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scal
         // From where the table's frame is placed to the top of its first row after the heading rows.
         const QTextBlock before = document.findBlock(table->firstPosition()).previous();
         const qreal placed = before.isValid() ? layout->blockBoundingRect(before).bottom() : 0;
-        const qreal offset = measurable ? extents[headers].first - placed : 0;
+        const qreal offset = measurable ? extents[headers].first - placed - table->format().topMargin() * scale : 0;
         QList<qreal> heights(rows, -1);
         QList<qreal> gaps(rows, -1);
         QList<std::pair<QList<qreal>, qreal>> gapByLead;
@@ -275,6 +340,18 @@ SplitPlan planSplits(const QTextDocument &document, qreal pageHeight, qreal scal
             if (r > headers && pageStart(extents[r - 1].second) == pageStart(top)) {
                 gaps[r] = top - extents[r - 1].second;
                 gapByLead.append({rowLead(*table, r), gaps[r]});
+            }
+        }
+        // The same document laid out without pages measures every row; one longer than a page is left to
+        // the layout.
+        auto *unbroken = whole ? qobject_cast<QTextTable *>(whole->rootFrame()->childFrames().value(t)) : nullptr;
+        if (measurable && unbroken && unbroken->rows() == rows) {
+            const QList<std::pair<qreal, qreal>> natural = rowExtents(*whole, *unbroken, scale);
+            for (int r = headers; r < rows; ++r) {
+                const qreal height = natural[r].second - natural[r].first;
+                heights[r] = height < pageHeight - slack ? height : -1;
+                if (r > headers)
+                    gaps[r] = natural[r].first - natural[r - 1].second;
             }
         }
         const auto gapOf = [&](int r, bool *measured) {
@@ -391,6 +468,111 @@ PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const 
     return PlanCheck::Holds;
 }
 
+// Qt draws a paragraph whole wherever a part of it shows: one running over a page's end would stand on
+// both pages (clipped, but in a PDF its text twice). Such a paragraph is parted where the page ends, the
+// line break there taken out; the parts keep the paragraph's format, the second one without a first-line
+// indent and space before it.
+void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QList<int> cuts; // positions in the document, ascending
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QRectF box = layout->blockBoundingRect(b);
+        const QTextLayout *lines = b.layout();
+        if (lines->lineCount() < 2 || std::floor(box.top() / pageHeight) == std::floor(box.bottom() / pageHeight))
+            continue;
+        int page = int(std::floor((box.top() + lines->lineAt(0).y()) / pageHeight));
+        for (int i = 1; i < lines->lineCount(); ++i) {
+            const int linePage = int(std::floor((box.top() + lines->lineAt(i).y()) / pageHeight));
+            if (linePage != page)
+                cuts << b.position() + lines->lineAt(i).textStart();
+            page = linePage;
+        }
+    }
+    if (cuts.isEmpty())
+        return;
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (auto it = cuts.crbegin(); it != cuts.crend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(*it);
+        if (document.characterAt(*it - 1) == QChar::LineSeparator)
+            cursor.deletePreviousChar();
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setTextIndent(0);
+        format.setTopMargin(0);
+        const QTextBlockFormat first = cursor.blockFormat();
+        cursor.insertBlock(format, cursor.charFormat());
+        QTextBlockFormat upper = first;
+        upper.setBottomMargin(0);
+        QTextCursor(cursor.block().previous()).setBlockFormat(upper);
+    }
+    edit.endEditBlock();
+}
+
+// Where the layout breaks a row longer than a page at boundary (a page's end), the cells' frame stays
+// open there; a word processor closes it with a line below the last text above the break and opens the
+// next page with one. In document coordinates; width: the text area's, scale: device dots per document
+// pixel.
+struct RowBreak
+{
+    qreal left = 0;
+    qreal right = 0;
+    qreal textEnd = 0; // the end of the cells above the break: their last line and their padding
+    qreal width = 0;   // of the line
+    QBrush brush;
+};
+
+QList<RowBreak> rowBreaks(const QTextDocument &document, qreal width, qreal boundary, qreal scale)
+{
+    QList<RowBreak> breaks;
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        const QRectF box = layout->frameBoundingRect(frame);
+        if (!table || box.top() >= boundary || box.bottom() <= boundary)
+            continue;
+        // The frame's box has the table's width but lies where its first cell's text begins.
+        const QTextTableFormat format = table->format();
+        const qreal space = width - box.width();
+        const qreal left = format.alignment() & Qt::AlignHCenter ? space / 2
+                           : format.alignment() & Qt::AlignRight ? space - format.rightMargin() * scale
+                                                                 : format.leftMargin() * scale;
+        RowBreak cut{left, left + box.width(), std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextBlock first = cell.firstCursorPosition().block();
+                const QTextBlock last = cell.lastCursorPosition().block();
+                if (layout->blockBoundingRect(first).top() >= boundary ||
+                    layout->blockBoundingRect(last).bottom() <= boundary)
+                    continue;
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                for (QTextBlock b = first; b.isValid(); b = b.next()) {
+                    const qreal top = layout->blockBoundingRect(b).top();
+                    const QTextLayout *lines = b.layout();
+                    for (int i = 0; i < lines->lineCount(); ++i) {
+                        const qreal bottom = top + lines->lineAt(i).y() + lines->lineAt(i).height();
+                        if (bottom <= boundary)
+                            cut.textEnd = std::max(cut.textEnd, bottom + f.bottomPadding() * scale);
+                    }
+                    if (b == last)
+                        break;
+                }
+                if (f.bottomBorder() * scale > cut.width) {
+                    cut.width = f.bottomBorder() * scale;
+                    cut.brush = f.bottomBorderBrush();
+                }
+            }
+        }
+        if (cut.width > 0 && cut.textEnd > box.top())
+            breaks << cut;
+    }
+    return breaks;
+}
+
 } // namespace
 
 TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &geometry, const QMargins &margins)
@@ -409,36 +591,51 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
         std::unique_ptr<QTextDocument> copy(document.clone());
         copy->setPageSize(QSizeF(0, 0));
         scaleIndents(*copy, qreal(geometry.dpiX) / RtfReader::documentDpi());
+        respace(copy->rootFrame()->begin(), copy->rootFrame()->end(), nullptr);
         copy->documentLayout()->setPaintDevice(m_device.get());
         copy->setDocumentMargin(0);
+        // The layout drops the space before the first paragraph too.
+        QTextFrameFormat root = copy->rootFrame()->frameFormat();
+        root.setTopMargin(copy->begin().blockFormat().topMargin());
+        copy->rootFrame()->setFrameFormat(root);
         return copy;
     };
     const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document = prepared();
     m_document->setPageSize(m_textArea.size());
-    // All splits are worked out from this layout and made in one go; the layout of the result confirms
-    // them (were it to differ, they are made one by one, each from the layout after the one before).
-    const SplitPlan plan = planSplits(*m_document, pageHeight, scale);
-    if (plan.table < 0)
-        return;
-    std::unique_ptr<QTextDocument> split = prepared();
-    const QList<QTextTable *> made = applySplits(*split, plan);
-    split->setPageSize(m_textArea.size());
-    const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
-    // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
-    // evil.
-    if (check == PlanCheck::EmptyPage)
-        return;
-    if (check == PlanCheck::Fails) {
-        split = prepared();
+    const auto splitTables = [&] {
+        // All splits are worked out from this layout and made in one go; the layout of the result confirms
+        // them (were it to differ, they are made one by one, each from the layout after the one before).
+        SplitPlan plan = planSplits(*m_document, nullptr, pageHeight, scale);
+        if (plan.table < 0)
+            return;
+        // Rows that run over a page's end give no measure in that layout; a layout without pages has them all.
+        {
+            const std::unique_ptr<QTextDocument> whole = prepared();
+            whole->setTextWidth(m_textArea.width());
+            plan = planSplits(*m_document, whole.get(), pageHeight, scale);
+        }
+        std::unique_ptr<QTextDocument> split = prepared();
+        const QList<QTextTable *> made = applySplits(*split, plan);
         split->setPageSize(m_textArea.size());
-    }
-    int moves = 0;
-    while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
-        ++moves;
-    if (!hasEmptyPage(*split, pageHeight))
-        m_document = std::move(split);
+        const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
+        // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
+        // evil.
+        if (check == PlanCheck::EmptyPage)
+            return;
+        if (check == PlanCheck::Fails) {
+            split = prepared();
+            split->setPageSize(m_textArea.size());
+        }
+        int moves = 0;
+        while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
+            ++moves;
+        if (!hasEmptyPage(*split, pageHeight))
+            m_document = std::move(split);
+    };
+    splitTables();
+    partParagraphsAtPageEnds(*m_document, pageHeight);
 }
 
 TextPaginator::~TextPaginator() = default;
@@ -459,7 +656,18 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     // Only the page's band of the document; sideways, tables may reach into the margins as they do in
     // the word processor.
     context.clip = QRectF(-m_textArea.left(), index * height, m_geometry.paper.width(), height);
+    const qreal scale = qreal(m_geometry.dpiY) / RtfReader::documentDpi();
+    const QList<RowBreak> below = rowBreaks(*m_document, m_textArea.width(), (index + 1) * height, scale);
+    const QList<RowBreak> above =
+        index > 0 ? rowBreaks(*m_document, m_textArea.width(), index * height, scale) : QList<RowBreak>();
+    // Lines the break cuts through show on the next page only.
+    for (const RowBreak &cut : below)
+        context.clip.setBottom(std::min(context.clip.bottom(), cut.textEnd + cut.width));
     painter.setClipRect(context.clip);
     m_document->documentLayout()->draw(&painter, context);
+    for (const RowBreak &cut : below)
+        painter.fillRect(QRectF(cut.left, cut.textEnd, cut.right - cut.left, cut.width), cut.brush);
+    for (const RowBreak &cut : above)
+        painter.fillRect(QRectF(cut.left, index * height, cut.right - cut.left, cut.width), cut.brush);
     painter.restore();
 }

@@ -1,6 +1,8 @@
 #include "AdminFixture.h"
 #include "DemoTests.h"
+#include "LibreOffice.h"
 #include "ReportFixture.h"
+#include "TestSupport.h"
 #include "admin/ReportContent.h"
 #include "admin/ReportRating.h"
 #include "admin/ui/ReportAction.h"
@@ -14,6 +16,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -202,6 +208,7 @@ public:
         QString caption;
         int pages = 0;
         std::shared_ptr<QTextDocument> document; // a copy of the last preview's document
+        QString printTo;                         // when set, the preview prints to this PDF file
     };
     explicit FakeReportPrompts(Record &record) : m_record(record) {}
 
@@ -219,6 +226,12 @@ public:
         m_record.caption = preview.windowTitle();
         m_record.pages = preview.pages()->pageCount();
         m_record.document.reset(preview.redt1()->clone());
+        if (!m_record.printTo.isEmpty()) {
+            preview.printer().setOutputFormat(QPrinter::PdfFormat);
+            preview.printer().setOutputFileName(m_record.printTo);
+            preview.setPrintDialog([](QPrinter &, QWidget *) { return true; });
+            preview.btnPrintClick();
+        }
     }
 
 private:
@@ -461,6 +474,142 @@ TEST_F(Report, TableTemplateKeepsValuesInTheirCells)
     EXPECT_EQ(cellLines(1, 1), QStringList{QStringLiteral("Anna")});
     EXPECT_EQ(cellLines(0, 0), QStringList{QStringLiteral("Kind")});
     EXPECT_TRUE(shown.document->lastBlock().text() == QStringLiteral("Ende"));
+}
+
+// A word of a PDF as pdftotext finds it: its page (from 1), its box in points and its text.
+struct PdfWord
+{
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+QList<PdfWord> pdfWords(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression item(QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                                                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (const QRegularExpressionMatch &m : item.globalMatch(html)) {
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        words.append({page,
+                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                      m.captured(5)});
+    }
+    return words;
+}
+
+QList<PdfWord> wordsOf(const QList<PdfWord> &words, const QString &text)
+{
+    QList<PdfWord> found;
+    for (const PdfWord &w : words)
+        if (w.text == text)
+            found << w;
+    return found;
+}
+
+// Templates that LibreOffice Writer wrote, opened through the main window's report and printed to a PDF
+// file, against LibreOffice's own PDF of the same template: as many pages, the replaced values where
+// LibreOffice shows their placeholders (within 2 % of the page's width), and every line once.
+class PrintedReport : public Report
+{
+protected:
+    void SetUp() override
+    {
+        if (!LibreOffice::available() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "soffice or pdftotext is not installed";
+        Report::SetUp();
+    }
+
+    // Prints the report of Anna (65 months old at the test) made from the fixture; ours and LibreOffice's words.
+    std::pair<QList<PdfWord>, QList<PdfWord>> print(const char *fixture)
+    {
+        const QString file = QStringLiteral(ZF_RTF_FIXTURES "/") + QLatin1String(fixture);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        folder.writeFile(QStringLiteral("configdemob/berichttemplate.rtf"), f.readAll());
+        const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
+                                    {QStringLiteral("status1"), QStringLiteral("1")},
+                                    {QStringLiteral("test1"), QStringLiteral("3")}});
+        start(id);
+        addResults(folder.dmod(), id, {});
+        shown.printTo = scratch.file(QStringLiteral("bericht.pdf"));
+        action->CreateReport();
+        EXPECT_EQ(shown.previews.size(), 1);
+        return {pdfWords(shown.printTo), pdfWords(LibreOffice::convert(file, QStringLiteral("pdf"), scratch.path()))};
+    }
+
+    static int pages(const QList<PdfWord> &words) { return words.isEmpty() ? 0 : words.last().page; }
+
+    ScratchDir scratch;
+};
+
+// A template from a web editor: its tables of relative width fill the text as in LibreOffice, so that the
+// second column with the child's age is on the paper; tab stops lie every half inch.
+TEST_F(PrintedReport, RelativeWidthTableAndDefaultTabs)
+{
+    const auto [ours, theirs] = print("relative.rtf");
+    ASSERT_EQ(pages(theirs), 1);
+    EXPECT_EQ(pages(ours), pages(theirs));
+    const double tolerance = 595 * 0.02;
+    const QList<std::pair<QString, QString>> same = {
+        {QStringLiteral("$vorname"), QStringLiteral("Anna")},
+        {QStringLiteral("$altermonate"), QStringLiteral("65")},
+        {QStringLiteral("Alter"), QStringLiteral("Alter")},
+        {QStringLiteral("Monaten"), QStringLiteral("Monaten")},
+        {QStringLiteral("Ja"), QStringLiteral("Ja")},
+        {QStringLiteral("7"), QStringLiteral("7")},
+        {QStringLiteral("Punkte"), QStringLiteral("Punkte")},
+        {QStringLiteral("Bewertung"), QStringLiteral("Bewertung")},
+    };
+    for (const auto &[placeholder, value] : same) {
+        const QList<PdfWord> theirWords = wordsOf(theirs, placeholder);
+        const QList<PdfWord> ourWords = wordsOf(ours, value);
+        ASSERT_FALSE(theirWords.isEmpty()) << placeholder.toStdString();
+        ASSERT_EQ(ourWords.size(), theirWords.size()) << value.toStdString();
+        for (int i = 0; i < ourWords.size(); ++i)
+            EXPECT_NEAR(ourWords[i].box.left(), theirWords[i].box.left(), tolerance) << value.toStdString();
+    }
+}
+
+// A row longer than a page breaks where LibreOffice breaks it; no line of it is printed twice.
+TEST_F(PrintedReport, RowLongerThanAPage)
+{
+    const auto [ours, theirs] = print("tallrow.rtf");
+    ASSERT_EQ(pages(theirs), 2);
+    EXPECT_EQ(pages(ours), pages(theirs));
+    for (int i = 1; i <= 80; ++i)
+        EXPECT_EQ(wordsOf(ours, QString::number(i)).size(), wordsOf(theirs, QString::number(i)).size()) << i;
+    EXPECT_EQ(wordsOf(ours, QStringLiteral("Zeile")).size(), wordsOf(theirs, QStringLiteral("Zeile")).size());
+}
+
+// Paragraphs in cells and around tables keep their spacing; the child's values are printed.
+TEST_F(PrintedReport, SpacingAroundTables)
+{
+    const auto [ours, theirs] = print("spacing.rtf");
+    ASSERT_EQ(pages(theirs), 1);
+    EXPECT_EQ(pages(ours), pages(theirs));
+    ASSERT_EQ(wordsOf(ours, QStringLiteral("Anna")).size(), 1);
+    ASSERT_EQ(wordsOf(ours, QStringLiteral("65")).size(), 1);
+    // The distances down the page from the first line, within 2 pt of LibreOffice's.
+    const QStringList marks = {QStringLiteral("Vor"),      QStringLiteral("Name:"),    QStringLiteral("eins"),
+                               QStringLiteral("zwei"),     QStringLiteral("Alter:"),   QStringLiteral("Nach"),
+                               QStringLiteral("Vorname:"), QStringLiteral("Leerzeile")};
+    const auto top = [](const QList<PdfWord> &words, const QString &text) {
+        const QList<PdfWord> found = wordsOf(words, text);
+        return found.isEmpty() ? -1000.0 : found.first().box.top();
+    };
+    for (int i = 1; i < marks.size(); ++i)
+        EXPECT_NEAR(top(ours, marks[i]) - top(ours, marks[i - 1]), top(theirs, marks[i]) - top(theirs, marks[i - 1]), 2)
+            << marks[i - 1].toStdString() << " to " << marks[i].toStdString();
 }
 
 // The demo content's template and report keys give a report without a placeholder left over.

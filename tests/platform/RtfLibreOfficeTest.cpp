@@ -26,20 +26,26 @@ bool dark(QColor c)
     return c.lightness() < 110 && c.saturation() < 60;
 }
 
+// Lines and text, grey borders included.
+bool ink(QColor c)
+{
+    return c.lightness() < 200 && c.saturation() < 60;
+}
+
 bool orange(QColor c)
 {
     return c.red() > 200 && c.green() > 90 && c.green() < 170 && c.blue() < 80;
 }
 
 // The x positions (centres) of vertical lines at least minLength dots long.
-QList<int> verticalLines(const QImage &page, int minLength = 30)
+QList<int> verticalLines(const QImage &page, int minLength = 30, bool (*isLine)(QColor) = dark)
 {
     QList<int> columns;
     for (int x = 0; x < page.width(); ++x) {
         int run = 0;
         int longest = 0;
         for (int y = 0; y < page.height(); ++y) {
-            run = dark(page.pixelColor(x, y)) ? run + 1 : 0;
+            run = isLine(page.pixelColor(x, y)) ? run + 1 : 0;
             longest = std::max(longest, run);
         }
         if (longest >= minLength)
@@ -54,6 +60,46 @@ QList<int> verticalLines(const QImage &page, int minLength = 30)
         i = j + 1;
     }
     return lines;
+}
+
+// A band of rows with ink: a line of text, or a horizontal line (a run of 300 dots or more).
+struct Band
+{
+    int top = 0;
+    int bottom = 0; // the last row
+    bool line = false;
+};
+
+// The bands of a page from top to bottom, the columns of vertical lines left out.
+QList<Band> bands(const QImage &page)
+{
+    QList<bool> skip(page.width(), false);
+    for (const int x : verticalLines(page, 30, ink))
+        for (int dx = -2; dx <= 2; ++dx)
+            skip[std::clamp(x + dx, 0, int(page.width()) - 1)] = true;
+    QList<Band> result;
+    bool inBand = false;
+    for (int y = 0; y < page.height(); ++y) {
+        int run = 0;
+        int longest = 0;
+        bool any = false;
+        for (int x = 0; x < page.width(); ++x) {
+            const bool on = ink(page.pixelColor(x, y));
+            run = on ? run + 1 : 0;
+            longest = std::max(longest, run);
+            any = any || (on && !skip[x]);
+        }
+        if (!any) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            result.append({y, y, false});
+        result.last().bottom = y;
+        result.last().line = result.last().line || longest >= 300;
+        inBand = true;
+    }
+    return result;
 }
 
 QRect orangeBox(const QImage &page)
@@ -165,6 +211,70 @@ TEST_F(RtfAgainstLibreOffice, LongTableTakesAsManyPages)
         for (int j = 0; j < ourLines.size(); ++j)
             EXPECT_NEAR(ourLines[j], theirLines[j], kPage.paper.width() * 0.02) << "page " << i << " line " << j;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A template from a web editor as LibreOffice writes it: tables of relative width (cells on a scale of
+// 65534) fill the width of the text, as in LibreOffice; their columns keep their proportions.
+TEST_F(RtfAgainstLibreOffice, RelativeWidthTablesFillTheText)
+{
+    const QList<QImage> mine = ours(fixture("relative.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("relative.rtf"));
+    ASSERT_EQ(theirs.size(), 1);
+    ASSERT_EQ(mine.size(), theirs.size());
+    const QList<int> ourLines = verticalLines(mine.first(), 30, ink);
+    const QList<int> theirLines = verticalLines(theirs.first(), 30, ink);
+    // The edges of both tables: the text's left and right edge, one line between the two columns and
+    // two between the three.
+    ASSERT_GE(theirLines.size(), 5) << "LibreOffice's lines";
+    ASSERT_EQ(ourLines.size(), theirLines.size());
+    for (int i = 0; i < ourLines.size(); ++i)
+        EXPECT_NEAR(ourLines[i], theirLines[i], kPage.paper.width() * 0.02) << i;
+    EXPECT_NEAR(ourLines.last() - ourLines.first(), kPage.paper.width() - kMargins.left() - kMargins.right(), 3);
+}
+
+// Space before and after paragraphs counts in table cells and between a paragraph and a table, and the
+// two add up between paragraphs; an empty paragraph after a table keeps its line. The gaps between the
+// bands of ink (lines of text and the tables' horizontal borders) are LibreOffice's within 2 pt.
+TEST_F(RtfAgainstLibreOffice, SpacingInAndAroundTables)
+{
+    const QList<QImage> mine = ours(fixture("spacing.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("spacing.rtf"));
+    ASSERT_EQ(theirs.size(), 1);
+    ASSERT_EQ(mine.size(), theirs.size());
+    const QList<Band> ourBands = bands(mine.first());
+    const QList<Band> theirBands = bands(theirs.first());
+    ASSERT_GE(theirBands.size(), 10);
+    ASSERT_EQ(ourBands.size(), theirBands.size());
+    const double twoPoints = 2 * 100 / 72.0;
+    for (int i = 1; i < ourBands.size(); ++i) {
+        EXPECT_EQ(ourBands[i].line, theirBands[i].line) << i;
+        EXPECT_NEAR(ourBands[i].top - ourBands[i - 1].bottom, theirBands[i].top - theirBands[i - 1].bottom, twoPoints)
+            << "gap before band " << i << " at " << theirBands[i].top;
+    }
+}
+
+// A row longer than a page begins where it stands and breaks at the page's end, as in LibreOffice; a
+// line closes the cells at the break and opens them on the next page.
+TEST_F(RtfAgainstLibreOffice, RowLongerThanAPageBreaksClosed)
+{
+    const QList<QImage> mine = ours(fixture("tallrow.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("tallrow.rtf"));
+    ASSERT_EQ(theirs.size(), 2);
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (const QList<QImage> *pages : {&theirs, &mine}) {
+        const QList<Band> first = bands(pages->first());
+        const QList<Band> second = bands(pages->last());
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_TRUE(first.last().line) << (pages == &mine ? "ours" : "LibreOffice's") << " page 1 ends open";
+        EXPECT_TRUE(second.first().line) << (pages == &mine ? "ours" : "LibreOffice's") << " page 2 begins open";
+    }
+    // The row begins on the first page, right below the heading row.
+    EXPECT_GE(bands(mine.first()).size(), 40);
 }
 
 } // namespace

@@ -120,6 +120,13 @@ TEST(RtfReader, ParagraphFormatsInDocumentPixels)
     EXPECT_EQ(tabs[2], QTextOption::Tab(px(5040), QTextOption::RightTab));
     EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), px(720));
 
+    // Without \deftab (pandoc and LibreOffice from HTML leave it out) tab stops lie every half inch.
+    QTextDocument plain;
+    RtfReader::read("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 \\fswiss Helvetica;}}\n{\\pard \\ql \\f0 \\sa180 "
+                    "Name:\\tab Berg\\par}\n}",
+                    plain);
+    EXPECT_DOUBLE_EQ(plain.defaultTextOption().tabStopDistance(), px(720));
+
     // \pard resets the paragraph; \page puts the next paragraph on a new page.
     const QTextBlock second = doc.begin().next();
     EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 0);

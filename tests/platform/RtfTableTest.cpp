@@ -155,6 +155,46 @@ TEST(RtfTables, RowsBecomeOneTableWithTheCellsWidthsBordersAndMerges)
     EXPECT_EQ(doc.toPlainText().count(QStringLiteral("nach")), 1);
 }
 
+// A row wider than 32767 twips (LibreOffice writes tables of relative width on a scale of 65534) is read
+// as filling the width of the text, its columns in proportion; narrower rows keep their twips, also when
+// they are wider than any paper.
+TEST(RtfTables, RelativeWidthTablesFillTheText)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray row;
+        bool relative;
+        QList<qreal> widths; // percent, or document pixels
+    };
+    const qreal px = RtfReader::documentDpi() / 1440.0;
+    const QList<Case> cases = {
+        {"LibreOffice's 100 %",
+         "\\trowd\\cellx28725\\cellx65534",
+         true,
+         {100 * 28725 / 65534.0, 100 * 36809 / 65534.0}},
+        {"just relative", "\\trowd\\cellx16384\\cellx32768", true, {50, 50}},
+        {"beyond the scale", "\\trowd\\cellx30000\\cellx70000", true, {100 * 3 / 7.0, 100 * 4 / 7.0}},
+        {"widest in twips", "\\trowd\\trleft2000\\cellx18000\\cellx34767", false, {16000 * px, 16767 * px}},
+        {"wider than the paper", "\\trowd\\cellx5000\\cellx12000", false, {5000 * px, 7000 * px}},
+    };
+    for (const Case &c : cases) {
+        QTextDocument doc;
+        RtfReader::read(document(c.row + "\\pard\\intbl a\\cell b\\cell\\row\\pard x\\par"), doc);
+        const QList<QTextTable *> found = tables(doc);
+        ASSERT_EQ(found.size(), 1) << c.name;
+        const QTextTableFormat format = found.first()->format();
+        EXPECT_EQ(format.width().type(), c.relative ? QTextLength::PercentageLength : QTextLength::VariableLength)
+            << c.name;
+        const QList<QTextLength> columns = format.columnWidthConstraints();
+        ASSERT_EQ(columns.size(), c.widths.size()) << c.name;
+        for (int i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(columns[i].type(), c.relative ? QTextLength::PercentageLength : QTextLength::FixedLength);
+            EXPECT_NEAR(columns[i].rawValue(), c.widths[i], 0.01) << c.name << " column " << i;
+        }
+    }
+}
+
 TEST(RtfTables, UnusualRowsStayReadable)
 {
     const struct

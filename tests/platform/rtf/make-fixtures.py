@@ -57,6 +57,9 @@ HEAD = """<?xml version="1.0" encoding="UTF-8"?>
   <style:style style:name="H" style:family="paragraph">
    <style:text-properties fo:font-size="16pt" fo:font-weight="bold" fo:color="#1f497d"/>
   </style:style>
+  <style:style style:name="Sp" style:family="paragraph">
+   <style:paragraph-properties fo:margin-top="0.2cm" fo:margin-bottom="0.35cm"/>
+  </style:style>
   <style:style style:name="B" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
   <style:style style:name="Wide" style:family="table">
    <style:table-properties style:width="16.4cm" table:align="left"/>
@@ -151,10 +154,78 @@ def floating():
     return HEAD % {"header": ""} + body + TAIL
 
 
+def spacing():
+    """Space before and after paragraphs, in table cells too, and an empty paragraph after a table."""
+    sp = lambda text: '<text:p text:style-name="Sp">%s</text:p>' % text
+    spaced = ('<table:table-cell table:style-name="Cell" office:value-type="string">%s%s</table:table-cell>'
+              % (sp("Zeile eins"), sp("Zeile zwei")))
+    body = (sp("Vor der Tabelle") + "\n"
+            + '<table:table table:name="Abstand" table:style-name="Wide">'
+            + '<table:table-column table:style-name="C4"/><table:table-column table:style-name="C124"/>'
+            + row(cell("Name:"), spaced) + row(cell("Alter:"), cell("$altermonate"))
+            + "</table:table>\n" + sp("Nach der Tabelle") + "\n"
+            + '<table:table table:name="Zweite" table:style-name="Wide">'
+            + '<table:table-column table:style-name="C4"/><table:table-column table:style-name="C124"/>'
+            + row(cell("Vorname:"), cell("$vorname")) + "</table:table>\n"
+            + "<text:p/>\n<text:p>Nach der Leerzeile</text:p>\n")
+    return HEAD % {"header": ""} + body + TAIL
+
+
+def tall_row():
+    """A table row taller than a page: a cell of 80 lines between two short rows, the first 40 paragraphs of
+    their own, the others lines of one paragraph."""
+    lines = "\n".join("Zeile %d der langen Zelle" % i for i in range(1, 41)) + "\n" + "<text:line-break/>".join(
+        "Zeile %d der langen Zelle" % i for i in range(41, 81))
+    body = ('<text:p text:style-name="H">Hohe Zeile</text:p>\n'
+            + '<table:table table:name="Hoch" table:style-name="Wide">'
+            + '<table:table-column table:style-name="C4"/><table:table-column table:style-name="C124"/>'
+            + row(cell("Nr.", "Shaded"), cell("Eintrag", "Shaded")) + row(cell("1"), cell(lines))
+            + row(cell("2"), cell("Nach der hohen Zeile")) + "</table:table>\n<text:p>Ende</text:p>\n")
+    return HEAD % {"header": ""} + body + TAIL
+
+
+def long_report():
+    """The report of the benchmark: a logo, a heading, placeholders and a table of 100 rows."""
+    rows = [row(cell("Teil", "Shaded"), cell("Aufgaben", "Shaded"))]
+    for i in range(1, 101):
+        rows.append(row(cell("%d. Testteil" % i), cell("Aufgaben zum Wortschatz\n%d von 10" % (i % 11))))
+    body = ('<text:p>%s</text:p>\n' % logo_frame("as-char", "Logo")
+            + '<text:p text:style-name="H">Bericht zum $testname</text:p>\n'
+            + "<text:p>$vorname, $altermonate Monate, getestet am $testdate</text:p>\n"
+            + '<table:table table:name="Teile" table:style-name="Wide">'
+            + '<table:table-column table:style-name="C4"/><table:table-column table:style-name="C124"/>'
+            + "".join(rows) + "</table:table>\n<text:p>$ergebnis</text:p>\n")
+    return HEAD % {"header": ""} + body + TAIL
+
+
+# A template from a web editor: its tables have relative widths, its paragraphs no \deftab. The page has the
+# report's margins.
+RELATIVE = """<html><head><meta charset="utf-8"><style>@page { size: 21cm 29.7cm; margin-left: 2.286cm;
+ margin-right: 1.27cm; margin-top: 1.27cm; margin-bottom: 1.27cm }</style></head><body>
+<h2>Bericht zum $testname</h2>
+<p>Testdatum: $testdate</p>
+<table width="100%" border="1">
+<tr><th>Vorname</th><th>Alter in Monaten</th></tr>
+<tr><td>$vorname</td><td>$altermonate</td></tr>
+</table>
+<p>1.&#9;Ja&#9;7&#9;gut</p>
+<table width="100%" border="1">
+<tr><td>Teil</td><td>Punkte</td><td>Bewertung</td></tr>
+<tr><td>Wortschatz</td><td>7 von 10</td><td>gut</td></tr>
+</table>
+<p>Ende des Berichts</p>
+</body></html>
+"""
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        for name, text in (("report", report()), ("longtable", long_table()), ("floating", floating())):
-            source = os.path.join(tmp, name + ".fodt")
+        sources = [("relative", ".html", RELATIVE)]
+        sources += [(name, ".fodt", text) for name, text in (
+            ("report", report()), ("longtable", long_table()), ("floating", floating()), ("spacing", spacing()),
+            ("tallrow", tall_row()), ("longreport", long_report()))]
+        for name, suffix, text in sources:
+            source = os.path.join(tmp, name + suffix)
             with open(source, "w", encoding="utf-8") as f:
                 f.write(text)
             subprocess.run(["soffice", "-env:UserInstallation=file://" + tmp + "/profile", "--headless",
