@@ -33,6 +33,14 @@ QString number(int n)
     return QString::number(n);
 }
 
+// What the administrator reads when an error stopped a run: that it can be continued, then the error.
+QString runStoppedMessage(const QString &error)
+{
+    return QStringLiteral("Der Test wurde wegen eines Fehlers abgebrochen. Die bisherigen Antworten sind gespeichert; "
+                          "der Test kann später fortgesetzt werden.\r\n\r\n") +
+           error;
+}
+
 } // namespace
 
 RunTestAction::RunTestAction(Tdmod &dmod, TmainForm &form, TestWindowFactory testWindows)
@@ -229,13 +237,6 @@ void RunTestAction::runWindow(const TestWindowSettings &settings, const QString 
     m_form.lv()->reload();
     if (!stopped.isEmpty())
         ShowError(stopped);
-}
-
-QString RunTestAction::runStoppedMessage(const QString &error)
-{
-    return QStringLiteral("Der Test wurde wegen eines Fehlers abgebrochen. Die bisherigen Antworten sind gespeichert; "
-                          "der Test kann später fortgesetzt werden.\r\n\r\n") +
-           error;
 }
 
 void RunTestAction::restoreCursor()

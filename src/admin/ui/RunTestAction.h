@@ -22,8 +22,6 @@ public:
     ~RunTestAction() override;
 
     void actRunTestExecute();
-    // What the administrator reads when an error stopped a run: that it can be continued, then the error.
-    static QString runStoppedMessage(const QString &error);
     // The review of the slot (1..5) of the current child.
     void actReplayExecute(int slot);
 
