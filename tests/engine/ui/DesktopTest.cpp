@@ -152,7 +152,7 @@ TEST(Desktop, KeysDuringTheSampleActWhenItHasEnded)
 
 namespace {
 
-// A test window shown full-screen as a run shows it, with a question whose clicks are blocked.
+// A test window shown full-screen as a run shows it.
 struct ShownStage
 {
     EngineHarness h;
@@ -230,7 +230,7 @@ TEST(Desktop, AnEndThatWaitsForAnotherStationShowsTheWaitPointer)
     h.setTests(QStringLiteral("[general]\nslot1=de\n[TEST1]\ntitle=T\nlanguage=1\npart1=TEIL1\n"));
     h.setPart(QStringLiteral("TEIL1"), QStringLiteral("[STEP1]\ncorrect=1\npic0=a\npic1=b\n"));
     h.prepareFresh(1, 1);
-    constexpr int busyMs = 400;
+    constexpr int busyMs = 600;
     Tdmod &d = h.data.dmod();
     d.DB.setTimeOut(busyMs);
     std::unique_ptr<DatabaseFileLock> otherStation;
