@@ -7,6 +7,8 @@
 #include "TestRun.h"
 #include "foundation/RunContext.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 bool isAnyOf(NavKey key, NavKey a, NavKey b)
@@ -49,8 +51,7 @@ void PartSequence::RunParts(bool navigationMode)
             if (navigationMode) {
                 waitAtEnd(advance);
             } else {
-                if (!m_run.database().MarkSlotComplete(m_run.settings().studentId, m_run.settings().slot))
-                    m_run.setCompletionFailed();
+                markComplete();
                 done = true;
             }
             break;
@@ -102,6 +103,15 @@ void PartSequence::RunParts(bool navigationMode)
         m_run.view().showCompletionPanel();
     else
         c.testRunning = false;
+}
+
+void PartSequence::markComplete()
+{
+    // The attempts wait for another station without dispatching messages: the stage says it is busy.
+    m_run.view().showStoring(true);
+    const auto shown = qScopeGuard([this] { m_run.view().showStoring(false); });
+    if (!m_run.database().MarkSlotComplete(m_run.settings().studentId, m_run.settings().slot))
+        m_run.setCompletionFailed();
 }
 
 void PartSequence::beginPart()

@@ -15,6 +15,8 @@ public:
 
 private:
     void beginPart();
+    // Marks the slot complete, showing meanwhile that the program is storing.
+    void markComplete();
     void runOrdinaryPart(const QString &name);
     void applyStepKey();
     // At the end of the test in navigation mode: waits there for a key that leads back.

@@ -31,4 +31,7 @@ public:
     virtual void selectTreeNode(int part, int step) = 0;
     // Hides the figures, the balloon, the chest and the clip panel of the stage.
     virtual void hideStageItems() = 0;
+    // Shows, at once and without dispatching input, that the program is busy storing (a write that
+    // waits for another station) until called again with false.
+    virtual void showStoring(bool storing) = 0;
 };

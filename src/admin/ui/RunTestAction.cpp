@@ -33,6 +33,14 @@ QString number(int n)
     return QString::number(n);
 }
 
+// What the administrator reads when an error stopped a run: that it can be continued, then the error.
+QString runStoppedMessage(const QString &error)
+{
+    return QStringLiteral("Der Test wurde wegen eines Fehlers abgebrochen. Die bisherigen Antworten sind gespeichert; "
+                          "der Test kann später fortgesetzt werden.\r\n\r\n") +
+           error;
+}
+
 } // namespace
 
 RunTestAction::RunTestAction(Tdmod &dmod, TmainForm &form, TestWindowFactory testWindows)
@@ -211,17 +219,24 @@ void RunTestAction::runWindow(const TestWindowSettings &settings, const QString 
         c.devMode;
     m_dmod.DB.disconnect();
     std::unique_ptr<TestWindow> window = m_testWindows(settings, &m_form);
+    QString stopped;
     {
         const auto cursor = qScopeGuard([this] { restoreCursor(); });
         try {
             window->RunTest(false, m_form.options()->cbWait()->isChecked(), navigation, c.counterVisible);
         } catch (const TestRefused &e) {
-            ShowError(e.message());
+            stopped = e.message();
+        } catch (const std::exception &e) {
+            // The slot stays started with the answers stored so far: the list shows it, and the next
+            // start offers to continue it.
+            stopped = runStoppedMessage(QString::fromUtf8(e.what()));
         }
     }
     closeDatabases();
     window.reset();
     m_form.lv()->reload();
+    if (!stopped.isEmpty())
+        ShowError(stopped);
 }
 
 void RunTestAction::restoreCursor()

@@ -8,15 +8,22 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
 constexpr int kClientWidth = 356;
+constexpr int kBorder = 3;
+// From the top edge to the client area: the top border and the caption.
+constexpr int kCaption = 22;
+constexpr int kWidth = kBorder + kClientWidth + kBorder;
 constexpr int kExpandShift = (Tpause::ExpandedHeight - Tpause::CollapsedHeight) / 2;
 
 // A key cap with its name and a symbol: continue (a green arrow) or abort (a red square).
@@ -107,37 +114,39 @@ QSlider *tracker(QWidget *parent, const QRect &geometry, int min, int max)
 } // namespace
 
 Tpause::Tpause(QWidget *centreOn)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint),
-      m_centreOn(centreOn)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint), m_centreOn(centreOn),
+      m_client(new QWidget(this))
 {
     setObjectName(QStringLiteral("Tpause"));
     setWindowTitle(QStringLiteral("Pause"));
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
     setFont(f);
-    setFixedSize(kClientWidth, CollapsedHeight);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->move(kBorder, kCaption);
+    setExpanded(false);
 
-    imgF8 = new ClickLabel(this, [this] { imgF8Click(); });
+    imgF8 = new ClickLabel(m_client, [this] { imgF8Click(); });
     imgF8->setObjectName(QStringLiteral("imgF8"));
     imgF8->setGeometry(26, 2, 128, 128);
     imgF8->setPixmap(keyPicture(QStringLiteral("F8"), false));
     imgF8->setCursor(Qt::PointingHandCursor);
     imgF8->setToolTip(QStringLiteral("Test abbrechen (Alle Ergebnisse bis hier werden gespeichert)"));
 
-    imgF5 = new ClickLabel(this, [this] { imgF5Click(); });
+    imgF5 = new ClickLabel(m_client, [this] { imgF5Click(); });
     imgF5->setObjectName(QStringLiteral("imgF5"));
     imgF5->setGeometry(204, 2, 128, 128);
     imgF5->setPixmap(keyPicture(QStringLiteral("F5"), true));
     imgF5->setCursor(Qt::PointingHandCursor);
     imgF5->setToolTip(QStringLiteral("Test fortsetzen, letzte Frage wird wiederholt."));
 
-    auto *bevel = new QFrame(this);
+    auto *bevel = new QFrame(m_client);
     bevel->setObjectName(QStringLiteral("Bevel2"));
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
     bevel->setGeometry(5, 136, 346, 2);
 
-    lblWeitere = new ClickLabel(this, [this] { lblWeitereClick(); });
+    lblWeitere = new ClickLabel(m_client, [this] { lblWeitereClick(); });
     lblWeitere->setObjectName(QStringLiteral("lblWeitere"));
     QFont bold(QStringLiteral("Arial"));
     bold.setPixelSize(12);
@@ -150,21 +159,21 @@ Tpause::Tpause(QWidget *centreOn)
     lblWeitere->setCursor(Qt::PointingHandCursor);
     lblWeitere->move(16, 135);
 
-    auto *label1 = new QLabel(QStringLiteral("Zunderfeld Lautstärke"), this);
+    auto *label1 = new QLabel(QStringLiteral("Zunderfeld Lautstärke"), m_client);
     label1->setObjectName(QStringLiteral("Label1"));
     label1->move(118, 160);
-    trkVol = tracker(this, QRect(17, 178, 294, 24), 10, 99);
+    trkVol = tracker(m_client, QRect(17, 178, 294, 24), 10, 99);
     trkVol->setObjectName(QStringLiteral("trkVol"));
 
-    btnPlaySample = new QToolButton(this);
+    btnPlaySample = new QToolButton(m_client);
     btnPlaySample->setObjectName(QStringLiteral("btnPlaySample"));
     btnPlaySample->setGeometry(314, 203, 24, 25);
     btnPlaySample->setIcon(playGlyph());
 
-    auto *label2 = new QLabel(QStringLiteral("Windows Systemlautstärke"), this);
+    auto *label2 = new QLabel(QStringLiteral("Windows Systemlautstärke"), m_client);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->move(103, 212);
-    trksysvol = tracker(this, QRect(17, 229, 294, 24), 1, 99);
+    trksysvol = tracker(m_client, QRect(17, 229, 294, 24), 1, 99);
     trksysvol->setObjectName(QStringLiteral("trksysvol"));
 
     connect(trkVol, &QSlider::valueChanged, this, [this] { trkVolChangedValue(); });
@@ -185,10 +194,40 @@ void Tpause::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void Tpause::setExpanded(bool expanded)
+{
+    const int height = expanded ? ExpandedHeight : CollapsedHeight;
+    setFixedSize(kWidth, height);
+    m_client->resize(kClientWidth, height - kCaption - kBorder);
+}
+
+void Tpause::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QPalette &pal = palette();
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect caption(kBorder, kBorder, kClientWidth, kCaption - kBorder - 1);
+    p.fillRect(caption, pal.color(QPalette::Highlight));
+    QFont bold = font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.setPen(pal.color(QPalette::HighlightedText));
+    p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+}
+
+void Tpause::mousePressEvent(QMouseEvent *event)
+{
+    // The caption moves the dialog, as a window manager's title bar would.
+    if (event->button() == Qt::LeftButton && event->position().y() < kCaption && windowHandle())
+        windowHandle()->startSystemMove();
+    QDialog::mousePressEvent(event);
+}
+
 void Tpause::FormShow()
 {
     setQuietly(trkVol, ctx().soundVolume);
-    setFixedSize(kClientWidth, CollapsedHeight);
+    setExpanded(false);
     lblWeitere->setText(QStringLiteral("Klicken für Lautstärkeregler"));
     lblWeitere->adjustSize();
     setQuietly(trksysvol, 50);
@@ -231,6 +270,11 @@ void Tpause::reject()
 
 void Tpause::done(int result)
 {
+    // Asked for while the sample plays: the dialog closes once the sample has ended.
+    if (m_sampleWaits > 0) {
+        m_resultAfterSample = result;
+        return;
+    }
     try {
         PlaySample(ctx().curTest, true);
     } catch (...) {
@@ -242,11 +286,11 @@ void Tpause::lblWeitereClick()
 {
     int top = y();
     if (!expanded()) {
-        setFixedSize(kClientWidth, ExpandedHeight);
+        setExpanded(true);
         lblWeitere->setText(QStringLiteral("Lautstärkeregler verstecken"));
         top -= kExpandShift;
     } else {
-        setFixedSize(kClientWidth, CollapsedHeight);
+        setExpanded(false);
         lblWeitere->setText(QStringLiteral("Klicken für Lautstärkeregler"));
         top += kExpandShift;
     }
@@ -270,11 +314,18 @@ void Tpause::trkVolChangedValue()
 
 void Tpause::btnPlaySampleClick()
 {
-    try {
-        PlaySample(ctx().curTest, false);
-    } catch (const std::exception &e) {
-        qWarning("The sample sound failed: %s", e.what());
+    {
+        ++m_sampleWaits;
+        const auto ended = qScopeGuard([this] { --m_sampleWaits; });
+        try {
+            PlaySample(ctx().curTest, false);
+        } catch (const std::exception &e) {
+            qWarning("The sample sound failed: %s", e.what());
+        }
     }
+    // A second click while the sample plays restarts it and returns at once; the first one waits on.
+    if (m_sampleWaits == 0 && m_resultAfterSample)
+        done(*std::exchange(m_resultAfterSample, std::nullopt));
 }
 
 void Tpause::trksysvolChangedValue()

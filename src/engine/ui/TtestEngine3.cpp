@@ -490,6 +490,15 @@ void TtestEngine3::hideStageItems()
     m_clipPanel->setPanelVisible(false);
 }
 
+void TtestEngine3::showStoring(bool storing)
+{
+    // Over the hidden pointer too: the wait pointer is what tells that the program has not hung.
+    if (storing)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
 void TtestEngine3::keyPressEvent(QKeyEvent *event)
 {
     // Keys reach the window: its widgets take no focus, and the tree passes on the keys it does not use.

@@ -70,6 +70,7 @@ public:
     void setSelectedTreeNodeImage(int image) override;
     void selectTreeNode(int part, int step) override;
     void hideStageItems() override;
+    void showStoring(bool storing) override;
 
     // The data role of a tree node that holds its picture (0 no answer, 1 right, 2 wrong).
     static constexpr int TreeNodeImageRole = Qt::UserRole + 1;

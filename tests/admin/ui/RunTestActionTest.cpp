@@ -11,6 +11,7 @@
 #include "foundation/RunContext.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/Tdmod.h"
+#include "platform/AppException.h"
 #include "platform/SqliteConnection.h"
 
 #include <QAction>
@@ -503,6 +504,29 @@ TEST_F(RunTest, ARefusedRunIsReportedAndEverythingReleased)
     // The list shows the started slot.
     StudentListModel *m = window->lv()->model();
     EXPECT_EQ(m->cellImage(m->rowOf(adler), 3), 3);
+}
+
+// An error that stops the run after the window has opened: the list shows the started slot, and the
+// administrator reads that the test can be continued, then the error.
+TEST_F(RunTest, ARunStoppedByAnErrorSaysItCanBeContinued)
+{
+    select(adler);
+    choose(QStringLiteral("Deutsch lang"));
+    onRun = [] { throw AppException(QStringLiteral("Das Bild ist zu groß: a.jpg")); };
+    runTest();
+    EXPECT_EQ(
+        folder.messages(),
+        (QList<Message>{{MessageKind::Error,
+                         QStringLiteral("Der Test wurde wegen eines Fehlers abgebrochen. Die bisherigen Antworten "
+                                        "sind gespeichert; der Test kann später fortgesetzt werden.\r\n\r\n"
+                                        "Das Bild ist zu groß: a.jpg")}}));
+    EXPECT_TRUE(ctx().lockName.isEmpty());
+    EXPECT_FALSE(folder.dmod().DB.connected());
+    EXPECT_FALSE(folder.dmod().DBTe.connected());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    StudentListModel *m = window->lv()->model();
+    EXPECT_EQ(m->cellImage(m->rowOf(adler), 3), 3);
+    EXPECT_EQ(column(adler, QStringLiteral("status1")), QStringLiteral("0"));
 }
 
 TEST_F(RunTest, AReviewShowsTheSlotAndChangesNothing)

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -337,6 +338,68 @@ TEST(WindowFlows, AnErrorDuringARunStandsAboveTheTestWindow)
     EXPECT_TRUE(boxActive) << "the box is not the active window";
     EXPECT_TRUE(pointerShown) << "the pointer is blank while the box is up";
     EXPECT_NE(exitCode, -1) << "Return did not answer the box";
+}
+
+// A picture that cannot be decoded stops the run: with the test window gone, the box says that the test
+// was stopped and can be continued, then the error, and the list behind it already shows the started
+// slot.
+TEST(WindowFlows, ARunStoppedByAnErrorSaysSoOverTheCurrentList)
+{
+    if (!onX())
+        GTEST_SKIP() << "needs an X display";
+    ProgramFolder folder;
+    writeContent(folder);
+    {
+        // The frame header claims 30000 x 30000 pixels.
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(QImage(16, 16, QImage::Format_RGB32).save(&buffer, "JPG"));
+        const qsizetype frame = jpeg.indexOf(QByteArrayLiteral("\xFF\xC0"));
+        ASSERT_GT(frame, 0);
+        for (int i : {5, 7}) {
+            jpeg[frame + i] = char(0x75);
+            jpeg[frame + i + 1] = char(0x30);
+        }
+        folder.writeFile(QStringLiteral("mediademob/img/a.jpg"), jpeg);
+    }
+    const QString id = folder.addStudent(QStringLiteral("Berger"), QStringLiteral("Mia"), QStringLiteral("2019-3-5"));
+    std::unique_ptr<TmainForm> window = folder.makeWindow();
+    ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
+    ctx().devMode = false;
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    StudentListModel *list = window->lv()->model();
+    window->lv()->selectRow(list->rowOf(id));
+    window->lv()->lvClick();
+    window->appEventsIdle();
+    MessageBoxSink boxes;
+    boxes.setMainWindow(window.get());
+    MessageSink *previousSink = setMessageSink(&boxes);
+
+    ModalDriver driver;
+    driver.then<TstartTest>([](TstartTest &d) {
+        d.cbb1->setCurrentIndex(0);
+        QTest::mouseClick(d.btnGo, Qt::LeftButton);
+    });
+    QString text;
+    bool stageGone = false, listCurrent = false;
+    driver.then<QMessageBox>([&](QMessageBox &box) {
+        text = box.text();
+        stageGone = !shownTestWindow();
+        listCurrent = list->cellImage(list->rowOf(id), 3) == 3;
+        box.accept();
+    });
+    window->action(QStringLiteral("actRunTest"))->trigger();
+    setMessageSink(previousSink);
+
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Der Test wurde wegen eines Fehlers abgebrochen. Die bisherigen "
+                                               "Antworten sind gespeichert; der Test kann später fortgesetzt werden.")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Das Bild ist zu groß"))) << text.toStdString();
+    EXPECT_TRUE(stageGone) << "the box stood over the test window";
+    EXPECT_TRUE(listCurrent) << "the list does not show the started slot";
+    EXPECT_EQ(folder.strings(QStringLiteral("select status1 from student where id=") + id).value(0),
+              QStringLiteral("0"));
 }
 
 // F5 and then F8 while the presenter greets: the pause and the end are the last things logged, nothing
