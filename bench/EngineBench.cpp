@@ -215,18 +215,6 @@ private:
     QByteArray m_jpeg;
 };
 
-// VmHWM of /proc/self/status, in kB.
-qint64 highWaterKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // In the child process: the four pictures of a step prepared as the row does, until all are fitted.
 int preparePictures(const QString &jpegPath)
 {
@@ -244,7 +232,9 @@ int preparePictures(const QString &jpegPath)
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 1;
     }
-    std::printf("%lld\n", static_cast<long long>(highWaterKb()));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss); // kB
     return 0;
 }
 

@@ -24,17 +24,25 @@ Entry readEntry(const ContentSource &media, const QString &name)
     }
 }
 
-// Decodes the entry within the budget and hands the whole picture to use, which keeps only what it fits
-// from it: the budget is held until the picture is freed.
-template <typename Use> void withDecoded(const Entry &entry, Use use)
+struct Fitted
+{
+    QImage resting; // only when the entry rests
+    QImage hover;
+};
+
+// The entry fitted into the hover box, and into the resting box when it rests. It is decoded within the
+// budget, which stays held until the whole picture is freed.
+Fitted fitted(const Entry &entry, int size, bool rests)
 {
     if (!entry.bytes)
-        return;
+        return {};
     try {
-        const QSize size = jpegSize(*entry.bytes);
+        const QSize declared = jpegSize(*entry.bytes);
         const PixelBudget::Reservation pixels(PictureSet::decodeBudget(),
-                                              quint64(size.width()) * quint64(size.height()));
-        use(decodeJpeg(*entry.bytes));
+                                              quint64(declared.width()) * quint64(declared.height()));
+        const QImage full = decodeJpeg(*entry.bytes);
+        return {rests ? FitPicture(full, 2 * size, size, false, 255) : QImage(),
+                FitPicture(full, 4 * size, 2 * size, false, 255)};
     } catch (const AppException &e) {
         throw PictureEntryError(entry.name, e.message());
     }
@@ -92,27 +100,19 @@ PictureSet::PictureSet(const ContentSource &media, const QString &name, int size
     m_hover = hover->get_future().share();
     QThreadPool::globalInstance()->start(
         [resting, hover, size, restsOnNormal, normal = std::move(normal), alternative = std::move(alternative)] {
-            Hover pictures;
+            // Both are decoded before the resting picture is given out: a broken entry fails the whole
+            // picture at once. Each is fitted and freed before the next one is decoded.
+            Fitted normalFit;
+            Fitted alternativeFit;
             try {
-                // Both are decoded before the resting picture is given out: a broken entry fails the whole
-                // picture at once.
-                QImage rest;
-                withDecoded(normal, [&](const QImage &full) {
-                    if (restsOnNormal)
-                        rest = FitPicture(full, 2 * size, size, false, 255);
-                    pictures.normal = FitPicture(full, 4 * size, 2 * size, false, 255);
-                });
-                withDecoded(alternative, [&](const QImage &full) {
-                    if (!restsOnNormal)
-                        rest = FitPicture(full, 2 * size, size, false, 255);
-                    pictures.alternative = FitPicture(full, 4 * size, 2 * size, false, 255);
-                });
-                resting->set_value(std::move(rest));
+                normalFit = fitted(normal, size, restsOnNormal);
+                alternativeFit = fitted(alternative, size, !restsOnNormal);
             } catch (...) {
                 resting->set_exception(std::current_exception());
                 hover->set_exception(std::current_exception());
                 return;
             }
-            hover->set_value(std::move(pictures));
+            resting->set_value(restsOnNormal ? normalFit.resting : alternativeFit.resting);
+            hover->set_value({normalFit.hover, alternativeFit.hover});
         });
 }
