@@ -22,6 +22,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Cp1252.h"
+#include "platform/JpegDecoder.h"
 #include "platform/ProcessMemory.h"
 
 #include <QApplication>

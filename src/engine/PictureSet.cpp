@@ -24,25 +24,23 @@ Entry readEntry(const ContentSource &media, const QString &name)
     }
 }
 
-struct Fitted
-{
-    QImage resting; // only when the entry rests
-    QImage hover;
-};
-
-// The entry fitted into the hover box, and into the resting box when it rests. It is decoded within the
-// budget, which stays held until the whole picture is freed.
-Fitted fitted(const Entry &entry, int size, bool rests)
+// The pixels the entry's picture has, from its header.
+quint64 pixelsOf(const Entry &entry)
 {
     if (!entry.bytes)
-        return {};
+        return 0;
     try {
         const QSize declared = jpegSize(*entry.bytes);
-        const PixelBudget::Reservation pixels(PictureSet::decodeBudget(),
-                                              quint64(declared.width()) * quint64(declared.height()));
-        const QImage full = decodeJpeg(*entry.bytes);
-        return {rests ? FitPicture(full, 2 * size, size, false, 255) : QImage(),
-                FitPicture(full, 4 * size, 2 * size, false, 255)};
+        return quint64(declared.width()) * quint64(declared.height());
+    } catch (const AppException &e) {
+        throw PictureEntryError(entry.name, e.message());
+    }
+}
+
+QImage decoded(const Entry &entry)
+{
+    try {
+        return entry.bytes ? decodeJpeg(*entry.bytes) : QImage();
     } catch (const AppException &e) {
         throw PictureEntryError(entry.name, e.message());
     }
@@ -100,19 +98,28 @@ PictureSet::PictureSet(const ContentSource &media, const QString &name, int size
     m_hover = hover->get_future().share();
     QThreadPool::globalInstance()->start(
         [resting, hover, size, restsOnNormal, normal = std::move(normal), alternative = std::move(alternative)] {
-            // Both are decoded before the resting picture is given out: a broken entry fails the whole
-            // picture at once. Each is fitted and freed before the next one is decoded.
-            Fitted normalFit;
-            Fitted alternativeFit;
+            // The whole pictures count against the budget until both are fitted.
+            std::optional<PixelBudget::Reservation> pixels;
+            QImage normalPicture;
+            QImage alternativePicture;
             try {
-                normalFit = fitted(normal, size, restsOnNormal);
-                alternativeFit = fitted(alternative, size, !restsOnNormal);
+                pixels.emplace(PictureSet::decodeBudget(), pixelsOf(normal) + pixelsOf(alternative));
+                // Both are decoded before the resting picture is given out: a broken entry fails the whole
+                // picture at once.
+                normalPicture = decoded(normal);
+                alternativePicture = decoded(alternative);
+                resting->set_value(
+                    FitPicture(restsOnNormal ? normalPicture : alternativePicture, 2 * size, size, false, 255));
             } catch (...) {
                 resting->set_exception(std::current_exception());
                 hover->set_exception(std::current_exception());
                 return;
             }
-            resting->set_value(restsOnNormal ? normalFit.resting : alternativeFit.resting);
-            hover->set_value({normalFit.hover, alternativeFit.hover});
+            try {
+                hover->set_value({FitPicture(normalPicture, 4 * size, 2 * size, false, 255),
+                                  FitPicture(alternativePicture, 4 * size, 2 * size, false, 255)});
+            } catch (...) {
+                hover->set_exception(std::current_exception());
+            }
         });
 }

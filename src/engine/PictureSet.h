@@ -60,14 +60,15 @@ private:
 
 // The pictures of one answer picture: the entries name + ".jpg" (normal) and name + "a.jpg"
 // (alternative) are read on the calling thread (the content is not thread-safe) and decoded and fitted
-// on a worker thread, so the pictures of a row are prepared side by side: the resting picture, fitted
-// into the box of 2 x size by size, and the normal and alternative picture at twice that box. An entry that cannot be
+// on a worker thread, so the pictures of a row are prepared side by side. The resting picture, fitted
+// into the box of 2 x size by size, is ready first; the normal and alternative picture at twice that box
+// follow, in time for a hover. An entry that cannot be
 // read raises PictureEntryError from the constructor; one that cannot be decoded raises it from every accessor.
 //
-// All sets (and LoadPicture) decode within one budget of kMaxJpegPixels: pictures of the content's size
-// decode side by side, pictures of the largest size one after the other, so the memory a step needs does
-// not grow with the number of workers. Each entry is fitted into both boxes and dropped before the next
-// one is decoded.
+// All sets (and LoadPicture) decode within one budget of kMaxJpegPixels, counting the whole pictures of
+// a set until both are fitted: pictures of the content's size decode side by side, pictures of the
+// largest size one set after the other, so the memory a step needs does not grow with the number of
+// workers.
 class PictureSet
 {
 public:
