@@ -4,12 +4,16 @@
 //   decoding the same four JPEGs with libjpeg-turbo alone (the floor).
 // - The peak memory of a whole demo run: the run driver plays the demo test in the real window in real
 //   time (offscreen, SDL's dummy sound output) with a scripted child; its maximum resident size.
+// - The peak memory of a fresh process preparing one step of four answer pictures (normal and
+//   alternative, eight JPEGs) on all cores: of the content's size, and of the largest size the decoder
+//   takes (progressive, as the pictures were that once took 1.5 GB at 8192 x 8192).
 #include "DemoContent.h"
 #include "JpegWriter.h"
 #include "ZipWriter.h"
 #include "engine/Clock.h"
 #include "engine/ContentSource.h"
 #include "engine/EngineParts.h"
+#include "engine/PictureSet.h"
 #include "engine/TestRun.h"
 #include "engine/ui/TtestEngine3.h"
 #include "foundation/RunContext.h"
@@ -18,17 +22,23 @@
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AudioPlayer.h"
 #include "platform/Cp1252.h"
+#include "platform/JpegDecoder.h"
 #include "platform/ProcessMemory.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
@@ -193,10 +203,93 @@ void BM_DemoRunPeakMemory(benchmark::State &state)
 }
 BENCHMARK(BM_DemoRunPeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Every JPEG entry is the same picture.
+class SamePicture final : public ContentSource
+{
+public:
+    explicit SamePicture(QByteArray jpeg) : m_jpeg(std::move(jpeg)) {}
+    QByteArray GetStream(const QString &) const override { return m_jpeg; }
+    std::optional<QByteArray> JpegBytes(const QString &) const override { return m_jpeg; }
+    QStringList ListFiles(const QString &, const QString &) const override { return {}; }
+
+private:
+    QByteArray m_jpeg;
+};
+
+// In the child process: the four pictures of a step prepared as the row does, until all are fitted.
+int preparePictures(const QString &jpegPath)
+{
+    QFile file(jpegPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const SamePicture media(file.readAll());
+    std::vector<std::unique_ptr<PictureSet>> sets;
+    for (int i = 0; i < 4; ++i)
+        sets.push_back(std::make_unique<PictureSet>(media, QStringLiteral("img\\bild%1").arg(i), 300, false));
+    try {
+        for (const auto &set : sets)
+            benchmark::DoNotOptimize(set->alternative().width());
+    } catch (const ImageError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%ld\n", usage.ru_maxrss); // kB
+    return 0;
+}
+
+// A photo-like picture of the given side, progressive.
+QByteArray progressivePicture(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            line[x] = qRgb(x * 255 / side, y * 255 / side, (x ^ y) & 0xFF);
+    }
+    return encodeJpeg(image, 85, true);
+}
+
+void BM_StepOfPicturesPeakMemory(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int side = int(state.range(0));
+    const QString path = dir.filePath(QStringLiteral("bild.jpg"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(progressivePicture(side)) < 0) {
+            state.SkipWithError("the picture could not be written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--prepare-pictures"), path});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            state.SkipWithError("preparing the pictures failed");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.counters["peak_MB"] = child.readAllStandardOutput().trimmed().toDouble() / 1024;
+    }
+    state.counters["cores"] = QThread::idealThreadCount();
+}
+BENCHMARK(BM_StepOfPicturesPeakMemory)
+    ->Arg(800)
+    ->Arg(4096)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--prepare-pictures") == 0)
+        return preparePictures(QFile::decodeName(argv[2]));
     // As the program does: the step is measured with the memory the program's process keeps.
     KeepFreedMemory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

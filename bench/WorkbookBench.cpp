@@ -2,17 +2,25 @@
 // as text): XLS through our BIFF8 reader against the same rows as XLSX. Prints the time ratio and the
 // peak memory of a process that reads each file. The XLS comes from our writer and from LibreOffice
 // (which writes other cell records); the XLSX from LibreOffice. Without soffice the benchmark is skipped.
+// Then workbooks that are small on disk but large in memory: the peak memory and time of reading (or
+// refusing) them.
+#include "ZipWriter.h"
 #include "platform/Workbook.h"
 #include "platform/XlsWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
 
 namespace {
 
@@ -159,6 +167,113 @@ void BM_MasterDataXlsAgainstXlsx(benchmark::State &state)
 }
 BENCHMARK(BM_MasterDataXlsAgainstXlsx)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
+QByteArray le16(quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
+
+QByteArray biffRecord(quint16 type, const QByteArray &body)
+{
+    return le16(type) + le16(quint16(body.size())) + body;
+}
+
+// An XLS whose shared-string table holds 16 million one-character strings (62.5 MB) and whose one sheet
+// has one cell.
+QString manyStringsXls(const QString &dir)
+{
+    constexpr quint32 kStrings = 16'000'000;
+    const QByteArray bof = biffRecord(0x0809, le16(0x0600) + le16(5) + QByteArray(12, '\0'));
+    const QByteArray eof = biffRecord(0x000A, QByteArray());
+    QByteArray table;
+    table.reserve(qsizetype(kStrings) * 4 + 8);
+    for (quint32 i = 0; i < kStrings; ++i)
+        table += le16(1) + QByteArray(1, '\0') + QByteArray(1, char('a' + i % 26));
+    QByteArray sst;
+    // The SST record, then CONTINUE records of whole strings.
+    constexpr int kPart = 8216;
+    QByteArray count(8, '\0');
+    qToLittleEndian(kStrings, count.data());
+    qToLittleEndian(kStrings, count.data() + 4);
+    sst += biffRecord(0x00FC, count + table.left(kPart));
+    for (qsizetype at = kPart; at < table.size(); at += kPart)
+        sst += biffRecord(0x003C, table.mid(at, kPart));
+    table.clear();
+    const QByteArray sheetName = "S";
+    const QByteArray sheet = [&] {
+        QByteArray cell = le16(0) + le16(0) + le16(15) + QByteArray(4, '\0');
+        return biffRecord(0x0809, le16(0x0600) + le16(0x0010) + QByteArray(12, '\0')) + biffRecord(0x00FD, cell) + eof;
+    }();
+    const qsizetype boundSheetSize = 4 + 8 + sheetName.size();
+    const qsizetype sheetAt = bof.size() + sst.size() + boundSheetSize + eof.size();
+    QByteArray boundSheet(4, '\0');
+    qToLittleEndian(quint32(sheetAt), boundSheet.data());
+    boundSheet += QByteArray(2, '\0') + QByteArray(1, char(sheetName.size())) + QByteArray(1, '\0') + sheetName;
+    const QByteArray stream = bof + sst + biffRecord(0x0085, boundSheet) + eof + sheet;
+
+    const QString path = dir + QStringLiteral("/texte.xls");
+    gsf_init();
+    GsfOutput *file = gsf_output_stdio_new(QFile::encodeName(path).constData(), nullptr);
+    GsfOutfile *ole = gsf_outfile_msole_new(file);
+    GsfOutput *child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8 *>(stream.constData()));
+    gsf_output_close(child);
+    g_object_unref(child);
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    gsf_output_close(file);
+    g_object_unref(file);
+    return path;
+}
+
+// An XLSX of a few hundred kilobytes whose sheet holds the given number of number cells.
+QString manyCellsXlsx(const QString &dir, int cells)
+{
+    ZipWriter zip;
+    zip.addFile(QStringLiteral("xl/workbook.xml"),
+                "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                "<sheet name=\"Zahlen\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    zip.addFile(QStringLiteral("xl/_rels/workbook.xml.rels"),
+                "<Relationships><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                "2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    QByteArray row = "<row>";
+    for (int c = 0; c < 1000; ++c)
+        row += "<c><v>1</v></c>";
+    row += "</row>";
+    QByteArray sheet = "<worksheet><sheetData>";
+    sheet.reserve(row.size() * (cells / 1000) + 64);
+    for (int r = 0; r < cells / 1000; ++r)
+        sheet += row;
+    sheet += "</sheetData></worksheet>";
+    zip.addFile(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    const QString path = dir + QStringLiteral("/zahlen%1.xlsx").arg(cells);
+    zip.save(path);
+    return path;
+}
+
+// Peak memory and time of a fresh process reading (or refusing) each workbook.
+void BM_SmallFilesLargeInMemory(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString strings = manyStringsXls(dir.path());
+    const QString cellsAtLimit = manyCellsXlsx(dir.path(), kMaxSheetCells);
+    const QString cellsOver = manyCellsXlsx(dir.path(), 4'000'000);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        state.counters["peak_MB_xls_16M_strings"] = peakMbOfReading(strings);
+        state.counters["peak_MB_xlsx_1M_cells"] = peakMbOfReading(cellsAtLimit);
+        state.counters["ms_xlsx_1M_cells"] = double(timer.restart());
+        state.counters["peak_MB_xlsx_4M_cells_refused"] = peakMbOfReading(cellsOver);
+        state.counters["ms_xlsx_4M_cells_refused"] = double(timer.elapsed());
+        state.counters["peak_MB_no_reading"] = peakMbOfReading(QString());
+    }
+    state.counters["file_MB_xls_16M_strings"] = double(QFileInfo(strings).size()) / (1 << 20);
+    state.counters["file_kB_xlsx_4M_cells"] = double(QFileInfo(cellsOver).size()) / 1024;
+}
+BENCHMARK(BM_SmallFilesLargeInMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -170,8 +285,9 @@ int main(int argc, char **argv)
             // An empty name: the process alone, for comparison.
             if (argv[2][0] != '\0' && readAll(QFile::decodeName(argv[2])) == 0)
                 return 1;
-        } catch (const WorkbookError &) {
-            return 1;
+        } catch (const WorkbookError &e) {
+            // A refusal is what a workbook beyond the limits should get; its peak is measured all the same.
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         }
         std::printf("%lld\n", static_cast<long long>(highWaterKb()));
         return 0;

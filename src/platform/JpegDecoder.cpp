@@ -14,7 +14,7 @@ enum class Outcome
 };
 
 // Only plain C objects live in this frame, so the jump back from libjpeg's error handler skips no
-// destructor; the picture lives in the caller.
+// destructor; the picture lives in the caller. Without a picture to fill, only the header is read.
 Outcome decodeInto(const unsigned char *data, unsigned long size, QImage *out, char *message, QSize *declared)
 {
     jpeg_decompress_struct cinfo;
@@ -33,6 +33,10 @@ Outcome decodeInto(const unsigned char *data, unsigned long size, QImage *out, c
     if (quint64(cinfo.image_width) * quint64(cinfo.image_height) > kMaxJpegPixels) {
         jpeg_destroy_decompress(&cinfo);
         return Outcome::TooLarge;
+    }
+    if (!out) {
+        jpeg_destroy_decompress(&cinfo);
+        return Outcome::Done;
     }
     // Straight into the layout of QImage::Format_RGB32 (0xffRRGGBB in native byte order).
     cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
@@ -58,26 +62,40 @@ Outcome decodeInto(const unsigned char *data, unsigned long size, QImage *out, c
     return Outcome::Done;
 }
 
-} // namespace
-
-QImage decodeJpeg(QByteArrayView data)
+// Decodes into the picture, or reads only the header when there is none; throws ImageError.
+void decode(QByteArrayView data, QImage *image, QSize *declared)
 {
-    QImage image;
     char message[JMSG_LENGTH_MAX] = {};
-    QSize declared;
     switch (decodeInto(reinterpret_cast<const unsigned char *>(data.data()), static_cast<unsigned long>(data.size()),
-                       &image, message, &declared)) {
+                       image, message, declared)) {
     case Outcome::Done:
-        return image;
+        return;
     case Outcome::TooLarge:
         throw ImageError(
             QStringLiteral("Das Bild ist zu groß: %1 × %2 Bildpunkte, höchstens %3 Megapixel sind erlaubt.")
-                .arg(declared.width())
-                .arg(declared.height())
+                .arg(declared->width())
+                .arg(declared->height())
                 .arg(kMaxJpegPixels >> 20));
     case Outcome::Failed:
         break;
     }
     throw ImageError(
         QStringLiteral("Das Bild ist kein lesbares JPEG-Bild (JPEG: %1).").arg(QString::fromLatin1(message)));
+}
+
+} // namespace
+
+QImage decodeJpeg(QByteArrayView data)
+{
+    QImage image;
+    QSize declared;
+    decode(data, &image, &declared);
+    return image;
+}
+
+QSize jpegSize(QByteArrayView data)
+{
+    QSize declared;
+    decode(data, nullptr, &declared);
+    return declared;
 }

@@ -14,5 +14,11 @@ ZF_DECLARE_EXCEPTION(ImageError)
 // that ends early or turns corrupt gives the rows read before that point; the rest stays white.
 QImage decodeJpeg(QByteArrayView data);
 
-// Far above any content picture (a full-screen picture has about 2 megapixels).
-inline constexpr quint64 kMaxJpegPixels = quint64(64) << 20;
+// The size the JPEG's header declares, read without decoding; throws ImageError as decodeJpeg does for
+// a header it cannot read or a picture that is too large.
+QSize jpegSize(QByteArrayView data);
+
+// Far above any content picture (the answer pictures have 800 x 800 pixels, a full-screen picture about
+// 2 megapixels), and small enough that decoding one needs at most about 160 MB: 4 bytes a pixel for the
+// picture and up to 6 more for the coefficients that a progressive JPEG keeps until its last scan.
+inline constexpr quint64 kMaxJpegPixels = quint64(16) << 20;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <limits>
 
 CellValue CellValue::ofText(const QString &text)
 {
@@ -99,6 +100,37 @@ UsedRange Worksheet::usedRange() const
         r.lastColumn = std::max(r.lastColumn, where.second);
     }
     return r;
+}
+
+QString tooManyCellsReason(const QString &sheet)
+{
+    QLocale german(QLocale::German, QLocale::Germany);
+    return QStringLiteral("das Blatt \"%1\" hat mehr als %2 Zellen").arg(sheet, german.toString(kMaxSheetCells));
+}
+
+void StringTable::append(QStringView text)
+{
+    if (quint64(m_chars.size()) + quint64(text.size()) > std::numeric_limits<quint32>::max())
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe enthält zu viele Texte."));
+    m_chars.append(text);
+    m_ends.push_back(quint32(m_chars.size()));
+}
+
+void StringTable::squeeze()
+{
+    m_chars.squeeze();
+    m_ends.shrink_to_fit();
+}
+
+QString StringTable::at(qsizetype index) const
+{
+    const auto made = m_made.constFind(index);
+    if (made != m_made.constEnd())
+        return *made;
+    const quint32 begin = index == 0 ? 0 : m_ends[size_t(index - 1)];
+    const QString text = m_chars.sliced(begin, m_ends[size_t(index)] - begin);
+    m_made.insert(index, text);
+    return text;
 }
 
 WorkbookReader::~WorkbookReader() = default;

@@ -3,10 +3,12 @@
 #include "platform/AppException.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 // A workbook could not be read or written; the message is German and names the file.
 ZF_DECLARE_EXCEPTION(WorkbookError)
@@ -53,6 +55,33 @@ struct UsedRange
     bool isEmpty() const { return lastRow == 0; }
     int rowCount() const { return isEmpty() ? 0 : lastRow - firstRow + 1; }
     int columnCount() const { return isEmpty() ? 0 : lastColumn - firstColumn + 1; }
+};
+
+// The most cells a reader takes from one sheet: far above any look-up list or master data, and about
+// 100 MB as read. A sheet with more is refused before it fills memory.
+inline constexpr int kMaxSheetCells = 1'000'000;
+// The reason a reader gives for such a sheet.
+QString tooManyCellsReason(const QString &sheet);
+
+// The shared strings of a workbook, kept in one buffer: millions of short strings cost a few bytes each
+// rather than a string object each. The string of an index is made when first asked for and then shared
+// by every cell that refers to it.
+class StringTable
+{
+public:
+    void reserve(qsizetype count) { m_ends.reserve(size_t(count)); }
+    // Throws WorkbookError beyond 4 G characters in all (far beyond what the readers' inputs can hold).
+    void append(QStringView text);
+    // Gives back what the buffers hold beyond the strings, once the table is complete.
+    void squeeze();
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    // 0 <= index < size().
+    QString at(qsizetype index) const;
+
+private:
+    QString m_chars;
+    std::vector<quint32> m_ends; // of each string in m_chars
+    mutable QHash<qsizetype, QString> m_made;
 };
 
 // The cells of one worksheet as read; rows and columns count from 1.

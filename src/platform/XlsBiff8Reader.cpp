@@ -36,8 +36,7 @@ enum : quint16
 constexpr quint16 kBiff8 = 0x0600;
 constexpr quint16 kGlobalsSubstream = 0x0005;
 constexpr quint16 kWorksheetSubstream = 0x0010;
-constexpr int kMaxColumn = 255;      // the format's last column (IV)
-constexpr int kMaxCells = 1'000'000; // per sheet; far above any master data, keeps memory bounded
+constexpr int kMaxColumn = 255; // the format's last column (IV)
 
 [[noreturn]] void damaged(const QString &reason)
 {
@@ -295,8 +294,9 @@ Biff8Reader::Biff8Reader(QByteArray stream) : m_stream(std::move(stream))
             ContinuedReader sst(records.withContinues(r), 8);
             // The count comes from the file: reserve no more than the data can hold.
             m_strings.reserve(qsizetype(std::min<quint64>(unique, quint64(m_stream.size() / 3))));
-            while (quint32(m_strings.size()) < unique && !sst.atEnd())
-                m_strings << sst.string();
+            while (quint64(m_strings.size()) < unique && !sst.atEnd())
+                m_strings.append(sst.string());
+            m_strings.squeeze();
             break;
         }
         default:
@@ -341,8 +341,8 @@ Worksheet Biff8Reader::sheet(int index) const
     const auto put = [&](int row, int column, const CellValue &value) {
         if (column > kMaxColumn)
             damaged(QStringLiteral("eine Zelle liegt außerhalb des Blatts"));
-        if (++cells > kMaxCells)
-            damaged(QStringLiteral("das Blatt %1 hat mehr als %2 Zellen").arg(entry.name).arg(kMaxCells));
+        if (++cells > kMaxSheetCells)
+            damaged(tooManyCellsReason(entry.name));
         sheet.setCell(row + 1, column + 1, value);
     };
     // A formula with a text result: the text follows in a STRING record.
@@ -365,9 +365,9 @@ Worksheet Biff8Reader::sheet(int index) const
         switch (r.type) {
         case kLabelSst: {
             const quint32 i = b.u32(6);
-            if (i >= quint32(m_strings.size()))
+            if (i >= quint64(m_strings.size()))
                 damaged(QStringLiteral("eine Zelle verweist auf einen Text, den es nicht gibt"));
-            put(b.u16(0), b.u16(2), CellValue::ofText(m_strings[qsizetype(i)]));
+            put(b.u16(0), b.u16(2), CellValue::ofText(m_strings.at(qsizetype(i))));
             break;
         }
         case kLabel:

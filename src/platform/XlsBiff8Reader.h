@@ -11,7 +11,7 @@ ZF_DECLARE_EXCEPTION(Biff8Error)
 
 // The cell layer of the XLS reader: the records of a BIFF8 workbook stream (the "Workbook" stream of the
 // compound file). Every length, offset and index is checked against its record and the stream; a fault
-// throws Biff8Error. Memory stays proportional to the stream.
+// throws Biff8Error. Memory stays proportional to the stream, and a sheet holds at most kMaxSheetCells.
 class Biff8Reader
 {
 public:
@@ -36,7 +36,7 @@ private:
 
     QByteArray m_stream;
     QList<SheetEntry> m_sheets;
-    QStringList m_strings; // the shared string table
+    StringTable m_strings; // the shared string table
     QList<bool> m_dateXfs; // per cell format: shows a date or time
     bool m_date1904 = false;
 };

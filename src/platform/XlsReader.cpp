@@ -134,8 +134,11 @@ std::unique_ptr<WorkbookReader> openXls(const QString &path)
                                 .arg(path)
                                 .arg(kMaxFileSize / (1024 * 1024)));
     // Reads the size checked above (a buffer of the cap would be allocated whole).
-    const QByteArray bytes = file.read(file.size());
+    QByteArray bytes = file.read(file.size());
     if (bytes.size() != file.size())
         throw WorkbookError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-    return std::make_unique<XlsReader>(path, workbookStream(path, bytes));
+    QByteArray stream = workbookStream(path, bytes);
+    // The file is not needed beside its stream while the shared strings are read.
+    bytes = QByteArray();
+    return std::make_unique<XlsReader>(path, std::move(stream));
 }

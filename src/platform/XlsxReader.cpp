@@ -96,7 +96,9 @@ public:
         try {
             m_zip = std::make_unique<ZipArchive>(path, QByteArray(), ZipArchive::kWorkbookLimits);
         } catch (const ArchiveError &e) {
-            fail(e.message());
+            // The archive's own sentence says why (too large, or no zip at all).
+            throw WorkbookError(
+                QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe: %2").arg(path, e.message()));
         }
         QString workbookPart = QStringLiteral("xl/workbook.xml");
         for (const Relationship &rel : relationships(QString(), QStringLiteral("_rels/.rels")))
@@ -130,6 +132,7 @@ public:
         bool inData = false;
         int row = 0;
         int column = 0;
+        int cells = 0;
         while (!xml.atEnd()) {
             const auto token = xml.readNext();
             if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("sheetData"))
@@ -148,6 +151,8 @@ public:
                 column = c > 0 ? c : column + 1;
                 const int cellRow = r > 0 ? r : row;
                 const CellValue value = readCell(xml);
+                if (++cells > kMaxSheetCells)
+                    fail(tooManyCellsReason(m_sheets[index].name));
                 if (cellRow >= 1 && cellRow <= kMaxRow && column <= kMaxColumn)
                     sheet.setCell(cellRow, column, value);
             }
@@ -189,8 +194,9 @@ private:
         }
         try {
             return m_zip->read(index);
-        } catch (const ArchiveError &e) {
-            fail(e.message());
+        } catch (const ArchiveError &) {
+            // A workbook carries no password: whatever the archive found wrong, the part is damaged.
+            fail(QStringLiteral("der Teil %1 ist beschädigt").arg(name));
         }
     }
 
@@ -252,9 +258,10 @@ private:
         QXmlStreamReader xml(part(partName, true));
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-                m_strings << readRichText(xml);
+                m_strings.append(readRichText(xml));
         }
         checkXml(xml, partName);
+        m_strings.squeeze();
     }
 
     void readStyles(const QString &partName)
@@ -306,7 +313,7 @@ private:
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = raw.toInt(&ok);
-            return ok && index >= 0 && index < m_strings.size() ? CellValue::ofText(m_strings[index]) : CellValue();
+            return ok && index >= 0 && index < m_strings.size() ? CellValue::ofText(m_strings.at(index)) : CellValue();
         }
         if (type == QLatin1String("str") || type == QLatin1String("inlineStr"))
             return CellValue::ofText(raw);
@@ -333,7 +340,7 @@ private:
     QString m_path;
     std::unique_ptr<ZipArchive> m_zip;
     QList<SheetEntry> m_sheets;
-    QStringList m_strings;
+    StringTable m_strings;
     QList<bool> m_dateStyles; // per cell format: shows a date or time
     bool m_date1904 = false;
 };

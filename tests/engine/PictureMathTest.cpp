@@ -215,5 +215,12 @@ TEST(PictureMath, LoadPictureFitsTheEntryAndTellsAMissingOne)
     EXPECT_EQ(whitened.pixel(5, 2), qRgb(255, 255, 255));
 
     EXPECT_TRUE(LoadPicture(media, QStringLiteral("img\\fehlt.jpg"), 10, 10, false, 255).isNull());
-    EXPECT_THROW(LoadPicture(media, QStringLiteral("img\\kaputt.jpg"), 10, 10, false, 255), ImageError);
+    try {
+        LoadPicture(media, QStringLiteral("img\\kaputt.jpg"), 10, 10, false, 255);
+        ADD_FAILURE() << "no error";
+    } catch (const ImageError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Das Bild \"img\\kaputt.jpg\" kann nicht geladen werden: "
+                                                          "Das Bild ist kein lesbares JPEG-Bild")))
+            << e.message().toStdString();
+    }
 }

@@ -40,10 +40,12 @@ QImage noise(int width, int height)
     return image;
 }
 
-// The JPEG with the size in its frame header (SOF0) replaced.
+// The JPEG with the size in its frame header (SOF0, or SOF2 of a progressive one) replaced.
 QByteArray withDeclaredSize(QByteArray jpeg, quint16 width, quint16 height)
 {
-    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        sof = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
     if (sof < 0)
         return {};
     jpeg[sof + 5] = char(height >> 8);
@@ -101,10 +103,12 @@ TEST(JpegDecoder, PictureThatEndsEarlyGivesWhatWasRead)
         EXPECT_EQ(image.pixel(x, 149), qRgb(255, 255, 255)) << x;
 }
 
-TEST(JpegDecoder, RefusesHugePicturesBeforeAllocating)
+TEST(JpegDecoder, RefusesPicturesAboveSixteenMegapixelsBeforeAllocating)
 {
-    // A few hundred bytes that declare gigapixel pictures, whole or cut off in the scan.
+    // A few hundred bytes that declare huge pictures, whole or cut off in the scan; among them the
+    // progressive 8192 x 8192 picture whose decoding once took 480 MB.
     const QByteArray small = encodeJpeg(noise(16, 16));
+    const QByteArray progressive = encodeJpeg(noise(16, 16), 85, true);
     const struct
     {
         QByteArray bytes;
@@ -112,19 +116,34 @@ TEST(JpegDecoder, RefusesHugePicturesBeforeAllocating)
     } cases[] = {
         {withDeclaredSize(small, 65472, 65496), "65472 × 65496"},
         {withDeclaredSize(small, 19720, 26430).left(small.indexOf(QByteArray("\xFF\xDA", 2)) + 20), "19720 × 26430"},
-        {withDeclaredSize(small, 8193, 8192), "8193 × 8192"},
+        {withDeclaredSize(progressive, 8192, 8192), "8192 × 8192"},
+        {withDeclaredSize(small, 4097, 4096), "4097 × 4096"},
     };
     for (const auto &c : cases) {
         ASSERT_FALSE(c.bytes.isEmpty());
-        try {
-            decodeJpeg(c.bytes);
-            ADD_FAILURE() << "no error for " << c.size;
-        } catch (const ImageError &e) {
-            EXPECT_THAT(e.message().toStdString(), HasSubstr(std::string("Das Bild ist zu groß: ") + c.size));
+        for (const bool headerOnly : {false, true}) {
+            try {
+                headerOnly ? (void)jpegSize(c.bytes) : (void)decodeJpeg(c.bytes);
+                ADD_FAILURE() << "no error for " << c.size;
+            } catch (const ImageError &e) {
+                EXPECT_EQ(e.message().toStdString(), std::string("Das Bild ist zu groß: ") + c.size +
+                                                         " Bildpunkte, höchstens 16 Megapixel sind erlaubt.");
+            }
         }
     }
     // At the limit, a damaged scan ends decoding at once: the picture comes back white below the damage.
-    const QImage atLimit = decodeJpeg(withDeclaredSize(small, 8192, 8192));
-    ASSERT_EQ(atLimit.size(), QSize(8192, 8192));
-    EXPECT_EQ(atLimit.pixel(4000, 8191), qRgb(255, 255, 255));
+    const QByteArray atLimit = withDeclaredSize(progressive, 4096, 4096);
+    EXPECT_EQ(jpegSize(atLimit), QSize(4096, 4096));
+    const QImage decoded = decodeJpeg(atLimit);
+    ASSERT_EQ(decoded.size(), QSize(4096, 4096));
+    EXPECT_EQ(decoded.pixel(2000, 4095), qRgb(255, 255, 255));
+}
+
+TEST(JpegDecoder, TheSizeComesFromTheHeaderAlone)
+{
+    const QByteArray jpeg = encodeJpeg(twoColours(), 90, true);
+    // The scan is not read: a picture cut off right after its header has its size.
+    EXPECT_EQ(jpegSize(jpeg.left(jpeg.indexOf(QByteArray("\xFF\xDA", 2)) + 20)), QSize(64, 48));
+    EXPECT_EQ(decodeJpeg(jpeg).size(), QSize(64, 48));
+    EXPECT_THROW(jpegSize("Dies ist kein Bild."), ImageError);
 }

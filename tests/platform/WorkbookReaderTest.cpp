@@ -1,10 +1,13 @@
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
+#include "ZipWriter.h"
 #include "platform/Workbook.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace {
 
@@ -201,6 +204,65 @@ TEST(WorkbookReader, FilesThatAreNoWorkbook)
         }
     }
     EXPECT_THROW(openWorkbook(dir.file(QStringLiteral("fehlt.xls"))), WorkbookError);
+}
+
+// The message of what reading the workbook's first sheet raises.
+QString readError(const QString &path)
+{
+    try {
+        openWorkbook(path)->sheet(0);
+    } catch (const WorkbookError &e) {
+        return e.message();
+    }
+    return QStringLiteral("(kein Fehler)");
+}
+
+// An XLSX carries no password: a part that cannot be unpacked is damaged, and the archive's own sentence
+// stands once, without a second closing of brackets and sentence around it.
+TEST(XlsxReader, ArchiveFaultsAreSaidOnceAndAsDamage)
+{
+    ScratchDir dir;
+    // A workbook part that inflates to far more than it declares.
+    const QByteArray bomb(1 << 20, 'a');
+    const QByteArray deflated = qCompress(bomb).mid(6).chopped(4);
+    const QString inflating = dir.file(QStringLiteral("bombe.xlsx"));
+    ZipWriter bombWriter{QByteArray()};
+    bombWriter.addRaw(QStringLiteral("xl/workbook.xml"), 8, deflated,
+                      quint32(crc32(0, reinterpret_cast<const Bytef *>(bomb.constData()), uInt(bomb.size()))), 100);
+    bombWriter.save(inflating);
+    EXPECT_EQ(readError(inflating), QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (der Teil "
+                                                   "xl/workbook.xml ist beschädigt).")
+                                        .arg(inflating));
+
+    // A part that declares more than a workbook may hold.
+    const QString large = dir.file(QStringLiteral("gross.xlsx"));
+    ZipWriter largeWriter{QByteArray()};
+    largeWriter.addRaw(QStringLiteral("xl/workbook.xml"), 8, "\x03", 0, 70u << 20);
+    largeWriter.save(large);
+    EXPECT_EQ(readError(large), QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe: Der Eintrag "
+                                               "\"xl/workbook.xml\" im Archiv \"%1\" kann nicht gelesen werden: Er "
+                                               "ist zu groß (70 MB, höchstens 64 MB sind erlaubt).")
+                                    .arg(large));
+}
+
+// A few hundred kilobytes of XLSX may hold millions of number cells; the reader refuses the sheet when it
+// passes the limit, rather than filling memory with them.
+TEST(XlsxReader, RefusesASheetOfMoreThanAMillionCells)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("zahlen.xlsx"));
+    QString rows;
+    // Rows of 1000 cells without references, each following the one before.
+    const QString row =
+        QStringLiteral("<row>") + QStringLiteral("<c><v>1</v></c>").repeated(1000) + QStringLiteral("</row>");
+    rows.reserve(row.size() * (kMaxSheetCells / 1000 + 1));
+    for (int r = 0; r <= kMaxSheetCells / 1000; ++r)
+        rows += row;
+    XlsxBuilder().rawSheet(QStringLiteral("Zahlen"), rows).save(path);
+    EXPECT_LT(QFileInfo(path).size(), 1 << 20);
+    EXPECT_EQ(readError(path), QStringLiteral("Die Datei %1 ist keine lesbare Excel-Arbeitsmappe (das Blatt "
+                                              "\"Zahlen\" hat mehr als 1.000.000 Zellen).")
+                                   .arg(path));
 }
 
 TEST(CellValue, TextAsAGermanStationShowsIt)

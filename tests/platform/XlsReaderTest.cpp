@@ -11,6 +11,19 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZF_ASAN_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZF_ASAN_HEAP 1
+#endif
+#endif
+#ifdef ZF_ASAN_HEAP
+// The sanitizer's runtime keeps its own heap; GCC ships no header for this part of its interface.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -234,6 +247,61 @@ TEST(Biff8Reader, StringCountFromTheFileIsNoAllocation)
 {
     const Biff8Reader reader(workbook(sst(0xFFFFFFFF, str16("nur")), {{"S", labelSst(0, 0, 0)}}));
     EXPECT_EQ(reader.sheet(0).cell(1, 1).text, QStringLiteral("nur"));
+}
+
+// The heap the program holds now (the sanitizer's count in the sanitizer build, else the C library's).
+qint64 heapInUse()
+{
+#ifdef ZF_ASAN_HEAP
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+// A table of a million one-character strings (4 MB in the stream) once took 56 bytes a string; the
+// reader now holds little more than the characters beside the stream.
+TEST(Biff8Reader, MillionsOfShortSharedStringsCostLittleMoreThanTheirBytes)
+{
+    constexpr int kStrings = 1'000'000;
+    // Each as str16 writes it: length 1, the option byte of the one-byte form, the character.
+    QByteArray strings(qsizetype(kStrings) * 4, '\0');
+    for (qsizetype i = 0; i < kStrings; ++i) {
+        strings[4 * i] = 1;
+        strings[4 * i + 3] = char('a' + i % 26);
+    }
+    // CONTINUE records between whole strings, as writers split a table.
+    QList<int> cuts;
+    for (int at = 8216; at < strings.size(); at += 8216)
+        cuts << at;
+    const QByteArray stream = workbook(sst(kStrings, strings, cuts), {{"S", labelSst(0, 0, kStrings - 1)}});
+    strings.clear();
+
+    const qint64 before = heapInUse();
+    const Biff8Reader reader(stream);
+    const qint64 held = heapInUse() - before;
+    EXPECT_LT(held, 2 * stream.size()) << held / 1024 / 1024 << " MB held for " << stream.size() / 1024 / 1024 << " MB";
+    EXPECT_EQ(reader.sheet(0).cell(1, 1).text, QString(QChar('a' + (kStrings - 1) % 26)));
+}
+
+// A sheet of more cells than a reader takes is refused with its name, before the cells fill memory.
+TEST(Biff8Reader, RefusesASheetOfMoreThanAMillionCells)
+{
+    // MULRK records of 200 numbers each (the integer 1), row after row.
+    QByteArray cells;
+    for (int row = 0; row <= kMaxSheetCells / 200; ++row) {
+        QByteArray body = u16(quint16(row)) + u16(0);
+        for (int column = 0; column < 200; ++column)
+            body += u16(15) + u32(0x00000006);
+        cells += rec(0x00BD, body + u16(199));
+    }
+    try {
+        Biff8Reader(workbook(QByteArray(), {{"Kinder", cells}})).sheet(0);
+        ADD_FAILURE() << "no error";
+    } catch (const Biff8Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("das Blatt \"Kinder\" hat mehr als 1.000.000 Zellen"));
+    }
 }
 
 // Writes a compound file with one stream of that name.

@@ -8,7 +8,8 @@
 namespace {
 
 // Only plain C objects live in this frame (see JpegErrorHandler); the picture is the caller's.
-bool encodeInto(const QImage *image, int quality, unsigned char **buffer, unsigned long *size, char *message)
+bool encodeInto(const QImage *image, int quality, bool progressive, unsigned char **buffer, unsigned long *size,
+                char *message)
 {
     jpeg_compress_struct cinfo;
     JpegErrorHandler errors;
@@ -27,6 +28,8 @@ bool encodeInto(const QImage *image, int quality, unsigned char **buffer, unsign
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         auto row = const_cast<JSAMPROW>(image->constScanLine(int(cinfo.next_scanline)));
@@ -39,14 +42,14 @@ bool encodeInto(const QImage *image, int quality, unsigned char **buffer, unsign
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage &image, int quality)
+QByteArray encodeJpeg(const QImage &image, int quality, bool progressive)
 {
     const QImage source =
         image.format() == QImage::Format_Grayscale8 ? image : image.convertToFormat(QImage::Format_RGB32);
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     char message[JMSG_LENGTH_MAX] = {};
-    const bool ok = encodeInto(&source, quality, &buffer, &size, message);
+    const bool ok = encodeInto(&source, quality, progressive, &buffer, &size, message);
     const QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size)) : QByteArray();
     std::free(buffer);
     if (!ok)

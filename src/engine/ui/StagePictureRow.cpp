@@ -7,8 +7,20 @@
 #include "engine/StageGeometry.h"
 #include "engine/StageLook.h"
 #include "engine/TestRun.h"
+#include "foundation/RunContext.h"
 
 StagePictureRow::StagePictureRow(QWidget *window, TestRun &run) : m_window(window), m_run(run) {}
+
+template <typename Load> auto StagePictureRow::inPlace(Load load) const
+{
+    try {
+        return load();
+    } catch (const PictureEntryError &e) {
+        const RunContext &c = ctx();
+        throw PictureEntryError(e.entry(), e.reason(),
+                                QStringLiteral("Teil %1, Schritt %2").arg(c.curPart).arg(c.curStep));
+    }
+}
 
 StagePictureRow::~StagePictureRow()
 {
@@ -26,9 +38,11 @@ void StagePictureRow::AddPicture(const QString &name, bool animated, bool nospac
     const int panel = view.leftPanelWidth();
     const int top = MulDiv(client.height(), 10, 100);
     const int size = pictureSize();
-    auto picture = std::make_unique<TQImg>(
-        m_run, m_window, [this](int index) { m_run.PictureClicked(index); }, name, pictureCount() + 1, 0, top, size,
-        PictureOptions{animated, usebw, isStatic, chosen, correct}, preparedSet(name, size, usebw));
+    auto picture = inPlace([&] {
+        return std::make_unique<TQImg>(
+            m_run, m_window, [this](int index) { m_run.PictureClicked(index); }, name, pictureCount() + 1, 0, top, size,
+            PictureOptions{animated, usebw, isStatic, chosen, correct}, preparedSet(name, size, usebw));
+    });
     m_pictures.push_back({std::move(picture), nospacing ? 0 : MulDiv(client.width() - panel, 4, 100)});
 
     QList<int> widths;
@@ -56,7 +70,8 @@ void StagePictureRow::PreparePictures(const QStringList &names, bool usebw)
     const int size = pictureSize();
     for (const QString &name : names) {
         if (!preparedSet(name, size, usebw))
-            m_prepared[name] = std::make_shared<const PictureSet>(m_run.media(), name, size, usebw);
+            m_prepared[name] =
+                inPlace([&] { return std::make_shared<const PictureSet>(m_run.media(), name, size, usebw); });
     }
 }
 

@@ -46,6 +46,8 @@ private:
     // The side of the picture box: 300 design pixels.
     int pictureSize() const;
     std::shared_ptr<const PictureSet> preparedSet(const QString &name, int size, bool usebw) const;
+    // Runs load; a picture that cannot be loaded is raised again with the part and step it belongs to.
+    template <typename Load> auto inPlace(Load load) const;
 
     QPointer<QWidget> m_window;
     TestRun &m_run;

@@ -1,6 +1,8 @@
 #include "StageFixture.h"
 #include "engine/ui/StageFrame.h"
 #include "engine/ui/StageImages.h"
+#include "foundation/RunContext.h"
+#include "platform/JpegDecoder.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -347,4 +349,39 @@ TEST(AnswerPictures, StageImagesAreFittedByTheirWidth)
     EXPECT_EQ(chest.size(), QSize(182, 910)) << "auto-size stays off";
     ShowPicture(s.h.media, QStringLiteral("p01\\fehlt"), chest, false, 255);
     EXPECT_TRUE(chest.Picture().isNull());
+}
+
+// A picture that cannot be loaded stops the step with an error that names the entry and the step, whether
+// the row was prepared or not.
+TEST(AnswerPictures, APictureThatCannotBeLoadedIsNamedWithItsStep)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(kRed);
+    QByteArray huge = encodeJpeg(small, 90, true);
+    // The progressive frame header declares 8192 x 8192.
+    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(sof, 0);
+    huge.replace(sof + 5, 4, QByteArray("\x20\x00\x20\x00", 4));
+
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared);
+        Stage s;
+        s.addPicture(QStringLiteral("img\\ball.jpg"), kRed);
+        s.h.media.add(QStringLiteral("img\\balla.jpg"), huge);
+        ctx().curPart = 3;
+        ctx().curStep = 7;
+        try {
+            if (prepared)
+                s.row().PreparePictures({QStringLiteral("img\\ball")}, false);
+            addAnimated(s, QStringLiteral("img\\ball"));
+            ADD_FAILURE() << "no error";
+        } catch (const ImageError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Das Bild \"img\\balla.jpg\" (Teil 3, Schritt 7) kann nicht geladen "
+                                                  "werden: Das Bild ist zu groß: 8192 × 8192 Bildpunkte, höchstens 16 "
+                                                  "Megapixel sind erlaubt."));
+        }
+        EXPECT_EQ(s.row().pictureCount(), 0);
+    }
+    ctx().curPart = 0;
+    ctx().curStep = 0;
 }
