@@ -63,10 +63,13 @@ private:
     int m_maximum = 0;
 };
 
-QString errorText(std::exception_ptr error)
+// The error's message; with libraryOnly, SQLite's own text alone for SQLite's errors.
+QString errorText(std::exception_ptr error, bool libraryOnly = false)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const DatabaseError &e) {
+        return libraryOnly && e.code() != 0 ? e.libraryText() : e.message();
     } catch (const AppException &e) {
         return e.message();
     } catch (const std::exception &e) {
@@ -184,18 +187,10 @@ void BackupActions::SpeedButton4Click()
     // The restore changes all or nothing: a failure leaves the data set as it was.
     if (stage == Stage::Read) {
         // SQLite's own text: the German sentence of the error would name the private copy.
-        QString details = errorText(error);
-        try {
-            std::rethrow_exception(error);
-        } catch (const DatabaseError &e) {
-            if (e.code() != 0)
-                details = e.libraryText();
-        } catch (...) {
-        }
         ShowError(QStringLiteral("Die Datei ") + file +
                   QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
                                  "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
-                  details);
+                  errorText(error, true));
     } else {
         ShowError(QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, es wurden keine Daten "
                                  "eingelesen. Fehlerdetails:\n\n") +

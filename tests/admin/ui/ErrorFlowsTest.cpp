@@ -171,9 +171,7 @@ TEST_F(ErrorFlows, TheBoxesSayInGermanWhatFailedWithWhichFile)
 
     OtherStation station(folder.dataDir(), QStringLiteral("station2"));
     ASSERT_EQ(station.reply(), QStringLiteral("held"));
-    station.send(
-        (QStringLiteral("exclusive ") + folder.dataDir() + QStringLiteral("data.db")).toLocal8Bit().constData());
-    ASSERT_EQ(station.reply(), QStringLiteral("held"));
+    ASSERT_TRUE(station.holdDatabase(folder.dataDir() + QStringLiteral("data.db")));
     Eyes eyes = boxEyes();
     clickOn(toolButton("actRefresh"));
     ASSERT_TRUE(eyes.waitDone()) << "no box";
@@ -201,9 +199,7 @@ TEST_F(ErrorFlows, AHeaderClickWhileTheDatabaseIsHeldKeepsTheList)
 
     OtherStation station(folder.dataDir(), QStringLiteral("station2"));
     ASSERT_EQ(station.reply(), QStringLiteral("held"));
-    station.send(
-        (QStringLiteral("exclusive ") + folder.dataDir() + QStringLiteral("data.db")).toLocal8Bit().constData());
-    ASSERT_EQ(station.reply(), QStringLiteral("held"));
+    ASSERT_TRUE(station.holdDatabase(folder.dataDir() + QStringLiteral("data.db")));
     QStringList behindTheDialog;
     Eyes eyes([]() -> QWidget * { return shownExceptionDialog(); },
               [&](QWidget *w) {

@@ -229,9 +229,7 @@ TEST_F(MainForm, AFailedReloadKeepsTheList)
     ASSERT_EQ(shown.size(), 3);
     OtherStation station(folder.dataDir(), QStringLiteral("station2"));
     ASSERT_EQ(station.reply(), QStringLiteral("held"));
-    station.send(
-        (QStringLiteral("exclusive ") + folder.dataDir() + QStringLiteral("data.db")).toLocal8Bit().constData());
-    ASSERT_EQ(station.reply(), QStringLiteral("held"));
+    ASSERT_TRUE(station.holdDatabase(folder.dataDir() + QStringLiteral("data.db")));
 
     QString reported;
     ModalDriver driver;
