@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <sqlite3.h>
 
 namespace {
 
@@ -85,7 +86,14 @@ std::optional<qint64> resultFileId(const QString &fileName)
 
 void attach(SqliteConnection &db, const QString &path, const char *alias)
 {
-    run(db, QStringLiteral("attach database ? as %1").arg(QLatin1String(alias)), {QFile::encodeName(path)});
+    try {
+        run(db, QStringLiteral("attach database ? as %1").arg(QLatin1String(alias)), {QFile::encodeName(path)});
+    } catch (const DatabaseError &e) {
+        // The error is about the attached file, not about the connection's own.
+        if (e.code() == 0)
+            throw;
+        throw SqliteConnection::error(e.code(), path, e.libraryText());
+    }
 }
 
 void detach(SqliteConnection &db, const char *alias) noexcept
@@ -112,7 +120,9 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
     const auto removeWork = qScopeGuard([&workName] { QFile::remove(workName); });
     QString error;
     if (CopyDatabase(dmod.DB.database(), workName, dmod.DB.timeOut(), &error) != DatabaseCopyResult::Done)
-        throw DatabaseError(error.isEmpty() ? workName : error);
+        throw DatabaseError(QStringLiteral("Die Datenbank %1 kann nicht nach %2 kopiert werden. %3")
+                                .arg(dmod.DB.database(), workName, error)
+                                .trimmed());
 
     SqliteConnection work;
     work.setDatabase(workName);
@@ -152,6 +162,11 @@ BackupContents read(Tdmod &dmod, const QString &file)
     dmod.DB2.setDatabase(file);
     const auto disconnect = qScopeGuard([&dmod] { dmod.DB2.disconnect(); });
     SqliteStatement &q2 = dmod.q2;
+    // A damaged file is refused before anything is taken from it.
+    q2.setSql(QStringLiteral("pragma quick_check(1)"));
+    q2.open();
+    if (const QString check = q2.eof() ? QString() : q2.text(0); check != QLatin1String("ok"))
+        throw SqliteConnection::error(SQLITE_CORRUPT, file, check);
     q2.setSql(QStringLiteral("select * from student order by nach"));
     q2.open();
     for (int i = 0; i < q2.columnCount(); ++i) {

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <optional>
 
 class SqliteConnection;
@@ -29,7 +28,7 @@ struct BackupChild
 
 struct BackupContents
 {
-    QStringList columns; // the columns of the file's student table except id, in the file's order
+    QStringList columns;         // the columns of the file's student table except id, in the file's order
     QList<BackupChild> children; // in surname order
 };
 
@@ -46,7 +45,7 @@ inline constexpr const char *LogAllTable =
 void write(Tdmod &dmod, const QString &target, WorkProgress *progress);
 
 // The children of a backup file, read through the restore connection DB2 (disconnected afterwards).
-// Throws when the file is no database or has no student table.
+// Throws when the file is no database, is damaged or has no student table.
 BackupContents read(Tdmod &dmod, const QString &file);
 
 // The child id that names a result database: "result12.db" gives 12. Anything else (no id, not a
@@ -57,7 +56,7 @@ std::optional<qint64> resultFileId(const QString &fileName);
 QString workFile(const QString &name);
 
 // Attaches the database file under the alias (our own constant); the path is bound, in the file
-// system's encoding. detach ignores errors.
+// system's encoding, and an error names that file. detach ignores errors.
 void attach(SqliteConnection &db, const QString &path, const char *alias);
 void detach(SqliteConnection &db, const char *alias) noexcept;
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -83,7 +84,10 @@ public:
     {
         if (!m_work.isValid() || !QDir(m_work.path()).mkdir(QStringLiteral("new")) ||
             !QDir(m_work.path()).mkdir(QStringLiteral("old")))
-            throw FileError(m_work.errorString());
+            throw FileError(QStringLiteral("Im Datenverzeichnis %1 kann kein Arbeitsordner für die Wiederherstellung "
+                                           "angelegt werden. %2")
+                                .arg(m_dataDir, m_work.errorString())
+                                .trimmed());
         for (const QString &c : contents.columns)
             m_columns << quoted(c);
     }
@@ -266,6 +270,31 @@ private:
     QList<QPair<QString, QString>> m_moved;
 };
 
+// Children of the file that share a guid would be restored one over the other: the later one
+// replaces the earlier (and in merge mode the local child of that guid goes as well), so one of them
+// would be lost without a word. The whole restore is refused instead.
+void refuseSharedGuids(const BackupContents &contents, const RestoreChoice &choice)
+{
+    QHash<QString, QStringList> byGuid;
+    QString shared;
+    for (int i = 0; i < contents.children.size(); ++i) {
+        const BackupChild &child = contents.children[i];
+        if (child.guid.isEmpty() || !(choice.replaceAll || choice.ticked.contains(i)))
+            continue;
+        QStringList &names = byGuid[child.guid];
+        names << QLatin1Char('"') + child.caption() + QLatin1Char('"');
+        if (names.size() == 2 && shared.isEmpty())
+            shared = child.guid;
+    }
+    if (shared.isEmpty())
+        return;
+    const QStringList names = byGuid.value(shared);
+    throw DatabaseError(QStringLiteral("Die Sicherung kann nicht zurückgespielt werden: Die Kinder %1 und %2 haben in "
+                                       "der Sicherungsdatei dieselbe Kennung, eines von ihnen ginge verloren. Der "
+                                       "Datenbestand bleibt unverändert.")
+                            .arg(names.mid(0, names.size() - 1).join(QStringLiteral(", ")), names.last()));
+}
+
 } // namespace
 
 namespace BackupRestore {
@@ -273,6 +302,7 @@ namespace BackupRestore {
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress)
 {
+    refuseSharedGuids(contents, choice);
     RestoreRun run(dmod, file, contents, choice.replaceAll);
     if (progress)
         progress->setMaximum(static_cast<int>(contents.children.size()));

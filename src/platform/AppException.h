@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <vector>
 
@@ -33,8 +32,27 @@ private:
         QString className() const override { return QStringLiteral(#Name); }                                           \
     };
 
-// An SQLite call failed; the message is SQLite's own or the connection's.
-ZF_DECLARE_EXCEPTION(DatabaseError)
+// An SQLite call failed. The message is German: for SQLite's errors a sentence that says what could not
+// be done with which file, followed by SQLite's own text (SqliteConnection builds it).
+class DatabaseError : public AppException
+{
+public:
+    // An error of our own, without a code.
+    explicit DatabaseError(QString message) : AppException(std::move(message)) {}
+    DatabaseError(int code, QString message, QString libraryText)
+        : AppException(std::move(message)), m_code(code), m_libraryText(std::move(libraryText))
+    {
+    }
+    QString className() const override { return QStringLiteral("DatabaseError"); }
+    // SQLite's primary result code; 0 for an error of our own.
+    int code() const { return m_code; }
+    // What SQLite said; empty for an error of our own.
+    const QString &libraryText() const { return m_libraryText; }
+
+private:
+    int m_code = 0;
+    QString m_libraryText;
+};
 // A file could not be opened, read or written.
 ZF_DECLARE_EXCEPTION(FileError)
 // A text could not be converted to the number or date asked for.

@@ -4,6 +4,7 @@
 #include "Cp1252.h"
 #include "SqliteStatement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
@@ -28,10 +29,58 @@ void SqliteConnection::setTimeOut(int ms)
         sqlite3_busy_timeout(m_db, ms);
 }
 
+DatabaseError SqliteConnection::error(int code, const QString &file, const QString &libraryText)
+{
+    QString sentence;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        sentence = QStringLiteral("Auf die Datenbank %1 kann zur Zeit nicht zugegriffen werden, weil sie gesperrt ist, "
+                                  "vermutlich von einer anderen Station. Bitte versuchen Sie es gleich noch einmal.");
+        break;
+    case SQLITE_NOTADB:
+        sentence = QStringLiteral("Die Datei %1 kann nicht gelesen werden, weil sie keine Datenbank ist.");
+        break;
+    case SQLITE_CORRUPT:
+        sentence = QStringLiteral("Die Datenbank %1 kann nicht gelesen werden, weil sie beschädigt ist.");
+        break;
+    case SQLITE_READONLY:
+        sentence = QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden, weil sie schreibgeschützt ist.");
+        break;
+    case SQLITE_FULL:
+        sentence = QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden, weil der Datenträger voll ist.");
+        break;
+    case SQLITE_CANTOPEN:
+        sentence = QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden.");
+        break;
+    case SQLITE_IOERR:
+        sentence = QStringLiteral("Die Datenbank %1 kann nicht gelesen oder geschrieben werden, weil ein Ein- oder "
+                                  "Ausgabefehler aufgetreten ist.");
+        break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        sentence = QStringLiteral("Der Zugriff auf die Datenbank %1 ist nicht erlaubt.");
+        break;
+    default:
+        sentence = QStringLiteral("Eine Anweisung an die Datenbank %1 ist fehlgeschlagen.");
+        break;
+    }
+    sentence = sentence.arg(QDir::toNativeSeparators(file));
+    if (!libraryText.isEmpty())
+        sentence += QStringLiteral(" Meldung von SQLite: ") + libraryText;
+    return DatabaseError(code & 0xff, sentence, libraryText);
+}
+
 void SqliteConnection::throwError() const
 {
-    throw DatabaseError(m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                             : QStringLiteral("Die Datenbank ist nicht verbunden."));
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("Die Datenbank ist nicht verbunden."));
+    throwError(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void SqliteConnection::throwError(int code, const QString &libraryText) const
+{
+    throw error(code, m_database, libraryText);
 }
 
 void SqliteConnection::connect()
@@ -39,7 +88,11 @@ void SqliteConnection::connect()
     if (m_db)
         return;
     if (m_mustExist && !QFileInfo::exists(m_database))
-        throw DatabaseError(QStringLiteral("Database ") + m_database + QStringLiteral(" does not exist"));
+        throw DatabaseError(SQLITE_CANTOPEN,
+                            QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden, weil die Datei nicht "
+                                           "vorhanden ist.")
+                                .arg(QDir::toNativeSeparators(m_database)),
+                            QString());
     if (m_database.isEmpty())
         throw DatabaseError(QStringLiteral("Der Datenbank fehlt der Dateiname."));
 
@@ -49,16 +102,17 @@ void SqliteConnection::connect()
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw DatabaseError(msg);
+        throwError(rc, msg);
     }
     sqlite3_busy_timeout(db, m_timeOut);
     // Reading the schema now makes a file that is no database fail here, not at some later statement.
     char *err = nullptr;
-    if (sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int check = sqlite3_exec(db, "select count(*) from sqlite_master", nullptr, nullptr, &err);
+        check != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
         sqlite3_free(err);
         sqlite3_close_v2(db);
-        throw DatabaseError(msg);
+        throwError(check, msg);
     }
     m_db = db;
 }
@@ -101,10 +155,10 @@ void SqliteConnection::execute(const QString &sql)
 {
     connect();
     char *err = nullptr;
-    if (sqlite3_exec(m_db, Cp1252::encode(sql).constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, Cp1252::encode(sql).constData(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
-        throw DatabaseError(msg);
+        throwError(rc, msg);
     }
 }
 

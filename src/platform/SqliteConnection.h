@@ -2,18 +2,18 @@
 
 #include <QSet>
 #include <QString>
-
 #include <functional>
 
 struct sqlite3;
+class DatabaseError;
 class SqliteStatement;
 
 // One SQLite database file with the behaviour the program relies on from its connection component:
 // with mustExist a missing file fails with "Database <path> does not exist" and nothing is created;
 // the busy time-out applies after opening; a statement that is opened on a closed connection connects
 // it; disconnecting runs beforeDisconnect, closes every statement of the connection and closes the
-// file; a closed connection ignores a disconnect. Errors are thrown as DatabaseError with SQLite's
-// message.
+// file; a closed connection ignores a disconnect. Errors are thrown as DatabaseError: a German
+// sentence for SQLite's code that names the file, then SQLite's own message.
 class SqliteConnection
 {
 public:
@@ -50,7 +50,13 @@ public:
     int changes() const;
     sqlite3 *handle() const { return m_db; }
 
+    // The connection's last error; the one with that code and SQLite's text.
     [[noreturn]] void throwError() const;
+    [[noreturn]] void throwError(int code, const QString &libraryText) const;
+    // The error of an SQLite call on the file: the German sentence for the code (busy or locked, not a
+    // database, corrupt, read-only, disk full, cannot open, input/output, no permission, any other), then
+    // SQLite's text.
+    static DatabaseError error(int code, const QString &file, const QString &libraryText);
 
 private:
     friend class SqliteStatement;

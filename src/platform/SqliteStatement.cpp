@@ -119,7 +119,7 @@ void SqliteStatement::step()
         // The message belongs to the statement's connection; read it before the reset clears it.
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_connection->handle()));
         close();
-        throw DatabaseError(msg);
+        m_connection->throwError(rc, msg);
     }
 }
 

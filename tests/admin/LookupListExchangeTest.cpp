@@ -225,7 +225,9 @@ TEST_F(LookupListExchangeTest, FailedImportKeepsTheOldList)
 
     const QList<std::pair<QString, QString>> cases = {
         {text, QStringLiteral("Die Datei ") + text + QStringLiteral(" ist keine Excel-Arbeitsmappe.")},
-        {refused, QStringLiteral("Eintrag abgelehnt")},
+        {refused, QStringLiteral("Eine Anweisung an die Datenbank %1 ist fehlgeschlagen. Meldung von SQLite: Eintrag "
+                                 "abgelehnt")
+                      .arg(data.file(QStringLiteral("data.db")))},
         {unstorable, QStringLiteral("Nicht speicherbares Zeichen \"ş\" in Spalte A in Zeile 3")},
     };
     for (const auto &[file, reason] : cases) {
@@ -289,7 +291,9 @@ TEST_F(LookupListExchangeTest, FailedExportShowsTheSavingError)
     EXPECT_EQ(
         messages.messages(),
         (QList<Message>{
-            {Kind::Error, QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: no such table: kiga")}}));
+            {Kind::Error, QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: Eine Anweisung an die "
+                                         "Datenbank %1 ist fehlgeschlagen. Meldung von SQLite: no such table: kiga")
+                              .arg(data.file(QStringLiteral("data.db")))}}));
     EXPECT_FALSE(data.dmod().query1.active());
     EXPECT_FALSE(QFile::exists(dialog.answer));
 }

@@ -284,7 +284,11 @@ TEST_F(MasterDataImportTest, DatabaseErrorKeepsEarlierRows)
                  {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w")},
                  {QStringLiteral("Fehler"), QStringLiteral("Berg"), QStringLiteral("7.3.2009"), QStringLiteral("w")},
                  {QStringLiteral("Cem"), QStringLiteral("Ay"), QStringLiteral("7.3.2009"), QStringLiteral("m")}}));
-    EXPECT_EQ(lastMessages(), QStringList{QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\nabgelehnt")});
+    EXPECT_EQ(lastMessages(),
+              QStringList{QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\nEine Anweisung an "
+                                         "die Datenbank %1 ist fehlgeschlagen. Meldung von SQLite: "
+                                         "abgelehnt")
+                              .arg(data.file(QStringLiteral("data.db")))});
     EXPECT_EQ(data.dmod().QueryList(QStringLiteral("select vor||sex from student")),
               QStringList{QStringLiteral("Annaw")});
     EXPECT_EQ(reloads, 0);

@@ -42,7 +42,7 @@ TEST(SqlHelpers, QueriesReadTheFirstColumnOfTheFirstRow)
         d.QueryStr(QStringLiteral("select x from missing_table"));
         FAIL();
     } catch (const DatabaseError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("no such table: missing_table"));
+        EXPECT_EQ(e.libraryText(), QStringLiteral("no such table: missing_table"));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -21,7 +22,8 @@ TEST(SqliteConnection, MustExistRefusesAMissingFileAndCreatesNothing)
         db.connect();
         FAIL() << "no error";
     } catch (const DatabaseError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Database ") + path + QStringLiteral(" does not exist"));
+        EXPECT_EQ(e.message(), QStringLiteral("Die Datenbank ") + path +
+                                   QStringLiteral(" kann nicht geöffnet werden, weil die Datei nicht vorhanden ist."));
     }
     EXPECT_FALSE(db.connected());
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -168,8 +170,133 @@ TEST(SqliteConnection, ErrorsCarrySqlitesMessage)
         q.open();
         FAIL();
     } catch (const DatabaseError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("no such table: missing_table"));
+        EXPECT_EQ(e.libraryText(), QStringLiteral("no such table: missing_table"));
+        EXPECT_EQ(e.code(), SQLITE_ERROR);
     }
     EXPECT_TRUE(db.connected());
     EXPECT_FALSE(q.active());
+}
+
+namespace {
+
+// A database file with a table t of some pages.
+void makeTable(const QString &path)
+{
+    SqliteConnection db;
+    db.setDatabase(path);
+    db.execute(QStringLiteral("create table t(a); with recursive n(i) as (select 1 union all select i+1 from n "
+                              "where i<200) insert into t select printf('%0100d', i) from n"));
+}
+
+} // namespace
+
+// What an operator reads first is German and says what could not be done with which file; SQLite's
+// own text follows.
+TEST(SqliteConnection, EveryErrorBeginsWithAGermanSentenceThatNamesTheFile)
+{
+    const struct
+    {
+        const char *what;
+        int code;
+        QString sentence; // %1: the file
+        QString library;
+        std::function<void(const QString &)> act;
+    } cases[] = {
+        {"no database", SQLITE_NOTADB,
+         QStringLiteral("Die Datei %1 kann nicht gelesen werden, weil sie keine Datenbank ist."),
+         QStringLiteral("file is not a database"),
+         [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("das ist Text, keine Datenbank\n");
+             f.close();
+             SqliteConnection db;
+             db.setDatabase(path);
+             db.connect();
+         }},
+        {"corrupt", SQLITE_CORRUPT,
+         QStringLiteral("Die Datenbank %1 kann nicht gelesen werden, weil sie beschädigt ist."),
+         QStringLiteral("database disk image is malformed"),
+         [](const QString &path) {
+             makeTable(path);
+             // The table's root page (the second) becomes garbage; the schema on the first stays readable.
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(4096);
+             f.write(QByteArray(4096, '\xee'));
+             f.close();
+             SqliteConnection db;
+             db.setDatabase(path);
+             SqliteStatement q(db);
+             q.setSql(QStringLiteral("select count(a) from t"));
+             q.open();
+         }},
+        {"locked by another station", SQLITE_BUSY,
+         QStringLiteral("Auf die Datenbank %1 kann zur Zeit nicht zugegriffen werden, weil sie gesperrt ist, "
+                        "vermutlich von einer anderen Station. Bitte versuchen Sie es gleich noch einmal."),
+         QStringLiteral("database is locked"),
+         [](const QString &path) {
+             makeTable(path);
+             SqliteConnection holder;
+             holder.setDatabase(path);
+             holder.setTransactionType(QStringLiteral("EXCLUSIVE"));
+             holder.beginTransaction();
+             SqliteConnection db;
+             db.setDatabase(path);
+             db.setTimeOut(50);
+             db.execute(QStringLiteral("insert into t values(1)"));
+         }},
+        {"read-only", SQLITE_READONLY,
+         QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden, weil sie schreibgeschützt ist."),
+         QStringLiteral("attempt to write a readonly database"),
+         [](const QString &path) {
+             makeTable(path);
+             SqliteConnection db;
+             db.setDatabase(path);
+             db.execute(QStringLiteral("pragma query_only=1"));
+             SqliteStatement q(db);
+             q.setSql(QStringLiteral("insert into t values(?)"));
+             q.bind(1, 1);
+             q.exec();
+         }},
+        {"disk full", SQLITE_FULL,
+         QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden, weil der Datenträger voll ist."),
+         QStringLiteral("database or disk is full"),
+         [](const QString &path) {
+             makeTable(path);
+             SqliteConnection db;
+             db.setDatabase(path);
+             db.execute(QStringLiteral("pragma max_page_count=8; insert into t select a from t"));
+         }},
+        {"cannot open", SQLITE_CANTOPEN, QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden."),
+         QStringLiteral("unable to open database file"),
+         [](const QString &path) {
+             SqliteConnection db;
+             db.setDatabase(path + QStringLiteral(".folder/t.db"));
+             db.connect();
+         }},
+        {"any other", SQLITE_ERROR, QStringLiteral("Eine Anweisung an die Datenbank %1 ist fehlgeschlagen."),
+         QStringLiteral("no such table: missing_table"),
+         [](const QString &path) {
+             SqliteConnection db;
+             db.setDatabase(path);
+             db.execute(QStringLiteral("delete from missing_table"));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        QString path = dir.file(QStringLiteral("result12.db"));
+        try {
+            c.act(path);
+            ADD_FAILURE() << "no error";
+            continue;
+        } catch (const DatabaseError &e) {
+            if (c.code == SQLITE_CANTOPEN)
+                path += QStringLiteral(".folder/t.db");
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_EQ(e.libraryText(), c.library);
+            EXPECT_EQ(e.message(), c.sentence.arg(path) + QStringLiteral(" Meldung von SQLite: ") + c.library);
+        }
+    }
 }

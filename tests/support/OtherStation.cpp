@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include <QFile>
+
 OtherStation::OtherStation(const QString &dataDir, const QString &lockName)
 {
     m_process.setProgram(testBinaryDir() + QStringLiteral("/tests/foundation/zf_lock_holder"));
@@ -29,6 +31,12 @@ QString OtherStation::reply()
 void OtherStation::send(const char *line)
 {
     m_process.write(QByteArray(line) + '\n');
+}
+
+bool OtherStation::holdDatabase(const QString &database)
+{
+    m_process.write("exclusive " + QFile::encodeName(database) + '\n');
+    return reply() == QLatin1String("held");
 }
 
 void OtherStation::kill()

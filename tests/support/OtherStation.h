@@ -18,6 +18,9 @@ public:
     QString reply();
     // "release" or "acquire <name>".
     void send(const char *line);
+    // Holds the database in an exclusive transaction, as a station in the middle of a write, until
+    // send("commit"); true once it is held.
+    bool holdDatabase(const QString &database);
     void kill();
 
 private:

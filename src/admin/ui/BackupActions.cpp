@@ -63,10 +63,13 @@ private:
     int m_maximum = 0;
 };
 
-QString errorText(std::exception_ptr error)
+// The error's message; with libraryOnly, SQLite's own text alone for SQLite's errors.
+QString errorText(std::exception_ptr error, bool libraryOnly = false)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const DatabaseError &e) {
+        return libraryOnly && e.code() != 0 ? e.libraryText() : e.message();
     } catch (const AppException &e) {
         return e.message();
     } catch (const std::exception &e) {
@@ -144,6 +147,12 @@ void BackupActions::SpeedButton4Click()
         return;
     QCoreApplication::processEvents();
     std::exception_ptr error;
+    enum class Stage
+    {
+        Prepare,
+        Read,
+        Restore
+    } stage = Stage::Prepare;
     QString copy;
     try {
         rememberFolder(file);
@@ -152,9 +161,11 @@ void BackupActions::SpeedButton4Click()
         // The restore reads its own copy and leaves the chosen file untouched.
         copy = BackupFile::workFile(QStringLiteral("impdb.db"));
         QFile::remove(copy);
+        stage = Stage::Read;
         if (!CopyFileStream(file, copy))
             throw FileError(QStringLiteral("Die Datei ") + file + QStringLiteral(" kann nicht gelesen werden."));
         const BackupContents contents = BackupFile::read(m_dmod, copy);
+        stage = Stage::Restore;
         if (const std::optional<RestoreChoice> choice =
                 m_prompts->chooseChildren(m_widgets.window, contents.children)) {
             {
@@ -170,10 +181,19 @@ void BackupActions::SpeedButton4Click()
     m_dmod.DB2.disconnect();
     if (!copy.isEmpty())
         QFile::remove(copy);
-    if (error) {
-        reloadChildren();
-        ShowError(QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, die Daten wurden nicht "
-                                 "komplett eingelesen. Fehlerdetails:\n\n") +
+    if (!error)
+        return;
+    reloadChildren();
+    // The restore changes all or nothing: a failure leaves the data set as it was.
+    if (stage == Stage::Read) {
+        // SQLite's own text: the German sentence of the error would name the private copy.
+        ShowError(QStringLiteral("Die Datei ") + file +
+                  QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
+                                 "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
+                  errorText(error, true));
+    } else {
+        ShowError(QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, es wurden keine Daten "
+                                 "eingelesen. Fehlerdetails:\n\n") +
                   errorText(error));
     }
 }

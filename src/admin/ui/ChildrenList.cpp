@@ -1,6 +1,7 @@
 #include "ChildrenList.h"
 
 #include "foundation/RunContext.h"
+#include "foundation/ui/ExceptionHandler.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -41,6 +42,7 @@ ChildrenList::ChildrenList(Tdmod &dmod, QMenu *pmStart, QWidget *parent)
         try {
             lvColumnClick(column);
         } catch (...) {
+            AppExceptionHandler(std::current_exception());
         }
     });
     connect(m_lv, &QTableView::doubleClicked, this, &ChildrenList::doubleClicked);
@@ -78,8 +80,9 @@ void ChildrenList::LoadStudentList(bool descending, int key)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_loading = true;
+    // The rows shown stay until the new ones are read in full: a load that fails (another station
+    // holding the database) never leaves an empty list over intact data.
     try {
-        m_model->setRows({});
         m_model->setRows(StudentList::load(m_dmod, descending, key));
     } catch (...) {
         m_loading = false;
@@ -101,9 +104,10 @@ void ChildrenList::lvColumnClick(int column)
     if (column < 0 || column >= m_model->columnCount())
         return;
     const bool descending = column == m_sortColumn && m_model->columnImage(column) == 1;
+    // The arrows move only once the list is in the new order.
+    LoadStudentList(descending, m_model->columns().at(column).tag);
     for (int i = 0; i < m_model->columnCount(); ++i)
         m_model->setColumnImage(i, -1);
-    LoadStudentList(descending, m_model->columns().at(column).tag);
     m_model->setColumnImage(column, descending ? 0 : 1);
     m_sortColumn = column;
 }

@@ -26,9 +26,12 @@ public:
     // sort column, ascending.
     void setupColumns();
     // Rebuilds the list in the order of the key; the current child is selected again and takes over as
-    // a click would (lvClick). Raises database errors after restoring the cursor.
+    // a click would (lvClick). Raises database errors after restoring the cursor; the list then keeps
+    // its rows.
     void LoadStudentList(bool descending, int key);
-    // A header click: a new column sorts ascending, the same column again toggles the direction.
+    // A header click: a new column sorts ascending, the same column again toggles the direction. A load
+    // that fails raises and leaves rows and arrows as they were; the header's own click handler shows
+    // the error in the exception dialog.
     void lvColumnClick(int column);
     // Reload in the current column and direction.
     void reload();

@@ -11,8 +11,8 @@
 #include "foundation/TLocSettings.h"
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
+#include "foundation/ui/ExceptionHandler.h"
 #include "foundation/ui/StyleNavHeaders.h"
-#include "platform/AppException.h"
 #include "platform/RtfReader.h"
 
 #include <QApplication>
@@ -91,11 +91,10 @@ TmainForm::StartupResult TmainForm::FormCreate(const QString &progDir)
         m_ts4->lblProgname->setText(QStringLiteral("Ruvo-Zunderfeld ") + ctx().progVersion);
         loadLicense();
         m_dmod.DB.disconnect();
-    } catch (const AppException &e) {
-        ShowError(kStartupFailed + e.message());
-        return StartupResult::Failed;
-    } catch (const std::exception &e) {
-        ShowError(kStartupFailed + QString::fromUtf8(e.what()));
+    } catch (...) {
+        // Through the exception report, which also goes to the exception log: a start that failed can be
+        // traced afterwards, when the program has ended.
+        AppExceptionHandler(std::current_exception(), kStartupFailed);
         return StartupResult::Failed;
     }
     m_started = true;

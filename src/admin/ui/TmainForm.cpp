@@ -15,6 +15,7 @@
 #include "foundation/StrUtils.h"
 #include "foundation/TLocSettings.h"
 #include "foundation/Tdmod.h"
+#include "platform/AppException.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,12 +212,17 @@ void TmainForm::createPages()
 
 void TmainForm::runGuarded(const std::function<void()> &work)
 {
+    // Our own errors say in German what could not be done and with which file; anything else gets a
+    // German sentence before the library's text.
     try {
         work();
+    } catch (const AppException &e) {
+        ShowError(e.message());
     } catch (const std::exception &e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowError(QStringLiteral("Die Aktion konnte wegen eines unerwarteten Fehlers nicht ausgeführt werden: ") +
+                  QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        ShowError(QStringLiteral("Unbekannter Fehler"));
+        ShowError(QStringLiteral("Die Aktion konnte wegen eines unbekannten Fehlers nicht ausgeführt werden."));
     }
 }
 

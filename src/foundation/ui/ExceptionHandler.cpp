@@ -21,17 +21,17 @@ std::terminate_handler g_previousTerminate = nullptr;
 bool g_installed = false;
 
 // The class library's plain message for an exception.
-void showStandardMessage(std::exception_ptr exception)
+void showStandardMessage(std::exception_ptr exception, const QString &context = QString())
 {
-    ShowError(ExceptionReport::messageText(ExceptionReport::describe(exception).message));
+    ShowError(ExceptionReport::messageText(context + ExceptionReport::describe(exception).message));
 }
 
 // The dialog, marked busy while it is up; a failure of the dialog itself gets the plain message.
-void showDialogOnce(std::exception_ptr exception, const QString &threadDescription)
+void showDialogOnce(std::exception_ptr exception, const QString &threadDescription, const QString &context)
 {
     g_dialogBusy = true;
     try {
-        ShowExceptionDialog(exception, threadDescription);
+        ShowExceptionDialog(exception, threadDescription, context);
     } catch (...) {
         g_dialogBusy = false;
         showStandardMessage(std::current_exception());
@@ -125,12 +125,12 @@ void IgnoreThreadExceptionClass(const QString &className)
     g_ignoredClasses.insert(className);
 }
 
-void AppExceptionHandler(std::exception_ptr exception)
+void AppExceptionHandler(std::exception_ptr exception, const QString &context)
 {
     if (g_dialogBusy)
-        showStandardMessage(exception);
+        showStandardMessage(exception, context);
     else
-        showDialogOnce(exception, QString());
+        showDialogOnce(exception, QString(), context);
 }
 
 void ThreadExceptionHandler(std::exception_ptr exception, const QString &threadDescription)
@@ -140,10 +140,10 @@ void ThreadExceptionHandler(std::exception_ptr exception, const QString &threadD
     if (g_dialogBusy || g_ignoredClasses.contains(ExceptionReport::describe(exception).className))
         showStandardMessage(exception);
     else
-        showDialogOnce(exception, threadDescription);
+        showDialogOnce(exception, threadDescription, QString());
 }
 
-void ShowExceptionDialog(std::exception_ptr exception, const QString &threadDescription)
+void ShowExceptionDialog(std::exception_ptr exception, const QString &threadDescription, const QString &context)
 {
     const QList<ControlInfo> controls = focusChain();
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -154,7 +154,9 @@ void ShowExceptionDialog(std::exception_ptr exception, const QString &threadDesc
     const ModalBoxScope scope;
     TExceptionDialog dialog(scope.owner());
     scope.place(&dialog);
-    dialog.setException(ExceptionReport::describe(exception), threadDescription, controls);
+    ExceptionInfo info = ExceptionReport::describe(exception);
+    info.message.prepend(context);
+    dialog.setException(info, threadDescription, controls);
     dialog.exec();
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <functional>
 
@@ -21,12 +20,14 @@ void RemoveExceptionHandlers();
 void SetReportTitle(const QString &title);
 QString ReportTitle();
 
-// GUI thread: an exception that escaped an event handler.
-void AppExceptionHandler(std::exception_ptr exception);
+// GUI thread: an exception that escaped an event handler. context, when given, is the German sentence
+// that the message begins with (what could not be done); the exception's own message follows it.
+void AppExceptionHandler(std::exception_ptr exception, const QString &context = QString());
 // GUI thread: an exception of another thread; threadDescription names that thread.
 void ThreadExceptionHandler(std::exception_ptr exception, const QString &threadDescription);
 // The dialog, modal; threadDescription empty for the main thread.
-void ShowExceptionDialog(std::exception_ptr exception, const QString &threadDescription = QString());
+void ShowExceptionDialog(std::exception_ptr exception, const QString &threadDescription = QString(),
+                         const QString &context = QString());
 // Exceptions of this class reach ThreadExceptionHandler as a plain error box, without the dialog.
 void IgnoreThreadExceptionClass(const QString &className);
 

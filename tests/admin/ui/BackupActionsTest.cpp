@@ -2,6 +2,7 @@
 
 #include "BackupFixture.h"
 #include "MessageRecorder.h"
+#include "ModalDriver.h"
 #include "admin/ui/TimportData.h"
 #include "foundation/RunContext.h"
 #include "foundation/Settings.h"
@@ -10,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -154,24 +157,145 @@ TEST_F(Actions, RestoreWorksOnACopyAndReloadsTheList)
     EXPECT_EQ(stored.savedir, QDir(target.path()).absolutePath());
 }
 
-TEST_F(Actions, RestoreOfAFileThatIsNoBackupReportsTheError)
+// A damaged file or one that is no backup is refused before anything is restored: the message says
+// in German that the chosen file cannot be read and that the data set is unchanged; SQLite's own text
+// follows (not the German sentence about the private copy).
+TEST_F(Actions, RestoreOfADamagedFileSaysItCannotBeReadAndChangesNothing)
 {
-    const QString junk = target.file(QStringLiteral("junk.zdb"));
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'j'));
-    f.close();
-    prompts->open = junk;
+    const QString good = target.file(QStringLiteral("gut.zdb"));
+    BackupFile::write(in.data.dmod(), good, nullptr);
+    const QByteArray backup = bytesOf(good);
+    const int pageSize = Installation::rows(good, QStringLiteral("pragma page_size")).value(0).toInt();
+    const int resultsPage = Installation::rows(good, QStringLiteral("select rootpage from sqlite_master where "
+                                                                    "name='ergebnis'"))
+                                .value(0)
+                                .toInt();
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(resultsPage, 1);
+    QByteArray damagedPage = backup;
+    damagedPage.replace((resultsPage - 1) * pageSize, pageSize, QByteArray(pageSize, '\xee'));
+    const QString other = target.file(QStringLiteral("andere.db"));
+    Installation::sql(other, QStringLiteral("create table other(x)"));
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString details; // empty: whatever SQLite says
+    } cases[] = {
+        {"text", QByteArray(4096, 'j'), QStringLiteral("file is not a database")},
+        {"cut off after two pages", backup.left(2 * pageSize), QString()},
+        {"a page of the results overwritten", damagedPage, QString()},
+        {"a database without children", bytesOf(other), QStringLiteral("no such table: student")},
+    };
     const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+    const QStringList filesBefore = in.files();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = target.file(QStringLiteral("kaputt.zdb"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        prompts->open = file;
+        prompts->listed.clear();
+        messages.clear();
+        RestoreChoice all;
+        all.replaceAll = true;
+        prompts->choice = all;
+        actions->SpeedButton4Click();
+        ASSERT_EQ(messages.messages().size(), 1);
+        EXPECT_EQ(messages.messages()[0].kind, MessageKind::Error);
+        const QString lead = QStringLiteral("Die Datei ") + file +
+                             QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
+                                            "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n");
+        const QString text = messages.messages()[0].text;
+        EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
+        if (!c.details.isEmpty()) {
+            EXPECT_EQ(text.mid(lead.size()), c.details);
+        }
+        EXPECT_GT(text.size(), lead.size()) << "SQLite's text follows";
+        EXPECT_FALSE(text.contains(QStringLiteral("impdb"))) << "the private copy is not the operator's file";
+        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_EQ(in.files(), filesBefore);
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
+}
+
+// Two children of a backup with one guid: restoring both would silently lose one of them (and, in
+// merge mode, the local child of that guid). The whole restore is refused with the children named.
+TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
+{
+    const QString anna = in.mainRows(QStringLiteral("select id from student where guid='A1'")).value(0);
+    in.addResults(anna, {QStringLiteral("1,1,1,1,1")}, QStringList{});
+    const QString zdb = target.file(QStringLiteral("doppelt.zdb"));
+    BackupFile::write(in.data.dmod(), zdb, nullptr);
+    Installation::sql(zdb, QStringLiteral("update student set guid='A1'"));
+    prompts->open = zdb;
+    const QString refused =
+        QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, es wurden keine Daten eingelesen. "
+                       "Fehlerdetails:\n\nDie Sicherung kann nicht zurückgespielt werden: Die Kinder \"Ben Adler "
+                       "(*24.12.2018)\" und \"Anna Zorn (*01.05.2019)\" haben in der Sicherungsdatei dieselbe "
+                       "Kennung, eines von ihnen ginge verloren. Der Datenbestand bleibt unverändert.");
+    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+    const QStringList filesBefore = in.files();
+    const QByteArray resultsBefore = bytesOf(in.path(QStringLiteral("result") + anna + QStringLiteral(".db")));
+
+    RestoreChoice replace;
+    replace.replaceAll = true;
+    RestoreChoice merge;
+    merge.ticked = {0, 1};
+    for (const RestoreChoice &choice : {replace, merge}) {
+        SCOPED_TRACE(choice.replaceAll ? "replace" : "merge");
+        messages.clear();
+        prompts->choice = choice;
+        actions->SpeedButton4Click();
+        EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{{MessageKind::Error, refused}}));
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_EQ(in.files(), filesBefore);
+        EXPECT_EQ(bytesOf(in.path(QStringLiteral("result") + anna + QStringLiteral(".db"))), resultsBefore);
+    }
+
+    // One of them alone loses nobody: it replaces the local child of that guid.
+    messages.clear();
+    RestoreChoice one;
+    one.ticked = {0};
+    prompts->choice = one;
     actions->SpeedButton4Click();
-    EXPECT_EQ(messages.messages(),
-              (QList<MessageRecorder::Message>{
-                  {MessageKind::Error, QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, die Daten "
-                                                      "wurden nicht komplett eingelesen. Fehlerdetails:\n\n"
-                                                      "file is not a database")}}));
-    EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
-    EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
+                                       {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
+    EXPECT_EQ(in.mainRows(QStringLiteral("select vor from student where guid='A1'")),
+              QStringList{QStringLiteral("Ben")});
+}
+
+// Without a desktop folder (and with a remembered folder that is gone) the file dialogs start in the
+// home folder with an empty file name, not with the missing folder's name typed in.
+TEST_F(Actions, FileDialogsStartInAnExistingFolderWithAnEmptyName)
+{
+    ScratchDir home;
+    const ScopedEnv homeEnv("HOME", QFile::encodeName(home.path()));
+    const ScopedEnv configEnv("XDG_CONFIG_HOME", QFile::encodeName(home.file(QStringLiteral(".config"))));
+    ASSERT_FALSE(QDir(home.file(QStringLiteral("Desktop"))).exists());
+    BackupActions real(in.data.dmod(), ExchangeWidgets{&window, &panel, &pb, {}});
+    const QString expected = QDir(home.path()).canonicalPath();
+    for (const QString &remembered : {QString(), QStringLiteral("/nirgendwo")}) {
+        settings.savedir = remembered;
+        QStringList folders;
+        QStringList names;
+        ModalDriver driver;
+        for (int i = 0; i < 2; ++i)
+            driver.then<QFileDialog>([&folders, &names](QFileDialog &d) {
+                folders << QDir(d.directory()).canonicalPath();
+                const auto *name = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                names << (name ? name->text() : QStringLiteral("<kein Namensfeld>"));
+                d.reject();
+            });
+        real.SpeedButton3Click();
+        real.SpeedButton4Click();
+        EXPECT_EQ(folders, (QStringList{expected, expected})) << remembered.toStdString();
+        EXPECT_EQ(names, (QStringList{QString(), QString()})) << remembered.toStdString();
+    }
+    EXPECT_TRUE(messages.messages().isEmpty());
 }
 
 TEST(TimportDataDialog, OkWaitsForAnOptionAndAClickIntoTheListChoosesTheMerge)

@@ -1,5 +1,7 @@
 #include "AdminFixture.h"
 #include "DemoContent.h"
+#include "ModalDriver.h"
+#include "OtherStation.h"
 #include "admin/StudentListModel.h"
 #include "admin/ui/AdminPage.h"
 #include "admin/ui/ChildrenList.h"
@@ -10,6 +12,7 @@
 #include "foundation/RunContext.h"
 #include "foundation/Secrets.h"
 #include "foundation/Tdmod.h"
+#include "foundation/ui/TExceptionDialog.h"
 #include "platform/Cp1252.h"
 #include "platform/LockFile.h"
 
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -66,6 +70,21 @@ protected:
     }
 
     QStringList events() { return folder.strings(QStringLiteral("select event from log order by rowid")); }
+
+    // A start-up that fails: the exception dialog, closed with "Fortsetzen" once its report is logged.
+    // Its message, empty when none came up.
+    QString failedStart()
+    {
+        QString shown;
+        ModalDriver driver;
+        driver.then<TExceptionDialog>([&shown](TExceptionDialog &d) {
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return d.DetailsBtn->isEnabled(); }));
+            shown = d.TextLabel->toPlainText();
+            d.OkBtn->click();
+        });
+        EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
+        return shown;
+    }
 
     ProgramFolder folder;
     std::unique_ptr<TmainForm> window;
@@ -197,6 +216,53 @@ TEST_F(MainForm, HeaderClicksSortAndMoveTheArrow)
     EXPECT_EQ(lv->model()->row(selected[0].row()).id, ctx().curStudentId);
 }
 
+// While another station holds the database longer than the busy time-out, a reload fails: the list
+// keeps its rows, its order and its arrow, and the error reaches the exception dialog. Once the database
+// is free, the same click sorts.
+TEST_F(MainForm, AFailedReloadKeepsTheList)
+{
+    ASSERT_EQ(start(), TmainForm::StartupResult::Started);
+    ChildrenList *lv = window->lv();
+    folder.dmod().DB.setTimeOut(100);
+    const QStringList shown = column(0);
+    const QString current = ctx().curStudentId;
+    ASSERT_EQ(shown.size(), 3);
+    OtherStation station(folder.dataDir(), QStringLiteral("station2"));
+    ASSERT_EQ(station.reply(), QStringLiteral("held"));
+    ASSERT_TRUE(station.holdDatabase(folder.dataDir() + QStringLiteral("data.db")));
+
+    QString reported;
+    ModalDriver driver;
+    driver.then<TExceptionDialog>([&reported](TExceptionDialog &d) {
+        reported = d.TextLabel->toPlainText();
+        d.OkBtn->click();
+    });
+    emit lv->view()->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(reported, QStringLiteral("Auf die Datenbank ") + folder.dataDir() +
+                            QStringLiteral("data.db kann zur Zeit nicht zugegriffen werden, weil sie gesperrt ist, "
+                                           "vermutlich von einer anderen Station. Bitte versuchen Sie es gleich noch "
+                                           "einmal. Meldung von SQLite: database is locked."));
+    EXPECT_EQ(column(0), shown);
+    EXPECT_EQ(lv->model()->columnImage(0), 1);
+    EXPECT_EQ(lv->model()->columnImage(1), -1);
+    EXPECT_EQ(lv->sortColumn(), 0);
+    EXPECT_EQ(ctx().curStudentId, current);
+    EXPECT_EQ(lv->selectedCount(), 1);
+    // The refresh says it too, in a box, and keeps the list as well.
+    window->action(QStringLiteral("actRefresh"))->trigger();
+    ASSERT_EQ(folder.messages().size(), 1);
+    EXPECT_EQ(folder.messages()[0].kind, MessageKind::Error);
+    EXPECT_EQ(folder.messages()[0].text + QLatin1Char('.'), reported);
+    EXPECT_EQ(column(0), shown);
+
+    station.send("commit");
+    ASSERT_EQ(station.reply(), QStringLiteral("released"));
+    emit lv->view()->horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(column(1), QStringList({QStringLiteral("Ida"), QStringLiteral("Max"), QStringLiteral("Zoe")}));
+    EXPECT_EQ(lv->model()->columnImage(0), -1);
+    EXPECT_EQ(lv->model()->columnImage(1), 1);
+}
+
 TEST_F(MainForm, SelectionDrivesTheCurrentChildActionsAndReviewEntries)
 {
     QList<int> replayed;
@@ -278,15 +344,24 @@ TEST_F(MainForm, VanishedChildIsReported)
 }
 
 // Start-ups that cannot finish: the message, and a program that ends instead of a usable window.
-TEST_F(MainForm, MissingDataDbFailsTheStart)
+TEST_F(MainForm, MissingDataDbFailsTheStartAndIsLogged)
 {
+    ScratchDir cache;
+    const ScopedEnv env("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     QFile::remove(folder.dataDir() + QStringLiteral("data.db"));
-    EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
-    ASSERT_EQ(folder.messages().size(), 1);
-    EXPECT_EQ(folder.messages()[0].kind, MessageKind::Error);
-    EXPECT_TRUE(
-        folder.messages()[0].text.startsWith(QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: ")));
-    EXPECT_TRUE(folder.messages()[0].text.contains(QStringLiteral("data.db")));
+    const QString expected = QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: Die Datenbank ") +
+                             folder.dataDir() +
+                             QStringLiteral("data.db kann nicht geöffnet werden, weil die Datei nicht vorhanden ist.");
+    EXPECT_EQ(failedStart(), expected);
+    EXPECT_TRUE(folder.messages().isEmpty()) << "the exception dialog shows it, not a plain box";
+    // The report outlives the program in the exception log.
+    QFile log(cache.file(QStringLiteral("zunderfeld/") +
+                         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                         QStringLiteral(".log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.startsWith(expected + QStringLiteral("\r\nFehlerklasse: DatabaseError\r\n")))
+        << logged.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.dataDir() + QStringLiteral("data.db")));
     const QString temp = ctx().tempDir;
     window->discard();
@@ -297,23 +372,19 @@ TEST_F(MainForm, MissingDataDbFailsTheStart)
 TEST_F(MainForm, DataFolderThatIsAFile)
 {
     folder.writeFile(QStringLiteral("zunderfeld.ini"), "[config]\r\ndatadir=zunderfeld.ini\r\n");
-    EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
-    ASSERT_EQ(folder.messages().size(), 2);
+    EXPECT_TRUE(failedStart().startsWith(QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: ")));
+    ASSERT_EQ(folder.messages().size(), 1);
     EXPECT_EQ(folder.messages()[0].text,
               QStringLiteral("Es besteht offenbar kein Schreibrecht auf das Datenverzeichnis ") + folder.progDir() +
                   QStringLiteral("zunderfeld.ini/.\r\n\nBitte stellen Sie sicher, dass der angemeldete Benutzer die "
                                  "ausreichenden Rechte besitzt."));
-    EXPECT_EQ(folder.messages()[1].kind, MessageKind::Error);
 }
 
 TEST_F(MainForm, UnreadableArchiveFailsTheStart)
 {
     // The program's own opener, with neither the archives nor both plain folders beside the program.
     QDir(folder.file(QStringLiteral("mediademob"))).removeRecursively();
-    window = std::make_unique<TmainForm>(folder.dmod());
-    EXPECT_EQ(folder.start(*window), TmainForm::StartupResult::Failed);
-    ASSERT_EQ(folder.messages().size(), 1);
-    EXPECT_TRUE(folder.messages()[0].text.contains(QStringLiteral("mediademob.lib")));
+    EXPECT_TRUE(failedStart().contains(QStringLiteral("mediademob.lib")));
     EXPECT_TRUE(events().isEmpty());
 }
 
@@ -322,7 +393,10 @@ TEST_F(MainForm, GarbageDatabaseFailsTheStartWithoutChangingIt)
     const QByteArray garbage("das ist keine Datenbank, sondern Text", 37);
     QFile::remove(folder.dataDir() + QStringLiteral("data.db"));
     folder.writeFile(QStringLiteral("data/data.db"), garbage);
-    EXPECT_EQ(start(), TmainForm::StartupResult::Failed);
+    EXPECT_EQ(failedStart(), QStringLiteral("Beim Programmstart ist folgender Fehler aufgetreten: Die Datei ") +
+                                 folder.dataDir() +
+                                 QStringLiteral("data.db kann nicht gelesen werden, weil sie keine Datenbank ist. "
+                                                "Meldung von SQLite: file is not a database."));
     EXPECT_EQ(folder.readFile(QStringLiteral("data/data.db")), garbage);
 }
 

@@ -7,6 +7,7 @@
 #include "EngineHarness.h"
 #include "FakeFileDialog.h"
 #include "ModalDriver.h"
+#include "XDesktop.h"
 #include "admin/LookupListExchange.h"
 #include "admin/StudentListModel.h"
 #include "admin/ui/ChildrenList.h"
@@ -55,61 +56,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace XDesktop;
+
 namespace {
-
-bool onX()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// xdotool as a person's hand on the X server; returns when the server has the input.
-void xdotool(const QStringList &args)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(QLatin1Char(' ')).toStdString();
-}
-
-void clickAt(const QPoint &global)
-{
-    xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-             QStringLiteral("click"), QStringLiteral("1")});
-}
-
-void clickOn(const QWidget *widget)
-{
-    clickAt(widget->mapToGlobal(widget->rect().center()));
-}
-
-// The window ids of a root window property (a list of windows, or one).
-QList<quint64> rootWindows(const char *property)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(property)});
-    p.waitForFinished(5000);
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
-    QList<quint64> ids;
-    const qsizetype hash = out.indexOf(QLatin1Char('#'));
-    if (hash < 0)
-        return ids;
-    for (QString word : out.mid(hash + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const quint64 id = word.trimmed().toULongLong(&ok, 16);
-        if (ok)
-            ids << id;
-    }
-    return ids;
-}
-
-// The topmost managed window (the window manager's stacking order runs bottom to top).
-quint64 topWindow()
-{
-    const QList<quint64> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
-    return stacking.isEmpty() ? 0 : stacking.last();
-}
-
-quint64 activeWindow()
-{
-    return rootWindows("_NET_ACTIVE_WINDOW").value(0);
-}
 
 bool pointerVisible()
 {
@@ -129,15 +78,6 @@ TtestEngine3 *shownTestWindow()
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *engine = dynamic_cast<TtestEngine3 *>(w); engine && engine->isVisible())
             return engine;
-    }
-    return nullptr;
-}
-
-QMessageBox *shownBox()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-            return box;
     }
     return nullptr;
 }
