@@ -11,7 +11,7 @@ packages=(
     zlib1g-dev liblzma-dev
     libsdl2-dev libvorbis-dev libasound2-dev vorbis-tools
     libgtest-dev libgmock-dev libbenchmark-dev
-    libssl-dev libxcb1-dev
+    libssl-dev
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libarchive-dev libjpeg62-turbo-dev unzip p7zip-full
     libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35 openbox x11-utils xdotool

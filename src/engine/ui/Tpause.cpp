@@ -15,15 +15,11 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
-#include <QWindow>
 
 namespace {
 
 constexpr int kClientWidth = 356;
-constexpr int kBorder = 3;
-// From the top edge to the client area: the top border and the caption.
-constexpr int kCaption = 22;
-constexpr int kWidth = kBorder + kClientWidth + kBorder;
+constexpr int kWidth = DrawnFrameDialog::Border + kClientWidth + DrawnFrameDialog::Border;
 constexpr int kExpandShift = (Tpause::ExpandedHeight - Tpause::CollapsedHeight) / 2;
 
 // A key cap with its name and a symbol: continue (a green arrow) or abort (a red square).
@@ -114,8 +110,7 @@ QSlider *tracker(QWidget *parent, const QRect &geometry, int min, int max)
 } // namespace
 
 Tpause::Tpause(QWidget *centreOn)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint), m_centreOn(centreOn),
-      m_client(new QWidget(this))
+    : DrawnFrameDialog(nullptr, Qt::WindowStaysOnTopHint), m_centreOn(centreOn), m_client(new QWidget(this))
 {
     setObjectName(QStringLiteral("Tpause"));
     setWindowTitle(QStringLiteral("Pause"));
@@ -123,7 +118,7 @@ Tpause::Tpause(QWidget *centreOn)
     f.setPixelSize(12);
     setFont(f);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->move(kBorder, kCaption);
+    m_client->move(Border, CaptionHeight);
     setExpanded(false);
 
     imgF8 = new ClickLabel(m_client, [this] { imgF8Click(); });
@@ -198,30 +193,7 @@ void Tpause::setExpanded(bool expanded)
 {
     const int height = expanded ? ExpandedHeight : CollapsedHeight;
     setFixedSize(kWidth, height);
-    m_client->resize(kClientWidth, height - kCaption - kBorder);
-}
-
-void Tpause::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    const QPalette &pal = palette();
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const QRect caption(kBorder, kBorder, kClientWidth, kCaption - kBorder - 1);
-    p.fillRect(caption, pal.color(QPalette::Highlight));
-    QFont bold = font();
-    bold.setBold(true);
-    p.setFont(bold);
-    p.setPen(pal.color(QPalette::HighlightedText));
-    p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-}
-
-void Tpause::mousePressEvent(QMouseEvent *event)
-{
-    // The caption moves the dialog, as a window manager's title bar would.
-    if (event->button() == Qt::LeftButton && event->position().y() < kCaption && windowHandle())
-        windowHandle()->startSystemMove();
-    QDialog::mousePressEvent(event);
+    m_client->resize(kClientWidth, height - CaptionHeight - Border);
 }
 
 void Tpause::FormShow()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "foundation/ui/DrawnFrameDialog.h"
+
 #include <optional>
 
 class QLabel;
@@ -12,10 +13,8 @@ class QToolButton;
 // It also sets the test's playback volume (soundVolume, also the live sample's), plays the test's
 // sample sound and sets the system's master volume; the two volume sliders show on request. F5, F8 and
 // the close requested while the sample plays take effect once it has ended.
-// The window manager draws no frame (a frame of its own would bring minimise, maximise and close
-// buttons, which some window managers show whatever the hints say): the dialog draws its border and
-// caption itself.
-class Tpause final : public QDialog
+// It draws its own border and caption, so that no window manager adds border icons.
+class Tpause final : public DrawnFrameDialog
 {
 public:
     // Heights of the collapsed and the expanded dialog, border and caption included.
@@ -39,8 +38,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void FormShow();

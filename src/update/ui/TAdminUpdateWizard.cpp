@@ -10,7 +10,6 @@
 #include "foundation/ui/ProgressBarAdapter.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
-#include "platform/ui/BorderIcons.h"
 #include "update/ComponentVersions.h"
 #include "update/Launcher.h"
 #include "update/ProxySettings.h"
@@ -109,8 +108,7 @@ QByteArray readFile(const QString &path)
 } // namespace
 
 TAdminUpdateWizard::TAdminUpdateWizard(const QString &serverAddress, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_serverAddress(serverAddress.isEmpty() ? UpdateServerAddress() : serverAddress)
+    : DrawnFrameDialog(parent), m_serverAddress(serverAddress.isEmpty() ? UpdateServerAddress() : serverAddress)
 {
     setWindowTitle(QStringLiteral("Aktualisierungs-Assistent"));
     while (m_serverAddress.endsWith(QLatin1Char('/')))
@@ -265,7 +263,8 @@ void TAdminUpdateWizard::createPages()
     layout->addWidget(header);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    setFixedSize(640, 460);
+    layout->setContentsMargins(layout->contentsMargins() + ClientMargins);
+    setFixedSize(QSize(640, 460).grownBy(ClientMargins));
 
     connect(btnBack, &QPushButton::clicked, this, &TAdminUpdateWizard::backClick);
     connect(btnNext, &QPushButton::clicked, this, &TAdminUpdateWizard::nextClick);
@@ -392,13 +391,6 @@ void TAdminUpdateWizard::done(int result)
         return;
     FormCloseQuery();
     QDialog::done(result);
-}
-
-void TAdminUpdateWizard::showEvent(QShowEvent *event)
-{
-    // Before the window is mapped: a dialog border without border icons.
-    RemoveBorderIcons(this);
-    QDialog::showEvent(event);
 }
 
 void TAdminUpdateWizard::edPathClick()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/ui/DrawnFrameDialog.h"
 #include "update/UpdateHttpClient.h"
 #include "update/UpdateOffer.h"
 
-#include <QDialog>
 #include <QScopeGuard>
 #include <functional>
 
@@ -20,8 +20,8 @@ class TLocSettings;
 // The update wizard: confirms that a backup exists, searches the update server or a folder for
 // components newer than the installed ones, fetches, checks and installs each of them, records the
 // new versions and restarts the program through the launcher. Works on ctx().progDir, ctx().tempDir
-// and ctx().locSettings.
-class TAdminUpdateWizard final : public QDialog
+// and ctx().locSettings. Its border and caption are its own, without border icons.
+class TAdminUpdateWizard final : public DrawnFrameDialog
 {
     Q_OBJECT
 
@@ -81,7 +81,6 @@ public:
 
 protected:
     void done(int result) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

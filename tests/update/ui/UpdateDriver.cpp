@@ -13,8 +13,9 @@
 // hangs after the launcher was started: it is still there, but nothing answers.
 // windows: the search of the folder fails; with the error box up, and again after its OK, the driver
 // writes the window manager's view of the windows to stderr (main, wizard, box: window ids;
-// stacking1/stacking2: _NET_CLIENT_LIST_STACKING, bottom to top, in decimal; motif and actions: the
-// wizard's _MOTIF_WM_HINTS and _NET_WM_ALLOWED_ACTIONS as xprop prints them) and ends with 0.
+// stacking1/stacking2: _NET_CLIENT_LIST_STACKING, bottom to top, in decimal; frame and actions: the
+// wizard's _NET_FRAME_EXTENTS and _NET_WM_ALLOWED_ACTIONS as xprop prints them; caption and highlight:
+// the colour in the middle of its caption on the screen and the palette's highlight) and ends with 0.
 //
 // Ends as the wizard's finish ends the program (exit code 1); 3 when a message other than the
 // installation question appears (its text on stderr), 4 when the operator gets stuck, 5 when the
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -93,6 +95,13 @@ QString stacking()
         ids << QString::number(id.toULongLong(nullptr, 16));
     }
     return ids.join(QLatin1Char(','));
+}
+
+// The colour on the screen in the middle of the window's caption.
+QString captionColour(const QWidget &window)
+{
+    const QImage shot = window.screen()->grabWindow(0).toImage();
+    return shot.pixelColor(window.frameGeometry().topLeft() + QPoint(window.width() / 2, 10)).name();
 }
 
 class Operator
@@ -155,7 +164,10 @@ private:
                 return;
             const QString id = QString::number(wizard->winId());
             m_report << QStringLiteral("wizard=") + id << QStringLiteral("stacking2=") + stacking()
-                     << QStringLiteral("motif=") + xprop({QStringLiteral("-id"), id, QStringLiteral("_MOTIF_WM_HINTS")})
+                     << QStringLiteral("frame=") +
+                            xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+                     << QStringLiteral("caption=") + captionColour(*wizard)
+                     << QStringLiteral("highlight=") + wizard->palette().color(QPalette::Highlight).name()
                      << QStringLiteral("actions=") +
                             xprop({QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
             std::fprintf(stderr, "%s\n", m_report.join(QLatin1Char('\n')).toLocal8Bit().constData());

@@ -310,7 +310,7 @@ TEST_F(WholeWayRefused, AnEndlessAnswer)
 }
 
 // Under openbox: the wizard's error box belongs to the wizard, so the window manager keeps the main
-// window below the wizard while the box is up and after its OK; and the wizard offers no border icons.
+// window below the wizard while the box is up and after its OK; and the wizard shows no border icons.
 TEST_F(WholeWay, TheWizardsBoxStaysOnTheWizardWhichShowsNoBorderIcons)
 {
     QProcess driver;
@@ -338,15 +338,12 @@ TEST_F(WholeWay, TheWizardsBoxStaysOnTheWizardWhichShowsNoBorderIcons)
     EXPECT_LT(afterOk.indexOf(main), afterOk.indexOf(wizard));
     EXPECT_FALSE(afterOk.contains(box));
 
-    // Motif hints: functions given (flag 1), and they are move (4) only; decorations border and title.
-    const QString motif = report.value(QStringLiteral("motif"));
-    const QStringList values = motif.mid(motif.indexOf(QLatin1Char('=')) + 1).split(QLatin1Char(','));
-    ASSERT_EQ(values.size(), 5) << motif.toStdString();
-    EXPECT_EQ(values[0].trimmed().toUInt(nullptr, 16) & 1, 1u) << motif.toStdString();
-    EXPECT_EQ(values[1].trimmed().toUInt(nullptr, 16), 4u) << motif.toStdString();
-    EXPECT_EQ(values[2].trimmed().toUInt(nullptr, 16), 0xau) << motif.toStdString();
-    // openbox keeps close and minimise whatever the hints say (its own rule), but it can neither
-    // resize nor maximise the wizard.
+    // openbox draws no frame (whose buttons it would show whatever the hints say): the caption is the
+    // wizard's own. It can neither resize nor maximise the wizard.
+    const QString frame = report.value(QStringLiteral("frame"));
+    EXPECT_TRUE(frame.endsWith(QStringLiteral("= 0, 0, 0, 0"))) << frame.toStdString();
+    EXPECT_EQ(report.value(QStringLiteral("caption")), report.value(QStringLiteral("highlight")))
+        << "the wizard's own caption";
     const QString actions = report.value(QStringLiteral("actions"));
     EXPECT_TRUE(actions.contains(QStringLiteral("_NET_WM_ACTION_MOVE"))) << actions.toStdString();
     for (const char *action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
