@@ -8,6 +8,7 @@
 #include "foundation/ui/TEditN.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -437,10 +438,12 @@ bool TstudentEdit::storableTexts()
 
 void TstudentEdit::dbcbbExit(QComboBox *box)
 {
-    // A text the list cannot store is not added (it would become "?" for every child).
+    // A text the list cannot store is not added (it would become "?" for every child). On the way to
+    // Abbruch the hint would only hold up the cancel: nothing is kept anyway.
     const QString hint = unstorableTextHint(box);
     if (!hint.isEmpty()) {
-        ShowError(hint);
+        if (QApplication::focusWidget() != btnCancel)
+            ShowError(hint);
         return;
     }
     const auto list = box == dbcbbkigabez ? StudentRecords::Lookup::Kiga : StudentRecords::Lookup::Schule;

@@ -375,7 +375,7 @@ TEST_F(ChildRecords, LookupBoxesRefuseTextTheListCannotStore)
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(folder.messages(),
-              (QList<Message>{{MessageKind::Error, hint("Kindergarten")}, {MessageKind::Error, hint("Schule")}}));
+              (QList<Message>{{MessageKind::Error, hint("Kindergarten")}})); // Abbruch is not held up
     EXPECT_EQ(folder.strings(QStringLiteral("select decode from kiga order by decode")),
               (QStringList{QStringLiteral("Ahorn"), QStringLiteral("Kita Nord")}));
     EXPECT_TRUE(folder.strings(QStringLiteral("select decode from schule")).isEmpty());
