@@ -7,6 +7,7 @@
 //   freed outside the timed part.
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
+#include "ProcessStatus.h"
 #include "SevenZip.h"
 #include "foundation/Secrets.h"
 #include "foundation/TozmZipFileSys.h"
@@ -183,18 +184,6 @@ void BM_TextEntryAsLines(benchmark::State &state)
 }
 BENCHMARK(BM_TextEntryAsLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// VmHWM of /proc/self/status, in kB.
-long long highWaterKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -210,7 +199,7 @@ int main(int argc, char **argv)
             if (content.GetStringList(QStringLiteral("p01\\frames.cfg")).isEmpty())
                 return 1;
         }
-        std::printf("%lld\n", highWaterKb());
+        std::printf("%lld\n", static_cast<long long>(ProcessStatusKb("VmHWM")));
         return 0;
     }
     QCoreApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The update's download of a package: 1 GiB over loopback into a file. Its counter peak_above_MB is
 // how far the peak resident memory rose above the memory before the download; the download streams,
 // so it stays below 100 MB (the run fails otherwise).
+#include "ProcessStatus.h"
 #include "update/UpdateHttpClient.h"
 
 #include <QCoreApplication>
@@ -69,19 +70,6 @@ private:
     std::thread m_thread;
 };
 
-// A line of /proc/self/status in MB ("VmRSS", "VmHWM").
-double statusMB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(key) + ':'))
-            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return -1;
-}
-
 void BM_DownloadPackage(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -94,10 +82,10 @@ void BM_DownloadPackage(benchmark::State &state)
         if (clearRefs.open(QIODevice::WriteOnly))
             clearRefs.write("5");
         clearRefs.close();
-        const double before = statusMB("VmRSS");
+        const double before = ProcessStatusKb("VmRSS") / 1024.0;
         client.download(QUrl(QStringLiteral("http://127.0.0.1:%1/paket.zip").arg(server.port())),
                         dir.filePath(QStringLiteral("paket.zip")));
-        above = std::max(above, statusMB("VmHWM") - before);
+        above = std::max(above, ProcessStatusKb("VmHWM") / 1024.0 - before);
     }
     state.counters["peak_above_MB"] = above;
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);

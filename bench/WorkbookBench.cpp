@@ -4,6 +4,7 @@
 // (which writes other cell records); the XLSX from LibreOffice. Without soffice the benchmark is skipped.
 // Then workbooks that are small on disk but large in memory: the peak memory and time of reading (or
 // refusing) them.
+#include "ProcessStatus.h"
 #include "ZipWriter.h"
 #include "platform/Workbook.h"
 #include "platform/XlsWriter.h"
@@ -122,18 +123,6 @@ double peakMbOfReading(const QString &path)
     if (!reader.waitForFinished(300000) || reader.exitCode() != 0)
         return -1;
     return reader.readAllStandardOutput().trimmed().toDouble() / 1024;
-}
-
-// VmHWM of /proc/self/status, in kB.
-qint64 highWaterKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 void BM_MasterDataXlsAgainstXlsx(benchmark::State &state)
@@ -289,7 +278,7 @@ int main(int argc, char **argv)
             // A refusal is what a workbook beyond the limits should get; its peak is measured all the same.
             std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         }
-        std::printf("%lld\n", static_cast<long long>(highWaterKb()));
+        std::printf("%lld\n", static_cast<long long>(ProcessStatusKb("VmHWM")));
         return 0;
     }
     QCoreApplication app(argc, argv);
