@@ -27,8 +27,6 @@
 
 namespace {
 
-const char *g_self = nullptr;
-
 QByteArray password()
 {
     return Cp1252::encode(Secrets::archivePassword());
@@ -132,15 +130,10 @@ void BM_PpmdEntryAgainst7z(benchmark::State &state)
 }
 BENCHMARK(BM_PpmdEntryAgainst7z)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-// Peak resident size, in kB, of a fresh process of this program that reads the entry as lines (or
-// nothing, for an empty archive path) and ends.
+// Peak resident size, in kB, of a process that reads the entry as lines (or nothing, for an empty path).
 double peakKbOfReading(const QString &archive)
 {
-    QProcess reader;
-    reader.start(QString::fromLocal8Bit(g_self), {QStringLiteral("--read-lines"), archive});
-    if (!reader.waitForFinished(120000) || reader.exitCode() != 0)
-        return -1;
-    return reader.readAllStandardOutput().trimmed().toDouble();
+    return PeakKbOfChild({QStringLiteral("--read-lines"), archive}, 120000);
 }
 
 void BM_TextEntryAsLines(benchmark::State &state)
@@ -188,7 +181,6 @@ BENCHMARK(BM_TextEntryAsLines)->UseManualTime()->Iterations(5)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    g_self = argv[0];
     // As the program reads content: with the memory its process keeps.
     KeepFreedMemory();
     if (argc == 3 && std::strcmp(argv[1], "--read-lines") == 0) {

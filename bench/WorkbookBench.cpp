@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kRows = 10000;
-const char *g_self = nullptr;
 
 struct Files
 {
@@ -114,15 +113,11 @@ double secondsToRead(const QString &path)
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
-// Peak resident size, in MB, of a fresh process of this program that reads the file and ends. The
-// process tells its own high-water mark (its rusage would start from this process's size).
+// Peak resident size, in MB, of a process that reads the file (or nothing, for an empty path).
 double peakMbOfReading(const QString &path)
 {
-    QProcess reader;
-    reader.start(QString::fromLocal8Bit(g_self), {QStringLiteral("--read-workbook"), path});
-    if (!reader.waitForFinished(300000) || reader.exitCode() != 0)
-        return -1;
-    return reader.readAllStandardOutput().trimmed().toDouble() / 1024;
+    const double kb = PeakKbOfChild({QStringLiteral("--read-workbook"), path}, 300000);
+    return kb < 0 ? -1 : kb / 1024;
 }
 
 void BM_MasterDataXlsAgainstXlsx(benchmark::State &state)
@@ -267,7 +262,6 @@ BENCHMARK(BM_SmallFilesLargeInMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
-    g_self = argv[0];
     if (argc == 3 && std::strcmp(argv[1], "--read-workbook") == 0) {
         QCoreApplication app(argc, argv);
         try {
