@@ -1,10 +1,13 @@
 // Single large entries of a content archive:
 // - a 5 MB text entry that 7-Zip packed with PPMd under the archive password, read by our reader against
 //   "7z x -so" of the same entry, side by side in each round (wanted: ours_to_7z at most 1.5);
-// - a 32 MiB text entry with CR LF line ends, read as lines (GetStringList) against reading its bytes
-//   (GetStream) (wanted: lines_to_bytes at most 2), and the peak memory of a process that reads it as
-//   lines, above that of a process that reads nothing (wanted: peak_to_size at most 4). A result is
-//   freed outside the timed part.
+// - a text entry of the largest size a text may have (4 MiB) with CR LF line ends, read as lines
+//   (GetStringList) against reading its bytes (GetStream) (wanted: lines_to_bytes at most 2), and the
+//   peak memory of a process that reads it as lines, above that of a process that reads nothing
+//   (wanted: peak_to_size at most 4). A result is freed outside the timed part;
+// - the peak memory of a process that reads, as lines, 32 MiB of short lines ("x" CR LF), and the
+//   fullest text of short lines the reader admits (4 MiB in as many lines as allowed) (wanted: each
+//   below 200 MB, or refused).
 #include "ArchivePacker.h"
 #include "ContentFiles.h"
 #include "ProcessStatus.h"
@@ -55,12 +58,28 @@ QByteArray contentText(qsizetype size)
     return text;
 }
 
+// Lines of length - 2 characters and CR LF, size bytes in all.
+QByteArray shortLines(qsizetype size, qsizetype length)
+{
+    QByteArray line(length, 'x');
+    line[length - 2] = '\r';
+    line[length - 1] = '\n';
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() + length <= size)
+        text += line;
+    return text;
+}
+
 struct Archives
 {
     QTemporaryDir dir;
     QString ppmd;  // ppmd.lib: "text.rtf", 5 MB, PPMd by 7-Zip
-    QString lines; // lines.lib: "p01/frames.cfg", 32 MiB, as our packer writes it
-    qsizetype linesSize = 32 << 20;
+    QString lines; // lines.lib, as our packer writes it: "p01/frames.cfg", the largest text allowed
+    qsizetype linesSize = TozmZipFileSys::kMaxTextBytes;
+    // short.lib: "p01/frames.cfg", 32 MiB of "x" CR LF; full.lib: the text limits filled with short lines
+    QString shortLines;
+    QString fullLines;
     QString error;
 };
 
@@ -72,9 +91,18 @@ Archives &archives()
         return a;
     made = true;
     try {
-        ContentFiles::write(a.dir.filePath(QStringLiteral("lines/p01/frames.cfg")), contentText(a.linesSize));
-        a.lines = a.dir.filePath(QStringLiteral("lines.lib"));
-        ArchivePacker::packFolder(a.dir.filePath(QStringLiteral("lines")), a.lines, password());
+        const auto pack = [](const QString &name, const QByteArray &text) {
+            ContentFiles::write(a.dir.filePath(name + QStringLiteral("/p01/frames.cfg")), text);
+            const QString archive = a.dir.filePath(name + QStringLiteral(".lib"));
+            ArchivePacker::packFolder(a.dir.filePath(name), archive, password());
+            return archive;
+        };
+        a.lines = pack(QStringLiteral("lines"), contentText(a.linesSize));
+        a.shortLines = pack(QStringLiteral("short"), shortLines(qsizetype(32) << 20, 3));
+        // Lines just long enough that the bytes allowed make no more lines than allowed.
+        const qsizetype length =
+            (TozmZipFileSys::kMaxTextBytes + TozmZipFileSys::kMaxTextLines - 1) / TozmZipFileSys::kMaxTextLines;
+        a.fullLines = pack(QStringLiteral("full"), shortLines(TozmZipFileSys::kMaxTextBytes, length));
         if (!SevenZip::available()) {
             a.error = QStringLiteral("7z is missing: run scripts/install-deps.sh");
             return a;
@@ -136,6 +164,16 @@ double peakKbOfReading(const QString &archive)
     return PeakKbOfChild({QStringLiteral("--read-lines"), archive}, 120000);
 }
 
+bool refusedAsText(const QString &archive)
+{
+    try {
+        TozmZipFileSys(archive, false).GetStringList(QStringLiteral("p01\\frames.cfg"));
+    } catch (const ArchiveError &) {
+        return true;
+    }
+    return false;
+}
+
 void BM_TextEntryAsLines(benchmark::State &state)
 {
     Archives &a = archives();
@@ -177,6 +215,25 @@ void BM_TextEntryAsLines(benchmark::State &state)
 }
 BENCHMARK(BM_TextEntryAsLines)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Argument 0: 32 MiB of short lines; 1: the text limits filled with short lines.
+void BM_ShortLinesPeak(benchmark::State &state)
+{
+    Archives &a = archives();
+    if (a.lines.isEmpty()) {
+        state.SkipWithError(qPrintable(a.error));
+        return;
+    }
+    const QString archive = state.range(0) == 0 ? a.shortLines : a.fullLines;
+    double peak = 0;
+    for (auto _ : state)
+        peak = peakKbOfReading(archive);
+    const double idle = peakKbOfReading(QString());
+    state.counters["peak_MB_reading"] = peak / 1024;
+    state.counters["peak_MB_above_idle"] = (peak - idle) / 1024;
+    state.counters["refused"] = refusedAsText(archive) ? 1 : 0;
+}
+BENCHMARK(BM_ShortLinesPeak)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -188,8 +245,12 @@ int main(int argc, char **argv)
         // An empty path: the process alone, for comparison.
         if (argv[2][0] != '\0') {
             const TozmZipFileSys content(QFile::decodeName(argv[2]), false);
-            if (content.GetStringList(QStringLiteral("p01\\frames.cfg")).isEmpty())
-                return 1;
+            try {
+                if (content.GetStringList(QStringLiteral("p01\\frames.cfg")).isEmpty())
+                    return 1;
+            } catch (const ArchiveError &) {
+                // Refused: what counts is the memory it took to find out.
+            }
         }
         std::printf("%lld\n", static_cast<long long>(ProcessStatusKb("VmHWM")));
         return 0;

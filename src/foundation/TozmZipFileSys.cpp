@@ -125,6 +125,31 @@ QByteArray TozmZipFileSys::readEntry(const QString &name, bool *found) const
     return *found ? readFile(path) : QByteArray();
 }
 
+void TozmZipFileSys::checkText(const QString &name, QByteArrayView bytes) const
+{
+    QString reason;
+    if (bytes.size() > kMaxTextBytes) {
+        reason = QStringLiteral("Er ist zu groß (%1 KB, höchstens %2 KB sind erlaubt)")
+                     .arg((bytes.size() + 1023) >> 10)
+                     .arg(kMaxTextBytes >> 10);
+    } else {
+        // Lines end in CR LF, LF or CR, as SplitLines reads them.
+        const char *const data = bytes.data();
+        const qsizetype size = bytes.size();
+        qsizetype lines = size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r' ? 1 : 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
+                ++lines;
+        }
+        if (lines <= kMaxTextLines)
+            return;
+        reason = QStringLiteral("Er hat %1 Zeilen, höchstens %2 sind erlaubt").arg(lines).arg(kMaxTextLines);
+    }
+    const QString entry = m_zip ? QStringLiteral("\"%1\" im Archiv \"%2\"").arg(NormName(name), m_archivePath)
+                                : QStringLiteral("\"%1\"").arg(FolderPath() + NormName(name));
+    throw ArchiveError(QStringLiteral("Der Text %1 wird nicht gelesen: %2.").arg(entry, reason));
+}
+
 QStringList TozmZipFileSys::SplitLines(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -199,12 +224,15 @@ QByteArray TozmZipFileSys::GetStream(const QString &name) const
 
 QStringList TozmZipFileSys::GetStringList(const QString &name) const
 {
+    QByteArray bytes;
     try {
         bool found = false;
-        return SplitLines(readEntry(name, &found));
+        bytes = readEntry(name, &found);
     } catch (const std::exception &) {
         return {};
     }
+    checkText(name, bytes);
+    return SplitLines(bytes);
 }
 
 QStringList TozmZipFileSys::ListFiles(const QString &folder, const QString &ext) const
@@ -240,5 +268,7 @@ QStringList TozmZipFileSys::ListFiles(const QString &folder, const QString &ext)
 
 IniFile TozmZipFileSys::GetIni(const QString &name) const
 {
-    return IniFile::fromBytes(GetStream(name));
+    const QByteArray bytes = GetStream(name);
+    checkText(name, bytes);
+    return IniFile::fromBytes(bytes);
 }

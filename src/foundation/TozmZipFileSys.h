@@ -19,6 +19,10 @@ class ZipArchive;
 // Missing entries: LoadJpeg gives a null picture and GetStringList an empty list in both modes;
 // GetStream and GetIni give empty results in archive mode and raise FileError in folder mode. An entry
 // that cannot be read (wrong password, damaged data) raises ArchiveError, except in GetStringList.
+//
+// Texts (GetStringList, GetIni) are held to kMaxTextBytes and kMaxTextLines, so that a small entry of
+// empty lines cannot cost gigabytes of lines; a text beyond them raises ArchiveError naming the entry,
+// in GetStringList too: it is readable content that is refused, not a missing or broken entry.
 class TozmZipFileSys
 {
 public:
@@ -28,6 +32,10 @@ public:
     ~TozmZipFileSys();
     TozmZipFileSys(const TozmZipFileSys &) = delete;
     TozmZipFileSys &operator=(const TozmZipFileSys &) = delete;
+
+    // The content's texts (INI files, frame descriptions) are a few KB.
+    static constexpr qsizetype kMaxTextBytes = qsizetype(4) << 20;
+    static constexpr qsizetype kMaxTextLines = 100000;
 
     static QString NormName(const QString &name);
     // The lines of an entry's bytes (code page 1252 or UTF-8, any line ends), as GetStringList gives them.
@@ -54,6 +62,8 @@ public:
 private:
     // The entry's bytes in either mode; found tells whether it exists.
     QByteArray readEntry(const QString &name, bool *found) const;
+    // Raises ArchiveError naming the entry when its bytes are beyond the text limits.
+    void checkText(const QString &name, QByteArrayView bytes) const;
     // Folder mode: the file of an entry, or empty when it does not exist.
     QString filePath(const QString &name) const;
 

@@ -1,6 +1,7 @@
 #include "Launcher.h"
 
 #include "ComponentVersions.h"
+#include "DetachedStart.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InstalledFiles.h"
 #include "platform/IniFile.h"
@@ -9,23 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QProcess>
 #include <QThread>
 #include <cerrno>
 #include <optional>
 #include <unistd.h>
 
 namespace {
-
-// "" when started, else the system's reason (Qt's English text).
-QString startDetached(const QString &program, const QString &folder, const QStringList &arguments = {})
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(folder);
-    return process.startDetached() ? QString() : process.errorString();
-}
 
 // The reason of the last failed system call, in German.
 QString systemError()
@@ -137,7 +127,7 @@ QString LauncherWaitArgument()
 
 bool StartLauncher(const QString &progDir, qint64 waitForPid)
 {
-    return startDetached(progDir + LauncherFileName(), progDir,
+    return StartDetached(progDir + LauncherFileName(), progDir,
                          waitForPid > 0 ? QStringList{LauncherWaitArgument(), QString::number(waitForPid)}
                                         : QStringList())
         .isEmpty();
@@ -190,7 +180,7 @@ QString StartSpawnedProgram(const QString &progDir, int waitMs, qint64 waitForPi
         }
     }
     const QString program = progDir + SpawnRunExe(progDir);
-    const QString failure = startDetached(program, progDir);
+    const QString failure = StartDetached(program, progDir);
     if (!failure.isEmpty())
         return program + QStringLiteral(" kann nicht gestartet werden: ") + failure;
     return QString();

@@ -2,15 +2,24 @@
 
 #include "UpdateError.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
+#include <deque>
 
 namespace {
 
 // How far the network may read ahead of what was taken.
 constexpr qint64 kReadAhead = qint64(1) << 20;
+
+QString noAnswer(const QString &host)
+{
+    return QStringLiteral("Der Server ") + host + QStringLiteral(" antwortet nicht (Zeitüberschreitung).");
+}
 
 // What went wrong, for the operator: Qt's own texts are English.
 QString failureText(const QNetworkReply &reply, const QUrl &url)
@@ -27,7 +36,7 @@ QString failureText(const QNetworkReply &reply, const QUrl &url)
         return QStringLiteral("Der Server ") + host + QStringLiteral(" wurde nicht gefunden.");
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
-        return QStringLiteral("Der Server ") + host + QStringLiteral(" antwortet nicht (Zeitüberschreitung).");
+        return noAnswer(host);
     case QNetworkReply::SslHandshakeFailedError:
         return QStringLiteral("Die sichere Verbindung zum Server ") + host +
                QStringLiteral(" konnte nicht aufgebaut werden.");
@@ -107,6 +116,9 @@ void UpdateHttpClient::run(const QUrl &url, qint64 limit, const std::function<bo
     request.setRawHeader("Accept", "text/html, */*");
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/html"));
     request.setRawHeader("Cache-Control", "no-cache");
+    // Naming the encoding turns off the network's own expansion of compressed answers: the limits count
+    // what arrives, which is what is kept, and a few megabytes cannot grow into gigabytes.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setTransferTimeout(m_timeoutMs);
     m_nam.setProxy(m_proxy);
@@ -116,7 +128,9 @@ void UpdateHttpClient::run(const QUrl &url, qint64 limit, const std::function<bo
     reply->setReadBufferSize(kReadAhead);
     bool written = true;
     bool tooLarge = false;
+    bool stalled = false;
     qint64 received = 0;
+    qint64 arrived = 0;
     QEventLoop loop;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, limit, &tooLarge] {
         const qint64 announced = std::max<qint64>(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), 0);
@@ -142,13 +156,36 @@ void UpdateHttpClient::run(const QUrl &url, qint64 limit, const std::function<bo
             reply->abort();
     };
     connect(reply, &QNetworkReply::readyRead, this, takeArrived);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 bytes, qint64) {
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, &arrived](qint64 bytes, qint64) {
+        arrived = bytes;
         if (onWork)
             onWork(bytes);
     });
+    // The time-out sees silence only; a server that sends a byte now and then is ended by the rate over
+    // the last window, measured from what had arrived at each tick.
+    QTimer floorCheck;
+    QElapsedTimer clock;
+    std::deque<std::pair<qint64, qint64>> marks{{0, 0}};
+    if (m_floorWindowMs > 0 && m_floorBytesPerSecond > 0) {
+        floorCheck.setInterval(std::max(m_floorWindowMs / 30, 10));
+        connect(&floorCheck, &QTimer::timeout, this, [this, reply, &clock, &marks, &arrived, &stalled] {
+            const qint64 now = clock.elapsed();
+            marks.emplace_back(now, arrived);
+            while (marks.size() > 2 && now - marks[1].first >= m_floorWindowMs)
+                marks.pop_front();
+            const auto [since, before] = marks.front();
+            if (now - since >= m_floorWindowMs && (arrived - before) * 1000 < m_floorBytesPerSecond * (now - since)) {
+                stalled = true;
+                reply->abort();
+            }
+        });
+        clock.start();
+        floorCheck.start();
+    }
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
+    floorCheck.stop();
 
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = error == QNetworkReply::NoError ? QString() : failureText(*reply, url);
@@ -162,6 +199,16 @@ void UpdateHttpClient::run(const QUrl &url, qint64 limit, const std::function<bo
     if (!written)
         throw UpdateError(QStringLiteral("Die Daten von ") + url.toDisplayString(QUrl::RemoveUserInfo) +
                           QStringLiteral(" können nicht gespeichert werden."));
+    if (stalled && arrived == 0)
+        throw UpdateError(noAnswer(url.host()));
+    if (stalled) {
+        const QLocale german(QLocale::German);
+        throw UpdateError(QStringLiteral("Die Übertragung von ") + url.toDisplayString(QUrl::RemoveUserInfo) +
+                          QStringLiteral(" ist zu langsam (weniger als %1 KB/s in %2 Sekunden); sie wurde "
+                                         "abgebrochen.")
+                              .arg(german.toString(double(m_floorBytesPerSecond) / 1024, 'g', 3),
+                                   german.toString(m_floorWindowMs / 1000.0, 'g', 3)));
+    }
     if (error != QNetworkReply::NoError)
         throw UpdateError(errorText);
 }

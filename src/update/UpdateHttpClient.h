@@ -8,8 +8,10 @@
 
 // The HTTP client of the online update. Requests block their caller but run the event loop while
 // they wait, so windows stay responsive. Only http and https; a request that transfers nothing for
-// the time-out fails, and so does an answer longer than its limit, as soon as it is announced or
-// received: a server can neither fill the memory nor the disk. Every failure throws UpdateError.
+// the time-out fails, so does one whose rate stays below the floor for the floor's window (a line that
+// trickles), and so does an answer longer than its limit, as soon as it is announced or received. The
+// answer is asked for and taken as the server sends it, never expanded on the way: a server can neither
+// fill the memory nor the disk. Every failure throws UpdateError.
 class UpdateHttpClient final : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,12 @@ public:
     // Milliseconds without any transfer after which a request fails.
     void setTimeout(int ms) { m_timeoutMs = ms; }
     int timeout() const { return m_timeoutMs; }
+    // A transfer that receives fewer than bytesPerSecond on average over the last windowMs fails.
+    void setRateFloor(int windowMs, qint64 bytesPerSecond)
+    {
+        m_floorWindowMs = windowMs;
+        m_floorBytesPerSecond = bytesPerSecond;
+    }
 
     // The largest answer to a request for a text (the update list, the package location).
     static constexpr qint64 kTextLimit = qint64(4) << 20;
@@ -47,4 +55,7 @@ private:
     QNetworkAccessManager m_nam;
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
     int m_timeoutMs = 30000;
+    // 1 KB/s: a slow school line passes, a server that sends a byte now and then does not.
+    int m_floorWindowMs = 30000;
+    qint64 m_floorBytesPerSecond = 1024;
 };

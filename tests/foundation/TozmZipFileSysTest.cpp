@@ -216,6 +216,56 @@ TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
     EXPECT_TRUE(other.GetStringList(QStringLiteral("lizenz.rtf")).isEmpty());
 }
 
+// A text beyond the limits is refused with a message that names it, by GetStringList too, however few
+// bytes it packs into; a text at the limits reads whole, and the entry's bytes stay readable.
+TEST(TozmZipFileSys, RefusesTextsBeyondTheTextLimits)
+{
+    const qsizetype maxLines = TozmZipFileSys::kMaxTextLines;
+    QByteArray atLimit;
+    QByteArray empty = "\r\n";
+    for (qsizetype i = 0; i < maxLines; ++i) {
+        atLimit += "x\r\n";
+        empty += "\r\n";
+    }
+    QByteArray tooLarge = "[STEP1]\r\n";
+    while (tooLarge.size() <= TozmZipFileSys::kMaxTextBytes)
+        tooLarge += "pic1=" + QByteArray(1000, 'a') + "\r\n";
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("content/p01/frame1.cfg")), atLimit);
+    ContentFiles::write(dir.file(QStringLiteral("content/p01/leer.cfg")), empty);
+    ContentFiles::write(dir.file(QStringLiteral("content/teil.ini")), tooLarge);
+    const QString archive = dir.file(QStringLiteral("content.lib"));
+    ArchivePacker::packFolder(dir.file(QStringLiteral("content")), archive, archivePassword());
+
+    for (const bool folderMode : {false, true}) {
+        SCOPED_TRACE(folderMode ? "folder" : "archive");
+        const TozmZipFileSys fs(archive, folderMode);
+        EXPECT_EQ(fs.GetStringList(QStringLiteral("p01\\frame1.cfg")).size(), maxLines);
+        const QString where =
+            folderMode ? QStringLiteral("\"%1").arg(dir.file(QStringLiteral("content/"))) : QStringLiteral("\"");
+        const QString in = folderMode ? QStringLiteral("\"") : QStringLiteral("\" im Archiv \"%1\"").arg(archive);
+        const struct
+        {
+            const char *name;
+            QString message;
+        } refused[] = {
+            {"p01\\leer.cfg", where + QStringLiteral("p01/leer.cfg") + in +
+                                  QStringLiteral(" wird nicht gelesen: Er hat 100001 Zeilen, höchstens 100000 sind "
+                                                 "erlaubt.")},
+            {"teil.ini", where + QStringLiteral("teil.ini") + in +
+                             QStringLiteral(" wird nicht gelesen: Er ist zu groß (4097 KB, höchstens 4096 KB sind "
+                                            "erlaubt).")},
+        };
+        for (const auto &r : refused) {
+            const QString name = QString::fromLatin1(r.name);
+            const QString expected = QStringLiteral("ArchiveError: Der Text ") + r.message;
+            EXPECT_EQ(errorOf([&] { fs.GetStringList(name); }), expected);
+            EXPECT_EQ(errorOf([&] { fs.GetIni(name); }), expected);
+        }
+        EXPECT_EQ(fs.GetStream(QStringLiteral("teil.ini")), tooLarge);
+    }
+}
+
 TEST(TozmZipFileSys, SplitLinesAsATextListLoadsThem)
 {
     const struct

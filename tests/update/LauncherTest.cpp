@@ -141,6 +141,7 @@ struct RefusedCase
     const char *what;
     QByteArray ini;
     const char *message;
+    QByteArray program = {}; // when given, the executable file kelvorn020200.exe
 };
 
 class LauncherRefuses : public Launcher, public testing::WithParamInterface<RefusedCase>
@@ -150,6 +151,11 @@ class LauncherRefuses : public Launcher, public testing::WithParamInterface<Refu
 TEST_P(LauncherRefuses, AProgramItCannotStartAndSaysWhy)
 {
     writeFile(file(QStringLiteral("zunderfeld.ini")), GetParam().ini);
+    if (!GetParam().program.isEmpty()) {
+        writeFile(file(QStringLiteral("kelvorn020200.exe")), GetParam().program);
+        QFile::setPermissions(file(QStringLiteral("kelvorn020200.exe")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     QString err;
     EXPECT_EQ(runLauncher(&err), 1);
     EXPECT_TRUE(err.contains(QString::fromUtf8(GetParam().message))) << err.toStdString();
@@ -166,7 +172,16 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ConfigMissing", "[spawn]\r\nrunexe=kelvorn020100.exe\r\nconfig=config000009.lib\r\n",
                     "config000009.lib nicht vorhanden!"},
         RefusedCase{"MediaOutsideItsFolder", "[spawn]\r\nrunexe=kelvorn020100.exe\r\nmedia=../media000001.lib\r\n",
-                    "Ungültiger Archivname in zunderfeld.ini: ../media000001.lib"}),
+                    "Ungültiger Archivname in zunderfeld.ini: ../media000001.lib"},
+        // The system's own refusals come in German too.
+        RefusedCase{"NoProgram", "[spawn]\r\nrunexe=kelvorn020200.exe\r\n",
+                    "kelvorn020200.exe kann nicht gestartet werden: Die Datei ist kein Programm, das auf diesem "
+                    "Rechner laufen kann (unbekanntes Format).",
+                    QByteArray("MZ\x90\0\x03\0\0\0", 8)},
+        RefusedCase{"InterpreterMissing", "[spawn]\r\nrunexe=kelvorn020200.exe\r\n",
+                    "kelvorn020200.exe kann nicht gestartet werden: Die Datei oder das Programm, das sie ausführen "
+                    "soll (ihr Interpreter oder Programmlader), ist nicht vorhanden.",
+                    "#!/usr/bin/zf-kein-interpreter\n"}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -79,19 +81,25 @@ void LocalHttpServer::serve(QTcpSocket *socket)
         return;
     const QByteArray status =
         "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reason(response.status) + "\r\n";
+    extra += response.headers;
     if (response.endless) {
         socket->write(status + extra + "Connection: close\r\n\r\n");
-        sendEndless(socket, response.body);
+        sendEndless(socket, response.lead, response.body);
         return;
     }
     const qint64 length = response.announced >= 0 ? response.announced : response.body.size();
     socket->write(status + "Content-Length: " + QByteArray::number(length) + "\r\n" + extra +
-                  "Connection: close\r\n\r\n" + response.body);
+                  "Connection: close\r\n\r\n");
+    if (response.trickleMs > 0) {
+        sendTrickle(socket, response);
+        return;
+    }
+    socket->write(response.body);
     m_bodyBytes += response.body.size();
     socket->disconnectFromHost();
 }
 
-void LocalHttpServer::sendEndless(QTcpSocket *socket, const QByteArray &block)
+void LocalHttpServer::sendEndless(QTcpSocket *socket, const QByteArray &lead, const QByteArray &block)
 {
     // Writes a few blocks ahead of the client, more as they leave, so the server's own memory stays flat.
     QByteArray chunk = block.isEmpty() ? QByteArray(1 << 16, 'x') : block;
@@ -112,7 +120,28 @@ void LocalHttpServer::sendEndless(QTcpSocket *socket, const QByteArray &block)
         }
     };
     connect(socket, &QTcpSocket::bytesWritten, this, fill);
+    socket->write(lead);
+    m_bodyBytes += lead.size();
     fill();
+}
+
+void LocalHttpServer::sendTrickle(QTcpSocket *socket, const Response &response)
+{
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this,
+            [this, socket, timer, sent, body = response.body, piece = response.trickleBytes] {
+                if (socket->state() != QAbstractSocket::ConnectedState || *sent >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                const QByteArray chunk = body.mid(*sent, piece);
+                socket->write(chunk);
+                *sent += chunk.size();
+                m_bodyBytes += chunk.size();
+            });
+    timer->start(response.trickleMs);
 }
 
 quint16 closedPort()

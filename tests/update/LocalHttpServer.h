@@ -6,10 +6,9 @@
 #include <QTcpServer>
 
 // A small HTTP server on 127.0.0.1 for the update tests. It answers GET requests from a table of
-// routes (404 for any other target), can stay silent for one target (time-outs) or send without end,
-// records every
-// request, and serves as an HTTP proxy too: a proxy request's target is the absolute URL, and the
-// server can insist on proxy credentials first.
+// routes (404 for any other target), can stay silent for one target (time-outs), send without end or
+// trickle, records every request, and serves as an HTTP proxy too: a proxy request's target is the
+// absolute URL, and the server can insist on proxy credentials first.
 class LocalHttpServer final : public QObject
 {
     Q_OBJECT
@@ -24,6 +23,11 @@ public:
         // would; it stops when the client goes, after kEndlessLimit bytes or after kEndlessSeconds.
         bool endless = false;
         qint64 announced = -1; // a Content-Length to send in place of the body's size
+        QByteArray headers{};  // further header lines, each ending in CR LF ("Content-Encoding: gzip\r\n")
+        QByteArray lead{};     // an endless answer's bytes before the first repetition of body
+        // Sends the body trickleBytes at a time, one piece every trickleMs, as a stalling line would.
+        int trickleMs = 0;
+        int trickleBytes = 1;
     };
     static constexpr qint64 kEndlessLimit = qint64(16) << 30;
     static constexpr int kEndlessSeconds = 300;
@@ -52,7 +56,8 @@ public:
 
 private:
     void serve(QTcpSocket *socket);
-    void sendEndless(QTcpSocket *socket, const QByteArray &block);
+    void sendEndless(QTcpSocket *socket, const QByteArray &lead, const QByteArray &block);
+    void sendTrickle(QTcpSocket *socket, const Response &response);
 
     QTcpServer m_server;
     QHash<QByteArray, Response> m_routes;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
@@ -101,6 +102,102 @@ TEST(UpdateHttpClient, StopsAnAnswerAtItsLimit)
     // An answer of exactly the limit is whole.
     client.download(QUrl(server.address() + QStringLiteral("/exact")), file, 1 << 20);
     EXPECT_EQ(QFileInfo(file).size(), 1 << 20);
+}
+
+// Zeros in gzip, which deflate packs about a thousandfold: the stream's start, and a block that may
+// follow it any number of times, 1 MiB of zeros each.
+struct GzipZeros
+{
+    QByteArray head;
+    QByteArray block;
+};
+
+GzipZeros gzipZeros()
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray zeros(1 << 20, '\0');
+    // A full flush ends each block on a byte boundary without reference to the one before.
+    const auto flush = [&stream, &zeros] {
+        QByteArray out(1 << 16, '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(zeros.data());
+        stream.avail_in = uInt(zeros.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        EXPECT_EQ(deflate(&stream, Z_FULL_FLUSH), Z_OK);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        return out;
+    };
+    GzipZeros gzip;
+    gzip.head = flush();
+    gzip.block = flush();
+    deflateEnd(&stream);
+    return gzip;
+}
+
+// An answer compressed on the wire is taken as it comes, never expanded: the limits count what
+// arrives, which is what is kept, so a small answer cannot grow into gigabytes.
+TEST(UpdateHttpClient, TakesAnAnswerCompressedOnTheWireAsItArrives)
+{
+    const GzipZeros gzip = gzipZeros();
+    QByteArray bomb = gzip.head; // 8 MB that expand to about 8 GiB
+    while (bomb.size() < (8 << 20))
+        bomb += gzip.block;
+    LocalHttpServer server;
+    LocalHttpServer::Response compressed{200, bomb, false};
+    compressed.headers = "Content-Encoding: gzip\r\n";
+    server.route("/paket.zip", compressed);
+    LocalHttpServer::Response endless{200, gzip.block, false, true};
+    endless.headers = compressed.headers;
+    endless.lead = gzip.head;
+    server.route("/upd.ini", endless);
+    UpdateHttpClient client;
+    ScratchDir dir;
+    const QString file = dir.file(QStringLiteral("paket.zip"));
+
+    client.download(QUrl(server.address() + QStringLiteral("/paket.zip")), file);
+    EXPECT_EQ(QFileInfo(file).size(), bomb.size());
+    EXPECT_EQ(server.requests().last().headers.value("accept-encoding"), "identity");
+
+    try {
+        client.get(QUrl(server.address() + QStringLiteral("/upd.ini")));
+        ADD_FAILURE() << "no error";
+    } catch (const AppException &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ist größer als die erlaubten 4 MB")))
+            << e.message().toStdString();
+    }
+}
+
+// A line that trickles ends once its rate has stayed below the floor for the window, and leaves no
+// file behind; a slow line above the floor passes, however long it takes.
+TEST(UpdateHttpClient, EndsATransferWhoseRateStaysBelowTheFloor)
+{
+    LocalHttpServer server;
+    LocalHttpServer::Response trickle{200, QByteArray(2000, 't'), false};
+    trickle.trickleMs = 20; // 50 bytes a second
+    server.route("/paket.zip", trickle);
+    LocalHttpServer::Response slow{200, packageBytes().left(12000), false};
+    slow.trickleMs = 20; // 20 KB a second, for two windows
+    slow.trickleBytes = 400;
+    server.route("/langsam.zip", slow);
+    UpdateHttpClient client;
+    client.setRateFloor(300, 1024);
+    ScratchDir dir;
+    const QString file = dir.file(QStringLiteral("paket.zip"));
+
+    try {
+        client.download(QUrl(server.address() + QStringLiteral("/paket.zip")), file);
+        ADD_FAILURE() << "no error";
+    } catch (const AppException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Die Übertragung von ") + server.address() +
+                                   QStringLiteral("/paket.zip ist zu langsam (weniger als 1 KB/s in 0,3 Sekunden); "
+                                                  "sie wurde abgebrochen."));
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_LT(server.bodyBytesSent(), 2000);
+
+    client.download(QUrl(server.address() + QStringLiteral("/langsam.zip")), file);
+    EXPECT_EQ(readFile(file), slow.body);
 }
 
 struct FailureCase

@@ -226,6 +226,7 @@ TEST_P(WizardOnlineFailure, ShowsTheOnlineErrorAndStaysOnTheSourcePage)
     const auto wizard =
         makeWizard(GetParam().refused ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : QString());
     wizard->IdHTTP1().setTimeout(300);
+    wizard->IdHTTP1().setRateFloor(300, 1024);
     search(*wizard);
     EXPECT_EQ(wizard->currentPage(), Page::pg2);
     // The message of the wizard, then what failed.
@@ -249,6 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
         OnlineFailure{"ListTimesOut",
                       [](LocalHttpServer &s) {
                           s.route("/portal/ozmupd.php?action=lea", LocalHttpServer::Response{200, {}, true});
+                      },
+                      false},
+        OnlineFailure{"ListTrickles",
+                      [](LocalHttpServer &s) {
+                          LocalHttpServer::Response trickle{200, QByteArray(2000, ';'), false};
+                          trickle.trickleMs = 20;
+                          s.route("/portal/ozmupd.php?action=lea", trickle);
                       },
                       false}),
     [](const testing::TestParamInfo<OnlineFailure> &info) { return std::string(info.param.what); });
