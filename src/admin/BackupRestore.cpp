@@ -272,14 +272,14 @@ private:
 
 // Children of the file that share a guid would be restored one over the other: the later one
 // replaces the earlier (and in merge mode the local child of that guid goes as well), so one of them
-// would be lost without a word. The whole restore is refused instead.
-void refuseSharedGuids(const BackupContents &contents, const RestoreChoice &choice)
+// would be lost without a word. Even one of them alone would replace the local child of the other's
+// guid, which may be a different child. The whole restore is refused instead, whatever is ticked.
+void refuseSharedGuids(const BackupContents &contents)
 {
     QHash<QString, QStringList> byGuid;
     QString shared;
-    for (int i = 0; i < contents.children.size(); ++i) {
-        const BackupChild &child = contents.children[i];
-        if (child.guid.isEmpty() || !(choice.replaceAll || choice.ticked.contains(i)))
+    for (const BackupChild &child : contents.children) {
+        if (child.guid.isEmpty())
             continue;
         QStringList &names = byGuid[child.guid];
         names << QLatin1Char('"') + child.caption() + QLatin1Char('"');
@@ -302,7 +302,7 @@ namespace BackupRestore {
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress)
 {
-    refuseSharedGuids(contents, choice);
+    refuseSharedGuids(contents);
     RestoreRun run(dmod, file, contents, choice.replaceAll);
     if (progress)
         progress->setMaximum(static_cast<int>(contents.children.size()));

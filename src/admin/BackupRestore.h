@@ -25,8 +25,8 @@ namespace BackupRestore {
 // replace mode and are deleted in merge mode, after the commit; the new ones are on the disk before
 // it. One progress step per child of the file. file is the private copy of the backup file: its rows
 // are only read, and it gets indexes that speed up the look-ups. A child of the file whose id is
-// missing or shared with another child, or two children to restore with one guid, refuse the whole
-// restore (DatabaseError, German, naming the children).
+// missing or shared with another child, or two children of the file with one guid (ticked or not),
+// refuse the whole restore (DatabaseError, German, naming the children).
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress);
 

@@ -223,11 +223,13 @@ TEST_F(Actions, RestoreOfADamagedFileSaysItCannotBeReadAndChangesNothing)
 }
 
 // Two children of a backup with one guid: restoring both would silently lose one of them (and, in
-// merge mode, the local child of that guid). The whole restore is refused with the children named.
+// merge mode, the local child of that guid); restoring one of them alone would put it in the place of a
+// local child that may be the other one: Ben carries Anna's guid, and Anna with her results would go.
+// The whole restore is refused with the children named, whatever is ticked.
 TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
 {
     const QString anna = in.mainRows(QStringLiteral("select id from student where guid='A1'")).value(0);
-    in.addResults(anna, {QStringLiteral("1,1,1,1,1")}, QStringList{});
+    in.addResults(anna, {QStringLiteral("1,1,1,1,1")}, QStringList{QStringLiteral("'2024-03-05 10:11:12',1,1,4,0")});
     const QString zdb = target.file(QStringLiteral("doppelt.zdb"));
     BackupFile::write(in.data.dmod(), zdb, nullptr);
     Installation::sql(zdb, QStringLiteral("update student set guid='A1'"));
@@ -241,13 +243,23 @@ TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
     const QStringList filesBefore = in.files();
     const QByteArray resultsBefore = bytesOf(in.path(QStringLiteral("result") + anna + QStringLiteral(".db")));
 
-    RestoreChoice replace;
-    replace.replaceAll = true;
-    RestoreChoice merge;
-    merge.ticked = {0, 1};
-    for (const RestoreChoice &choice : {replace, merge}) {
-        SCOPED_TRACE(choice.replaceAll ? "replace" : "merge");
+    const struct
+    {
+        const char *what;
+        bool replaceAll;
+        QSet<int> ticked;
+    } cases[] = {
+        {"replace", true, {}},
+        {"merge, both ticked", false, {0, 1}},
+        {"merge, Ben alone (with Anna's guid)", false, {0}},
+        {"merge, Anna alone", false, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
+        RestoreChoice choice;
+        choice.replaceAll = c.replaceAll;
+        choice.ticked = c.ticked;
         prompts->choice = choice;
         actions->SpeedButton4Click();
         EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{{MessageKind::Error, refused}}));
@@ -255,17 +267,6 @@ TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
         EXPECT_EQ(in.files(), filesBefore);
         EXPECT_EQ(bytesOf(in.path(QStringLiteral("result") + anna + QStringLiteral(".db"))), resultsBefore);
     }
-
-    // One of them alone loses nobody: it replaces the local child of that guid.
-    messages.clear();
-    RestoreChoice one;
-    one.ticked = {0};
-    prompts->choice = one;
-    actions->SpeedButton4Click();
-    EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
-                                       {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
-    EXPECT_EQ(in.mainRows(QStringLiteral("select vor from student where guid='A1'")),
-              QStringList{QStringLiteral("Ben")});
 }
 
 // Without a desktop folder (and with a remembered folder that is gone) the file dialogs start in the
