@@ -102,6 +102,21 @@ UsedRange Worksheet::usedRange() const
     return r;
 }
 
+QString cellReference(int row, int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row);
+}
+
+QString missingSharedStringReason(const QString &sheet, int row, int column, const QString &index)
+{
+    return QStringLiteral("sie ist beschädigt: die Zelle %1 im Blatt \"%2\" verweist auf den Text Nr. %3, den es "
+                          "nicht gibt")
+        .arg(cellReference(row, column), sheet, index.left(20));
+}
+
 QString tooManyCellsReason(const QString &sheet)
 {
     QLocale german(QLocale::German, QLocale::Germany);

@@ -57,6 +57,11 @@ struct UsedRange
     int columnCount() const { return isEmpty() ? 0 : lastColumn - firstColumn + 1; }
 };
 
+// A cell's name as a spreadsheet shows it, from 1-based row and column: (12, 2) gives "B12".
+QString cellReference(int row, int column);
+// The reason a reader gives for a text cell whose index points past the workbook's shared strings.
+QString missingSharedStringReason(const QString &sheet, int row, int column, const QString &index);
+
 // The most cells a reader takes from one sheet: far above any look-up list or master data, and about
 // 100 MB as read. A sheet with more is refused before it fills memory.
 inline constexpr int kMaxSheetCells = 1'000'000;

@@ -150,7 +150,7 @@ public:
                 const auto [r, c] = parseCellRef(xml.attributes().value(QLatin1String("r")));
                 column = c > 0 ? c : column + 1;
                 const int cellRow = r > 0 ? r : row;
-                const CellValue value = readCell(xml);
+                const CellValue value = readCell(xml, m_sheets[index].name, cellRow, column);
                 if (++cells > kMaxSheetCells)
                     fail(tooManyCellsReason(m_sheets[index].name));
                 if (cellRow >= 1 && cellRow <= kMaxRow && column <= kMaxColumn)
@@ -289,8 +289,8 @@ private:
         checkXml(xml, partName);
     }
 
-    // Reads a <c> element to its end.
-    CellValue readCell(QXmlStreamReader &xml)
+    // Reads a <c> element to its end; row and column say where it stands in the sheet.
+    CellValue readCell(QXmlStreamReader &xml, const QString &sheet, int row, int column)
     {
         const QXmlStreamAttributes a = xml.attributes();
         const QString type = a.value(QLatin1String("t")).toString();
@@ -311,9 +311,12 @@ private:
         if (!hasValue)
             return CellValue();
         if (type == QLatin1String("s")) {
+            // A text that is not there is damage, not an empty cell: the sheet would be read without it.
             bool ok = false;
-            const int index = raw.toInt(&ok);
-            return ok && index >= 0 && index < m_strings.size() ? CellValue::ofText(m_strings.at(index)) : CellValue();
+            const qint64 index = raw.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                fail(missingSharedStringReason(sheet, row, column, raw.trimmed()));
+            return CellValue::ofText(m_strings.at(qsizetype(index)));
         }
         if (type == QLatin1String("str") || type == QLatin1String("inlineStr"))
             return CellValue::ofText(raw);
