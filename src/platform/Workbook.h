@@ -121,8 +121,14 @@ public:
     int sheetIndex(const QString &name) const;
 };
 
+// The largest workbook file that is read (into memory, whole): far above any look-up list or master data.
+inline constexpr qint64 kMaxWorkbookFileSize = qint64(64) << 20;
+
 // Opens an XLS (BIFF8) or XLSX workbook, told apart by its content rather than its extension. Throws
 // WorkbookError when the file cannot be read or is no such workbook.
 std::unique_ptr<WorkbookReader> openWorkbook(const QString &path);
+// The same for a file read into memory before; name is the file as the messages call it.
+std::unique_ptr<WorkbookReader> openWorkbook(const QString &name, QByteArray content);
 // The first worksheet of the workbook; throws WorkbookError also when it has none.
 Worksheet readFirstSheet(const QString &path);
+Worksheet readFirstSheet(const QString &name, QByteArray content);

@@ -91,10 +91,11 @@ struct Relationship
 class XlsxReader final : public WorkbookReader
 {
 public:
-    explicit XlsxReader(const QString &path) : m_path(path)
+    XlsxReader(const QString &path, QByteArray content) : m_path(path)
     {
         try {
-            m_zip = std::make_unique<ZipArchive>(path, QByteArray(), ZipArchive::kWorkbookLimits);
+            m_zip = std::make_unique<ZipArchive>(path, ZipArchive::Content{std::move(content)},
+                                                 ZipArchive::kWorkbookLimits);
         } catch (const ArchiveError &e) {
             // The archive's own sentence says why (too large, or no zip at all).
             throw WorkbookError(
@@ -350,7 +351,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<WorkbookReader> openXlsx(const QString &path)
+std::unique_ptr<WorkbookReader> openXlsx(const QString &name, QByteArray content)
 {
-    return std::make_unique<XlsxReader>(path);
+    return std::make_unique<XlsxReader>(name, std::move(content));
 }
