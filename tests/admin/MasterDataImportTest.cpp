@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -271,9 +272,9 @@ TEST_F(MasterDataImportTest, NoCancelAndUnreadableFile)
     EXPECT_EQ(reloads, 0);
 }
 
-// A workbook whose cells point past its shared texts is damaged, not a sheet with empty cells: it is
-// refused and nothing is stored.
-TEST_F(MasterDataImportTest, DamagedWorkbooksStoreNothing)
+// A workbook whose cells point past its shared texts is damaged, not a sheet with empty cells; a FIFO or
+// a device is no workbook file at all. Either is refused and nothing is stored.
+TEST_F(MasterDataImportTest, DamagedWorkbooksAndSpecialFilesStoreNothing)
 {
     // The notes of the first child point nowhere: read as empty, Mia would be stored without them.
     const QStringList names = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"),
@@ -294,10 +295,19 @@ TEST_F(MasterDataImportTest, DamagedWorkbooksStoreNothing)
         book.text(ColumnLetter(i + 1) + QStringLiteral("1"), names[i]);
     const QString far = dir.file(QStringLiteral("weit.xlsx"));
     book.save(far);
+    const QString fifo = dir.file(QStringLiteral("fifo.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeros = dir.file(QStringLiteral("null.xlsx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
     const QList<std::pair<QString, QString>> cases = {
         {far, QStringLiteral("Die Datei ") + far +
                   QStringLiteral(" ist keine lesbare Excel-Arbeitsmappe (sie ist beschädigt: die Zelle E2 im Blatt "
                                  "\"Kinder\" verweist auf den Text Nr. 99999999, den es nicht gibt).")},
+        {fifo,
+         QStringLiteral("Die Datei ") + fifo +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
+        {zeros, QStringLiteral("Die Datei ") + zeros +
+                    QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Gerät.")},
     };
     for (const auto &[file, reason] : cases) {
         runImport(file);

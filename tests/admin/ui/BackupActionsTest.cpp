@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -215,6 +216,57 @@ TEST_F(Actions, RestoreOfADamagedFileSaysItCannotBeReadAndChangesNothing)
         }
         EXPECT_GT(text.size(), lead.size()) << "SQLite's text follows";
         EXPECT_FALSE(text.contains(QStringLiteral("impdb"))) << "the private copy is not the operator's file";
+        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_EQ(in.files(), filesBefore);
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
+}
+
+// A backup is read only from a regular file: a chosen FIFO, device or folder is not read at all (a FIFO
+// would hold the opening for good, a link to /dev/zero would be copied without end). Each is refused
+// before the restore dialog, with the data set and the temp folder as they were.
+TEST_F(Actions, RestoreReadsOnlyARegularFile)
+{
+    const auto special = [this](const char *name) { return target.file(QString::fromLatin1(name)); };
+    const QString fifo = special("fifo.zdb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), special("null.zdb")));
+    ASSERT_TRUE(QDir(target.path()).mkdir(QStringLiteral("ordner.zdb")));
+    const struct
+    {
+        const char *what;
+        QString file;
+        QString details;
+    } cases[] = {
+        {"a FIFO", fifo,
+         QStringLiteral("Die Datei ") + fifo +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
+        {"a link to /dev/zero", special("null.zdb"),
+         QStringLiteral("Die Datei ") + special("null.zdb") +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Gerät.")},
+        {"a folder", special("ordner.zdb"),
+         QStringLiteral("Die Datei ") + special("ordner.zdb") +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Ordner.")},
+    };
+    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+    const QStringList filesBefore = in.files();
+    RestoreChoice all;
+    all.replaceAll = true;
+    prompts->choice = all;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts->open = c.file;
+        prompts->listed.clear();
+        messages.clear();
+        actions->SpeedButton4Click();
+        EXPECT_EQ(messages.messages(),
+                  (QList<MessageRecorder::Message>{
+                      {MessageKind::Error,
+                       QStringLiteral("Die Datei ") + c.file +
+                           QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
+                                          "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
+                           c.details}}));
         EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
         EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
         EXPECT_EQ(in.files(), filesBefore);
