@@ -223,11 +223,23 @@ TEST_F(Actions, RestoreOfADamagedFileSaysItCannotBeReadAndChangesNothing)
     }
 }
 
-// A backup is read only from a regular file: a chosen FIFO, device or folder is not read at all (a FIFO
-// would hold the opening for good, a link to /dev/zero would be copied without end). Each is refused
-// before the restore dialog, with the data set and the temp folder as they were.
-TEST_F(Actions, RestoreReadsOnlyARegularFile)
+// A backup is data, read from a regular file: what stands under the names of the tables that the
+// restore reads must be a table of stored values (a recursive view would keep the window busy for good
+// while SQLite's temporary file grows), and a chosen FIFO, device or folder is not read at all (a link
+// to /dev/zero would be copied without end). Each is refused before the restore dialog, with the data
+// set and the temp folder as they were.
+TEST_F(Actions, RestoreReadsOnlyStoredDataFromARegularFile)
 {
+    const QString good = target.file(QStringLiteral("gut.zdb"));
+    BackupFile::write(in.data.dmod(), good, nullptr);
+    int made = 0;
+    const auto changed = [this, &good, &made](const QString &sql) {
+        const QString file = target.file(QStringLiteral("feindlich%1.zdb").arg(++made));
+        EXPECT_TRUE(QFile::copy(good, file));
+        Installation::sql(file, sql);
+        return file;
+    };
+    const QString endless = QStringLiteral(" as with recursive n(x) as (select 1 union all select x+1 from n) ");
     const auto special = [this](const char *name) { return target.file(QString::fromLatin1(name)); };
     const QString fifo = special("fifo.zdb");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -239,6 +251,24 @@ TEST_F(Actions, RestoreReadsOnlyARegularFile)
         QString file;
         QString details;
     } cases[] = {
+        {"children as a view without end",
+         changed(QStringLiteral("alter table student rename to s0; create view student") + endless +
+                 QStringLiteral("select s0.* from n, s0")),
+         QStringLiteral("Unter dem Namen \"student\" steht in der Datei keine Tabelle, sondern eine Sicht (View).")},
+        {"results as a view without end",
+         changed(QStringLiteral("alter table ergebnis rename to e0; create view ergebnis") + endless +
+                 QStringLiteral("select e0.* from n, e0")),
+         QStringLiteral("Unter dem Namen \"ergebnis\" steht in der Datei keine Tabelle, sondern eine Sicht (View).")},
+        {"events as a virtual table",
+         changed(QStringLiteral("drop table logall; create virtual table logall using fts5(studentid, ts)")),
+         QStringLiteral("Unter dem Namen \"logall\" steht in der Datei keine Tabelle, sondern eine virtuelle "
+                        "Tabelle.")},
+        {"a first name computed when read",
+         changed(QStringLiteral("alter table student rename to s0; create table student(id integer primary key, guid, "
+                                "nach, geb, vor as (printf('%.*c', 10000000, 'x')));"
+                                "insert into student(id, guid, nach, geb) select id, guid, nach, geb from s0")),
+         QStringLiteral("Die Tabelle \"student\" der Datei hat die berechnete Spalte \"vor\"; eine Sicherung "
+                        "enthält nur gespeicherte Werte.")},
         {"a FIFO", fifo,
          QStringLiteral("Die Datei ") + fifo +
              QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
