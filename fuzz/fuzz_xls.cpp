@@ -1,4 +1,5 @@
-// A workbook file as the imports open it (XLS or XLSX by its content): every sheet, every cell as text.
+// A workbook file as the imports open it, read into memory first (XLS or XLSX by its content): every
+// sheet, every cell as text.
 #include "FuzzSupport.h"
 #include "platform/Workbook.h"
 
@@ -10,9 +11,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = Fuzz::writeInput(data, size, ZF_FUZZ_SUFFIX);
     try {
-        const auto reader = openWorkbook(path);
+        const auto reader = openWorkbook(QStringLiteral("fuzz" ZF_FUZZ_SUFFIX),
+                                         QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
         for (int i = 0; i < reader->sheetCount(); ++i) {
             const Worksheet sheet = reader->sheet(i);
             const UsedRange used = sheet.usedRange();

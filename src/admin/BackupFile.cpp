@@ -60,6 +60,63 @@ void gather(SqliteConnection &work, const QString &path, qint64 id)
     }
 }
 
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// What stands in the file under a name that the restore reads, if it is no ordinary table.
+QString kindOf(const QString &type)
+{
+    if (type == QLatin1String("view"))
+        return QStringLiteral("eine Sicht (View)");
+    if (type == QLatin1String("virtual"))
+        return QStringLiteral("eine virtuelle Tabelle");
+    return QStringLiteral("ein Objekt der Art \"%1\"").arg(type);
+}
+
+// The names of a table's columns in its order; refuses computed columns, whose reading would run
+// what the file says.
+QStringList columnsOf(SqliteConnection &db, const char *table)
+{
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("pragma main.table_xinfo(%1)").arg(QLatin1String(table)));
+    QStringList columns;
+    for (q.open(); !q.eof(); q.next()) {
+        if (q.integer(q.columnIndex(QStringLiteral("hidden"))) != 0)
+            throw DatabaseError(QStringLiteral("Die Tabelle \"%1\" der Datei hat die berechnete Spalte \"%2\"; eine "
+                                               "Sicherung enthält nur gespeicherte Werte.")
+                                    .arg(QLatin1String(table), q.text(q.columnIndex(QStringLiteral("name")))));
+        columns << q.text(q.columnIndex(QStringLiteral("name")));
+    }
+    return columns;
+}
+
+// Which of the tables that the restore reads the file has. Under their names there may stand nothing
+// but an ordinary table: a view or a virtual table would run what the file says (a recursive view
+// without end). Each found is checked for computed columns.
+QStringList restoredTables(SqliteConnection &db)
+{
+    static const QStringList names = {QStringLiteral("student"), QStringLiteral("ergebnis"), QStringLiteral("logall")};
+    QStringList found;
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("pragma main.table_list"));
+    for (q.open(); !q.eof(); q.next()) {
+        const QString name = q.text(q.columnIndex(QStringLiteral("name"))).toLower();
+        if (q.text(q.columnIndex(QStringLiteral("schema"))) != QLatin1String("main") || !names.contains(name))
+            continue;
+        const QString type = q.text(q.columnIndex(QStringLiteral("type")));
+        if (type != QLatin1String("table"))
+            throw DatabaseError(QStringLiteral("Unter dem Namen \"%1\" steht in der Datei keine Tabelle, sondern %2.")
+                                    .arg(name, kindOf(type)));
+        found << name;
+    }
+    q.close();
+    for (const QString &name : std::as_const(found))
+        columnsOf(db, qPrintable(name));
+    return found;
+}
+
 [[noreturn]] void targetMissing(const QString &target)
 {
     throw FileError(QStringLiteral("Zieldatei \"") + target +
@@ -155,38 +212,67 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
         targetMissing(target);
 }
 
+void limitWork(SqliteConnection &db, const QString &file)
+{
+    // A statement of the restore reads each row a few times: well below 16 steps per byte of the file.
+    constexpr qint64 kBase = 10'000'000;
+    constexpr qint64 kPerByte = 16;
+    db.setStatementBudget(
+        kBase + kPerByte * QFileInfo(file).size(),
+        QStringLiteral("Das Lesen der Datei wurde abgebrochen, weil es weit mehr Arbeit verlangt, als "
+                       "eine Sicherung ihrer Größe braucht."));
+}
+
 BackupContents read(Tdmod &dmod, const QString &file)
 {
     BackupContents contents;
-    dmod.DB2.disconnect();
-    dmod.DB2.setDatabase(file);
-    const auto disconnect = qScopeGuard([&dmod] { dmod.DB2.disconnect(); });
+    SqliteConnection &db = dmod.DB2;
+    db.disconnect();
+    db.setDatabase(file);
+    limitWork(db, file);
+    const auto disconnect = qScopeGuard([&db] {
+        db.disconnect();
+        db.setStatementBudget(0);
+    });
+    db.connect();
+    // The file's CHECK constraints are expressions of its own, which the check below would evaluate.
+    db.execute(QStringLiteral("pragma ignore_check_constraints=ON"));
+    const QStringList tables = restoredTables(db);
+    contents.hasEvents = tables.contains(QLatin1String("logall"));
+    // A damaged file is refused before anything is taken from it. Only the tables that are read are
+    // checked: the check of another table would evaluate its computed columns.
     SqliteStatement &q2 = dmod.q2;
-    // A damaged file is refused before anything is taken from it.
-    q2.setSql(QStringLiteral("pragma quick_check(1)"));
-    q2.open();
-    if (const QString check = q2.eof() ? QString() : q2.text(0); check != QLatin1String("ok"))
-        throw SqliteConnection::error(SQLITE_CORRUPT, file, check);
-    q2.setSql(QStringLiteral("select * from student order by nach"));
-    q2.open();
-    for (int i = 0; i < q2.columnCount(); ++i) {
-        if (q2.columnName(i).toUpper() != QStringLiteral("ID"))
-            contents.columns << q2.columnName(i);
+    for (const QString &table : tables) {
+        q2.setSql(QStringLiteral("pragma main.quick_check(%1)").arg(table));
+        q2.open();
+        if (const QString check = q2.eof() ? QString() : q2.text(0); check != QLatin1String("ok"))
+            throw SqliteConnection::error(SQLITE_CORRUPT, file, check);
     }
-    const int id = q2.columnIndex(QStringLiteral("id"));
-    const int guid = q2.columnIndex(QStringLiteral("guid"));
-    const int vor = q2.columnIndex(QStringLiteral("vor"));
-    const int nach = q2.columnIndex(QStringLiteral("nach"));
-    const int geb = q2.columnIndex(QStringLiteral("geb"));
-    const auto text = [&q2](int column) { return column < 0 ? QString() : q2.text(column); };
+    // The columns that the restore copies, and the ones the list shows.
+    const QStringList studentColumns = columnsOf(db, "student");
+    const auto column = [&studentColumns](const char *name) {
+        for (const QString &c : studentColumns) {
+            if (c.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return quoted(c);
+        }
+        return QStringLiteral("NULL");
+    };
+    for (const QString &c : studentColumns) {
+        if (c.toUpper() != QStringLiteral("ID"))
+            contents.columns << c;
+    }
+    q2.setSql(QStringLiteral("select %1,%2,%3,%4,%5 from student order by nach")
+                  .arg(column("id"), column("guid"), column("vor"), column("nach"), column("geb")));
+    q2.open();
     for (; !q2.eof(); q2.next()) {
         BackupChild child;
-        child.id = id < 0 ? QVariant() : q2.value(id);
-        child.guid = text(guid);
-        child.vor = text(vor);
-        child.nach = text(nach);
-        const QDate date = DateUtils::parseDate(text(geb));
-        child.geb = date.isValid() ? DateUtils::formatDate(date) : text(geb);
+        child.id = q2.value(0);
+        child.guid = q2.text(1);
+        child.vor = q2.text(2);
+        child.nach = q2.text(3);
+        const QString geb = q2.text(4);
+        const QDate date = DateUtils::parseDate(geb);
+        child.geb = date.isValid() ? DateUtils::formatDate(date) : geb;
         contents.children << child;
     }
     q2.close();

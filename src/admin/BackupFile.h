@@ -30,6 +30,7 @@ struct BackupContents
 {
     QStringList columns;         // the columns of the file's student table except id, in the file's order
     QList<BackupChild> children; // in surname order
+    bool hasEvents = false;      // the file has the event table (files written before it existed have not)
 };
 
 namespace BackupFile {
@@ -45,8 +46,15 @@ inline constexpr const char *LogAllTable =
 void write(Tdmod &dmod, const QString &target, WorkProgress *progress);
 
 // The children of a backup file, read through the restore connection DB2 (disconnected afterwards).
-// Throws when the file is no database, is damaged or has no student table.
+// The file is data, never a program: under the names of the tables that the restore reads (student,
+// ergebnis, logall) there must be ordinary tables without computed columns, as a backup has them.
+// Throws when the file is no database, is damaged, has no student table or is no such data.
 BackupContents read(Tdmod &dmod, const QString &file);
+
+// Bounds the work of every statement on the connection in proportion to the size of the backup file
+// that it reads, far above what reading a backup takes: a file made to keep a statement running ends
+// in a German refusal. Set the budget to 0 when the connection is done with the file.
+void limitWork(SqliteConnection &db, const QString &file);
 
 // The child id that names a result database: "result12.db" gives 12. Anything else (no id, not a
 // plain decimal number, another name) gives none.

@@ -30,32 +30,24 @@ QString resultFile(qint64 id)
     return QStringLiteral("result%1.db").arg(id);
 }
 
-bool hasTable(SqliteConnection &db, const QString &table)
+// The indexes that the restore's look-ups by id use in its copy of the file; named in every look-up, so
+// that neither a missing index nor statistics in the file make a look-up read the whole file for each
+// child. The copy is the restore's own: it may be changed.
+struct CopyIndex
 {
-    SqliteStatement q(db);
-    q.setSql(QStringLiteral("select count(*) from sqlite_master where type='table' and lower(name)=?"));
-    q.bind(1, table);
-    q.open();
-    return q.integer(0) > 0;
-}
+    const char *name;
+    const char *table;
+    const char *column;
+};
+constexpr CopyIndex kStudentIndex{"restore_student", "student", "id"};
+constexpr CopyIndex kResultsIndex{"restore_ergebnis", "ergebnis", "studentid"};
+constexpr CopyIndex kEventsIndex{"restore_logall", "logall", "studentid"};
 
-// Each child's rows are looked up by their id in the file; without an index every child would read
-// every row of the file. The file is the restore's own copy, so it may be changed, and it needs no
-// durability. A copy that cannot be indexed is read the slow way.
-void indexCopy(const QString &file)
+void createIndex(SqliteConnection &db, const CopyIndex &index)
 {
-    try {
-        SqliteConnection copy;
-        copy.setDatabase(file);
-        copy.setMustExist(true);
-        copy.connect();
-        copy.execute(QStringLiteral("pragma synchronous=OFF"));
-        if (hasTable(copy, QStringLiteral("ergebnis")))
-            copy.execute(QStringLiteral("create index if not exists restore_ergebnis on ergebnis(studentid)"));
-        if (hasTable(copy, QStringLiteral("logall")))
-            copy.execute(QStringLiteral("create index if not exists restore_logall on logall(studentid)"));
-    } catch (const AppException &) {
-    }
+    // An index of the file's own by that name may index anything: it goes.
+    db.execute(QStringLiteral("drop index if exists main.%1; create index main.%1 on %2(%3)")
+                   .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.column)));
 }
 
 // Puts a file's content, or a folder's entries, on the disk.
@@ -80,7 +72,7 @@ class RestoreRun
 public:
     RestoreRun(Tdmod &dmod, const QString &file, const BackupContents &contents, bool replaceAll)
         : m_dmod(dmod), m_file(file), m_dataDir(ctx().dataDir), m_replaceAll(replaceAll),
-          m_work(ctx().dataDir + QStringLiteral(".restore-XXXXXX"))
+          m_hasEvents(contents.hasEvents), m_work(ctx().dataDir + QStringLiteral(".restore-XXXXXX"))
     {
         if (!m_work.isValid() || !QDir(m_work.path()).mkdir(QStringLiteral("new")) ||
             !QDir(m_work.path()).mkdir(QStringLiteral("old")))
@@ -94,11 +86,19 @@ public:
 
     void begin()
     {
+        // The copy, with its indexes, before the main database reads it.
+        m_copy.setDatabase(m_file);
+        m_copy.setMustExist(true);
+        BackupFile::limitWork(m_copy, m_file);
+        m_copy.connect();
+        m_copy.execute(QStringLiteral("pragma synchronous=OFF"));
+        createIndex(m_copy, kStudentIndex);
+        createIndex(m_copy, kResultsIndex);
+        if (m_hasEvents)
+            createIndex(m_copy, kEventsIndex);
+
         m_dmod.DB.connect();
-        indexCopy(m_file);
         BackupFile::attach(m_dmod.DB, m_file, "bak");
-        m_hasEvents = m_dmod.QueryInt(QStringLiteral("select count(*) from bak.sqlite_master "
-                                                     "where type='table' and lower(name)='logall'")) > 0;
         m_dmod.DB.beginTransaction();
         if (m_replaceAll) {
             m_dmod.ExecSQL(QStringLiteral("delete from student where id > 0"));
@@ -107,23 +107,38 @@ public:
                                            QDir::Files | QDir::Hidden | QDir::System))
                 addOld(name);
         }
+        // The local children by guid, each guid with its lowest id, as "select id from student where
+        // guid=? order by id" finds it. Read once: the children of the file have guids of their own, so
+        // none of them finds another restored one, and a look-up per child would read the whole table.
+        SqliteStatement q(m_dmod.DB);
+        q.setSql(QStringLiteral("select guid, id from student where typeof(guid)='text' order by id"));
+        for (q.open(); !q.eof(); q.next()) {
+            if (!m_localGuids.contains(q.text(0)))
+                m_localGuids.insert(q.text(0), q.integer(1));
+        }
     }
 
     void restoreChild(const BackupChild &child)
     {
         // A child without guid is nobody's copy: it never replaces a local child.
         if (!child.guid.isEmpty()) {
-            const QString existing =
-                m_dmod.QueryStr(QStringLiteral("select id from student where guid=? order by id"), {child.guid});
-            if (!existing.isEmpty()) {
-                const qint64 id = existing.toLongLong();
+            if (const auto existing = m_localGuids.constFind(child.guid); existing != m_localGuids.constEnd()) {
+                const qint64 id = *existing;
+                m_localGuids.erase(existing);
                 m_dmod.ExecSQL(QStringLiteral("delete from student where id=?"), {id});
                 dropResults(id);
             }
         }
         const QString columns = m_columns.join(QLatin1Char(','));
-        m_dmod.ExecSQL(QStringLiteral("insert into student (%1) select %1 from bak.student where id=?").arg(columns),
-                       {child.id});
+        {
+            // The one statement of the main database that reads the file.
+            BackupFile::limitWork(m_dmod.DB, m_file);
+            const auto unlimited = qScopeGuard([this] { m_dmod.DB.setStatementBudget(0); });
+            m_dmod.ExecSQL(
+                QStringLiteral("insert into student (%1) select %1 from bak.student indexed by %2 where id=?")
+                    .arg(columns, QLatin1String(kStudentIndex.name)),
+                {child.id});
+        }
         // A child without id (none is added) or with the id of another (both are added) cannot be told
         // apart from the others: the whole restore is refused and rolled back.
         if (m_dmod.DB.changes() != 1)
@@ -215,38 +230,41 @@ private:
     QString buildResults(qint64 newId, const QVariant &oldId)
     {
         const QString path = m_work.filePath(QStringLiteral("new/") + resultFile(newId));
-        SqliteConnection db;
-        db.setDatabase(path);
-        db.setMustExist(false);
-        db.connect();
-        db.execute(QStringLiteral("pragma synchronous=OFF; pragma journal_mode=MEMORY"));
-        BackupFile::attach(db, m_file, "bak");
-        const auto detach = qScopeGuard([&db] { BackupFile::detach(db, "bak"); });
-        db.beginTransaction();
-        auto rollback = qScopeGuard([&db] {
+        // An empty file is an empty database; the copy's connection may create none.
+        if (QFile file(path); !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw FileError(QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht angelegt werden."));
+        BackupFile::attach(m_copy, path, "resi");
+        const auto detach = qScopeGuard([this] { BackupFile::detach(m_copy, "resi"); });
+        m_copy.execute(QStringLiteral("pragma resi.synchronous=OFF; pragma resi.journal_mode=MEMORY"));
+        m_copy.beginTransaction();
+        auto rollback = qScopeGuard([this] {
             try {
-                db.rollback();
+                m_copy.rollback();
             } catch (...) {
             }
         });
-        db.execute(QStringLiteral("create table ergebnis(studentid integer,slot integer,subtest integer, step "
-                                  "integer,answer integer,correct integer);"
-                                  "create table log (ts timestamp, subtest integer, step integer, event integer, "
-                                  "distance integer)"));
-        SqliteStatement q(db);
-        q.setSql(QStringLiteral("insert into ergebnis (studentid,slot,subtest,step,answer,correct) "
-                                "select ?,slot,subtest,step,answer,correct from bak.ergebnis where studentid=?"));
+        m_copy.execute(QStringLiteral("create table resi.ergebnis(studentid integer,slot integer,subtest integer, step "
+                                      "integer,answer integer,correct integer);"
+                                      "create table resi.log (ts timestamp, subtest integer, step integer, event "
+                                      "integer, distance integer)"));
+        SqliteStatement q(m_copy);
+        q.setSql(QStringLiteral("insert into resi.ergebnis (studentid,slot,subtest,step,answer,correct) "
+                                "select ?,slot,subtest,step,answer,correct from main.ergebnis indexed by %1 "
+                                "where studentid=?")
+                     .arg(QLatin1String(kResultsIndex.name)));
         q.bindAll({newId, oldId});
         q.exec();
         // Files written before the event table existed bring no events.
         if (m_hasEvents) {
-            q.setSql(QStringLiteral("insert into log (ts,subtest,step,event,distance) "
-                                    "select ts,subtest,step,event,distance from bak.logall where studentid=?"));
+            q.setSql(QStringLiteral("insert into resi.log (ts,subtest,step,event,distance) "
+                                    "select ts,subtest,step,event,distance from main.logall indexed by %1 "
+                                    "where studentid=?")
+                         .arg(QLatin1String(kEventsIndex.name)));
             q.bindAll({oldId});
             q.exec();
         }
         q.close();
-        db.commit();
+        m_copy.commit();
         rollback.dismiss();
         return path;
     }
@@ -262,9 +280,12 @@ private:
     QString m_file;
     QString m_dataDir;
     bool m_replaceAll;
+    bool m_hasEvents;
     QTemporaryDir m_work;
+    // The private copy of the file (declared after the work folder: closed before that goes).
+    SqliteConnection m_copy;
     QStringList m_columns;
-    bool m_hasEvents = false;
+    QHash<QString, qint64> m_localGuids;
     QStringList m_oldFiles;         // names in the data folder that go
     QMap<qint64, QString> m_staged; // new id -> its result database, built aside
     QList<QPair<QString, QString>> m_moved;
@@ -272,14 +293,14 @@ private:
 
 // Children of the file that share a guid would be restored one over the other: the later one
 // replaces the earlier (and in merge mode the local child of that guid goes as well), so one of them
-// would be lost without a word. The whole restore is refused instead.
-void refuseSharedGuids(const BackupContents &contents, const RestoreChoice &choice)
+// would be lost without a word. Even one of them alone would replace the local child of the other's
+// guid, which may be a different child. The whole restore is refused instead, whatever is ticked.
+void refuseSharedGuids(const BackupContents &contents)
 {
     QHash<QString, QStringList> byGuid;
     QString shared;
-    for (int i = 0; i < contents.children.size(); ++i) {
-        const BackupChild &child = contents.children[i];
-        if (child.guid.isEmpty() || !(choice.replaceAll || choice.ticked.contains(i)))
+    for (const BackupChild &child : contents.children) {
+        if (child.guid.isEmpty())
             continue;
         QStringList &names = byGuid[child.guid];
         names << QLatin1Char('"') + child.caption() + QLatin1Char('"');
@@ -302,7 +323,7 @@ namespace BackupRestore {
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress)
 {
-    refuseSharedGuids(contents, choice);
+    refuseSharedGuids(contents);
     RestoreRun run(dmod, file, contents, choice.replaceAll);
     if (progress)
         progress->setMaximum(static_cast<int>(contents.children.size()));

@@ -24,9 +24,10 @@ namespace BackupRestore {
 // databases are built aside and swapped in just before the commit. Old files go to the trash in
 // replace mode and are deleted in merge mode, after the commit; the new ones are on the disk before
 // it. One progress step per child of the file. file is the private copy of the backup file: its rows
-// are only read, and it gets indexes that speed up the look-ups. A child of the file whose id is
-// missing or shared with another child, or two children to restore with one guid, refuse the whole
-// restore (DatabaseError, German, naming the children).
+// are only read, and it gets indexes for the look-ups. A child of the file whose id is missing or
+// shared with another child, or two children of the file with one guid (ticked or not), refuse the
+// whole restore (DatabaseError, German, naming the children). Every statement on the file has a budget
+// of work (BackupFile::limitWork).
 void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, const RestoreChoice &choice,
              WorkProgress *progress);
 

@@ -68,7 +68,7 @@ void LookupListExchange::importList(int listIndex, const QString &fileName)
 {
     const QString table = tableOf(listIndex);
     m_dmod.DB.connect();
-    const Worksheet sheet = readFirstSheet(fileName);
+    const Worksheet sheet = readChosenWorkbook(fileName);
     // Every used row of column A, up to the last one.
     QStringList entries;
     const int lastRow = sheet.usedRange().lastRow;

@@ -25,10 +25,7 @@ void disconnectQuietly(Tdmod &dmod)
 
 QString ColumnLetter(int n)
 {
-    QString letters;
-    for (; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
+    return cellReference(1, n).chopped(1);
 }
 
 QStringList TemplateColumns(Tdmod &dmod)

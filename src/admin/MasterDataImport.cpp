@@ -2,6 +2,7 @@
 
 #include "foundation/DateUtils.h"
 #include "foundation/Guid.h"
+#include "foundation/PickedFile.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/Tdmod.h"
 #include "platform/Cp1252.h"
@@ -31,6 +32,11 @@ QString nonNull(const QString &text)
 
 } // namespace
 
+Worksheet readChosenWorkbook(const QString &fileName)
+{
+    return readFirstSheet(fileName, PickedFile(fileName).readAll(kMaxWorkbookFileSize));
+}
+
 QString unstorableCellProblem(const QString &text, const QString &column, int row)
 {
     const QString character = Cp1252::firstUnencodable(text);
@@ -47,7 +53,7 @@ QDate parseProgramDate(const QString &text)
 }
 
 MasterDataImport::MasterDataImport(Tdmod &dmod, const QString &fileName)
-    : m_dmod(dmod), m_sheet(readFirstSheet(fileName))
+    : m_dmod(dmod), m_sheet(readChosenWorkbook(fileName))
 {
     // Up to the last used row and column, wherever the used range starts.
     const UsedRange used = m_sheet.usedRange();

@@ -14,7 +14,8 @@ class Tdmod;
 class MasterDataImport
 {
 public:
-    // Reads the whole sheet; throws WorkbookError when the file cannot be read or has no sheet.
+    // Reads the whole sheet (readChosenWorkbook); throws FileError or WorkbookError when the file cannot be
+    // read or has no sheet.
     MasterDataImport(Tdmod &dmod, const QString &fileName);
 
     // The first rule that a data row breaks, as the German message without its closing sentence; empty
@@ -36,6 +37,10 @@ private:
     QHash<QString, int> m_columns; // upper-cased header -> its leftmost column
     int m_lastRow = 0;
 };
+
+// The first worksheet of a workbook that the user chose; only a regular file is read, at most as large
+// as kMaxWorkbookFileSize. Throws FileError or WorkbookError.
+Worksheet readChosenWorkbook(const QString &fileName);
 
 // The problem of a cell whose text holds a character that code page 1252 cannot store (it would be
 // stored as "?"), naming the character, the column and the row; empty when the text can be stored.

@@ -42,16 +42,12 @@ struct CopyOptions
 
 // QSaveFile writes to a temporary file beside the target and renames it over the target only after
 // every byte was written; an uncommitted QSaveFile removes its temporary file.
-bool copyFile(const QString &source, const QString &target, const CopyOptions &options)
+bool copyFrom(QFile &in, qint64 limit, const QString &target, const CopyOptions &options)
 {
-    if (sameFile(source, target))
-        return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
+    const qint64 total = limit < 0 ? in.size() : limit;
     if (options.progress) {
         options.progress->setPosition(0);
-        options.progress->setMaximum(in.size());
+        options.progress->setMaximum(total);
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
@@ -60,7 +56,10 @@ bool copyFile(const QString &source, const QString &target, const CopyOptions &o
     QByteArray buffer(options.blockSize, Qt::Uninitialized);
     qint64 copied = 0;
     for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
+        const qint64 wanted = limit < 0 ? buffer.size() : std::min<qint64>(buffer.size(), limit - copied);
+        if (wanted == 0)
+            break;
+        const qint64 n = in.read(buffer.data(), wanted);
         if (n < 0)
             return false;
         if (n == 0)
@@ -85,6 +84,27 @@ bool copyFile(const QString &source, const QString &target, const CopyOptions &o
     return true;
 }
 
+bool copyFile(const QString &source, const QString &target, const CopyOptions &options)
+{
+    if (sameFile(source, target))
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return copyFrom(in, -1, target, options);
+}
+
+// Blocks of 8193 bytes, one progress step each.
+constexpr CopyOptions withProgress(CopyProgress *progress)
+{
+    return {8193, progress, true, true};
+}
+
+constexpr CopyOptions plain()
+{
+    return {64 * 1024, nullptr, false, false};
+}
+
 } // namespace
 
 CopyProgress::~CopyProgress() = default;
@@ -103,13 +123,17 @@ QString GetTempDir()
 
 bool CopyFileWithProgress(const QString &source, const QString &target, CopyProgress *progress)
 {
-    // Blocks of 8193 bytes, one progress step each.
-    return copyFile(source, target, {8193, progress, true, true});
+    return copyFile(source, target, withProgress(progress));
 }
 
 bool CopyFileStream(const QString &source, const QString &target)
 {
-    return copyFile(source, target, {64 * 1024, nullptr, false, false});
+    return copyFile(source, target, plain());
+}
+
+bool CopyOpenFile(QFile &source, qint64 limit, const QString &target, CopyProgress *progress)
+{
+    return copyFrom(source, limit, target, progress ? withProgress(progress) : plain());
 }
 
 bool IsPlainFileName(const QString &name)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QFile;
+
 // Temp folder and file copies. None of these raises.
 
 // Receives the progress of CopyFileWithProgress in bytes (a progress bar adapter lives in
@@ -26,6 +28,10 @@ QString GetTempDir();
 bool CopyFileWithProgress(const QString &source, const QString &target, CopyProgress *progress = nullptr);
 // The plain form: content only, no events processed. Same failure rules.
 bool CopyFileStream(const QString &source, const QString &target);
+// Copies at most limit bytes (all with -1) of a file open for reading to target: with progress as
+// CopyFileWithProgress does, without as CopyFileStream does. The target is replaced only by a complete
+// copy; false when the source cannot be read or the target cannot be created or written.
+bool CopyOpenFile(QFile &source, qint64 limit, const QString &target, CopyProgress *progress = nullptr);
 // True for a bare file name: not empty, not "." or "..", no separator of either kind. A name from
 // outside (a settings file, an update list) that must stay in its folder.
 bool IsPlainFileName(const QString &name);

@@ -80,7 +80,52 @@ void SqliteConnection::throwError() const
 
 void SqliteConnection::throwError(int code, const QString &libraryText) const
 {
+    if ((code & 0xff) == SQLITE_INTERRUPT && m_budgetExceeded) {
+        m_budgetExceeded = false;
+        throw DatabaseError(m_budgetRefusal);
+    }
     throw error(code, m_database, libraryText);
+}
+
+void SqliteConnection::setStatementBudget(qint64 steps, const QString &refusal)
+{
+    m_budget = steps;
+    m_budgetRefusal = refusal;
+    m_budgetExceeded = false;
+    installBudget();
+}
+
+namespace {
+
+// How often the budget is looked at, in virtual machine steps.
+constexpr int kBudgetInterval = 1000;
+
+} // namespace
+
+void SqliteConnection::startBudget(sqlite3_stmt *statement)
+{
+    // SQLite adds a statement's steps to its count only when a step returns.
+    m_budgetUsed = statement ? sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 0) : 0;
+}
+
+int SqliteConnection::checkBudget(void *connection)
+{
+    auto *self = static_cast<SqliteConnection *>(connection);
+    self->m_budgetUsed += kBudgetInterval;
+    if (self->m_budgetUsed <= self->m_budget)
+        return 0;
+    self->m_budgetExceeded = true;
+    return 1;
+}
+
+void SqliteConnection::installBudget()
+{
+    if (!m_db)
+        return;
+    if (m_budget > 0)
+        sqlite3_progress_handler(m_db, kBudgetInterval, &SqliteConnection::checkBudget, this);
+    else
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
 }
 
 void SqliteConnection::connect()
@@ -115,6 +160,7 @@ void SqliteConnection::connect()
         throwError(check, msg);
     }
     m_db = db;
+    installBudget();
 }
 
 void SqliteConnection::disconnect()
@@ -154,6 +200,7 @@ void SqliteConnection::rollback()
 void SqliteConnection::execute(const QString &sql)
 {
     connect();
+    startBudget(nullptr);
     char *err = nullptr;
     if (const int rc = sqlite3_exec(m_db, Cp1252::encode(sql).constData(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));

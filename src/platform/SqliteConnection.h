@@ -5,6 +5,7 @@
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class DatabaseError;
 class SqliteStatement;
 
@@ -46,6 +47,12 @@ public:
     // Runs one or more statements without results (connects first).
     void execute(const QString &sql);
 
+    // Ends every statement (each execute() counts as one) that runs more than about steps virtual
+    // machine steps (0: no limit) with a DatabaseError whose message is refusal, so that a database file
+    // from outside cannot keep a statement running without end. Holds across reconnects until it is set
+    // to 0.
+    void setStatementBudget(qint64 steps, const QString &refusal = QString());
+
     qint64 lastInsertRowId() const;
     int changes() const;
     sqlite3 *handle() const { return m_db; }
@@ -62,6 +69,10 @@ private:
     friend class SqliteStatement;
     void attach(SqliteStatement *statement) { m_statements.insert(statement); }
     void detach(SqliteStatement *statement) { m_statements.remove(statement); }
+    void installBudget();
+    // Before each call that runs statements: the steps that the statement (none: sqlite3_exec) has done.
+    void startBudget(sqlite3_stmt *statement);
+    static int checkBudget(void *connection);
 
     QString m_name;
     QString m_database;
@@ -69,5 +80,9 @@ private:
     bool m_mustExist = false;
     QString m_transactionType = QStringLiteral("DEFERRED");
     sqlite3 *m_db = nullptr;
+    qint64 m_budget = 0;
+    qint64 m_budgetUsed = 0;
+    QString m_budgetRefusal;
+    mutable bool m_budgetExceeded = false;
     QSet<SqliteStatement *> m_statements;
 };

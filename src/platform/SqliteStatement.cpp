@@ -109,6 +109,7 @@ void SqliteStatement::bindValues()
 
 void SqliteStatement::step()
 {
+    m_connection->startBudget(m_stmt);
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         m_eof = false;

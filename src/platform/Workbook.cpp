@@ -102,6 +102,21 @@ UsedRange Worksheet::usedRange() const
     return r;
 }
 
+QString cellReference(int row, int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row);
+}
+
+QString missingSharedStringReason(const QString &sheet, int row, int column, const QString &index)
+{
+    return QStringLiteral("sie ist beschädigt: die Zelle %1 im Blatt \"%2\" verweist auf den Text Nr. %3, den es "
+                          "nicht gibt")
+        .arg(cellReference(row, column), sheet, index.left(20));
+}
+
 QString tooManyCellsReason(const QString &sheet)
 {
     QLocale german(QLocale::German, QLocale::Germany);
@@ -143,26 +158,52 @@ int WorkbookReader::sheetIndex(const QString &name) const
     return -1;
 }
 
+namespace {
+
+Worksheet firstSheetOf(WorkbookReader &reader, const QString &name)
+{
+    if (reader.sheetCount() == 0)
+        throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 enthält kein Arbeitsblatt.").arg(name));
+    return reader.sheet(0);
+}
+
+} // namespace
+
 std::unique_ptr<WorkbookReader> openWorkbook(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(
             QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
-    const QByteArray head = file.read(8);
-    file.close();
+    if (file.size() > kMaxWorkbookFileSize)
+        throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
+                                .arg(path)
+                                .arg(kMaxWorkbookFileSize / (1024 * 1024)));
+    // Reads the size checked above (a buffer of the cap would be allocated whole).
+    QByteArray content = file.read(file.size());
+    if (content.size() != file.size())
+        throw WorkbookError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
+    return openWorkbook(path, std::move(content));
+}
+
+std::unique_ptr<WorkbookReader> openWorkbook(const QString &name, QByteArray content)
+{
     // The compound file of an XLS workbook and the zip container of an XLSX workbook.
-    if (head == QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-        return openXls(path);
-    if (head.startsWith("PK\x03\x04"))
-        return openXlsx(path);
-    throw WorkbookError(QStringLiteral("Die Datei %1 ist keine Excel-Arbeitsmappe.").arg(path));
+    if (content.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
+        return openXls(name, std::move(content));
+    if (content.startsWith("PK\x03\x04"))
+        return openXlsx(name, std::move(content));
+    throw WorkbookError(QStringLiteral("Die Datei %1 ist keine Excel-Arbeitsmappe.").arg(name));
 }
 
 Worksheet readFirstSheet(const QString &path)
 {
     const auto reader = openWorkbook(path);
-    if (reader->sheetCount() == 0)
-        throw WorkbookError(QStringLiteral("Die Arbeitsmappe %1 enthält kein Arbeitsblatt.").arg(path));
-    return reader->sheet(0);
+    return firstSheetOf(*reader, path);
+}
+
+Worksheet readFirstSheet(const QString &name, QByteArray content)
+{
+    const auto reader = openWorkbook(name, std::move(content));
+    return firstSheetOf(*reader, name);
 }

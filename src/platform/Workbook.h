@@ -57,6 +57,11 @@ struct UsedRange
     int columnCount() const { return isEmpty() ? 0 : lastColumn - firstColumn + 1; }
 };
 
+// A cell's name as a spreadsheet shows it, from 1-based row and column: (12, 2) gives "B12".
+QString cellReference(int row, int column);
+// The reason a reader gives for a text cell whose index points past the workbook's shared strings.
+QString missingSharedStringReason(const QString &sheet, int row, int column, const QString &index);
+
 // The most cells a reader takes from one sheet: far above any look-up list or master data, and about
 // 100 MB as read. A sheet with more is refused before it fills memory.
 inline constexpr int kMaxSheetCells = 1'000'000;
@@ -116,8 +121,14 @@ public:
     int sheetIndex(const QString &name) const;
 };
 
+// The largest workbook file that is read (into memory, whole): far above any look-up list or master data.
+inline constexpr qint64 kMaxWorkbookFileSize = qint64(64) << 20;
+
 // Opens an XLS (BIFF8) or XLSX workbook, told apart by its content rather than its extension. Throws
 // WorkbookError when the file cannot be read or is no such workbook.
 std::unique_ptr<WorkbookReader> openWorkbook(const QString &path);
+// The same for a file read into memory before; name is the file as the messages call it.
+std::unique_ptr<WorkbookReader> openWorkbook(const QString &name, QByteArray content);
 // The first worksheet of the workbook; throws WorkbookError also when it has none.
 Worksheet readFirstSheet(const QString &path);
+Worksheet readFirstSheet(const QString &name, QByteArray content);

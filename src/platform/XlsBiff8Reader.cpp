@@ -366,7 +366,7 @@ Worksheet Biff8Reader::sheet(int index) const
         case kLabelSst: {
             const quint32 i = b.u32(6);
             if (i >= quint64(m_strings.size()))
-                damaged(QStringLiteral("eine Zelle verweist auf einen Text, den es nicht gibt"));
+                damaged(missingSharedStringReason(entry.name, b.u16(0) + 1, b.u16(2) + 1, QString::number(i)));
             put(b.u16(0), b.u16(2), CellValue::ofText(m_strings.at(qsizetype(i))));
             break;
         }

@@ -2,7 +2,6 @@
 
 #include "XlsBiff8Reader.h"
 
-#include <QFile>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -21,9 +20,6 @@
 #endif
 
 namespace {
-
-// Far above any master-data workbook; a larger file is refused before it is read.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 
 [[noreturn]] void unreadable(const QString &path, const QString &reason)
 {
@@ -123,22 +119,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<WorkbookReader> openXls(const QString &path)
+std::unique_ptr<WorkbookReader> openXls(const QString &name, QByteArray content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw WorkbookError(
-            QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxFileSize)
+    if (content.size() > kMaxWorkbookFileSize)
         throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
-                                .arg(path)
-                                .arg(kMaxFileSize / (1024 * 1024)));
-    // Reads the size checked above (a buffer of the cap would be allocated whole).
-    QByteArray bytes = file.read(file.size());
-    if (bytes.size() != file.size())
-        throw WorkbookError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, file.errorString()));
-    QByteArray stream = workbookStream(path, bytes);
+                                .arg(name)
+                                .arg(kMaxWorkbookFileSize / (1024 * 1024)));
+    QByteArray stream = workbookStream(name, content);
     // The file is not needed beside its stream while the shared strings are read.
-    bytes = QByteArray();
-    return std::make_unique<XlsReader>(path, std::move(stream));
+    content = QByteArray();
+    return std::make_unique<XlsReader>(name, std::move(stream));
 }

@@ -4,6 +4,6 @@
 
 #include <memory>
 
-// Reads an XLS (BIFF8) workbook: the compound file through libgsf, the records with our own cell reader.
-// Throws WorkbookError with a German message naming the file.
-std::unique_ptr<WorkbookReader> openXls(const QString &path);
+// Reads an XLS (BIFF8) workbook from the file's content: the compound file through libgsf, the records
+// with our own cell reader. Throws WorkbookError with a German message naming the file (name).
+std::unique_ptr<WorkbookReader> openXls(const QString &name, QByteArray content);

@@ -91,10 +91,11 @@ struct Relationship
 class XlsxReader final : public WorkbookReader
 {
 public:
-    explicit XlsxReader(const QString &path) : m_path(path)
+    XlsxReader(const QString &path, QByteArray content) : m_path(path)
     {
         try {
-            m_zip = std::make_unique<ZipArchive>(path, QByteArray(), ZipArchive::kWorkbookLimits);
+            m_zip = std::make_unique<ZipArchive>(path, ZipArchive::Content{std::move(content)},
+                                                 ZipArchive::kWorkbookLimits);
         } catch (const ArchiveError &e) {
             // The archive's own sentence says why (too large, or no zip at all).
             throw WorkbookError(
@@ -150,7 +151,7 @@ public:
                 const auto [r, c] = parseCellRef(xml.attributes().value(QLatin1String("r")));
                 column = c > 0 ? c : column + 1;
                 const int cellRow = r > 0 ? r : row;
-                const CellValue value = readCell(xml);
+                const CellValue value = readCell(xml, m_sheets[index].name, cellRow, column);
                 if (++cells > kMaxSheetCells)
                     fail(tooManyCellsReason(m_sheets[index].name));
                 if (cellRow >= 1 && cellRow <= kMaxRow && column <= kMaxColumn)
@@ -289,8 +290,8 @@ private:
         checkXml(xml, partName);
     }
 
-    // Reads a <c> element to its end.
-    CellValue readCell(QXmlStreamReader &xml)
+    // Reads a <c> element to its end; row and column say where it stands in the sheet.
+    CellValue readCell(QXmlStreamReader &xml, const QString &sheet, int row, int column)
     {
         const QXmlStreamAttributes a = xml.attributes();
         const QString type = a.value(QLatin1String("t")).toString();
@@ -311,9 +312,12 @@ private:
         if (!hasValue)
             return CellValue();
         if (type == QLatin1String("s")) {
+            // A text that is not there is damage, not an empty cell: the sheet would be read without it.
             bool ok = false;
-            const int index = raw.toInt(&ok);
-            return ok && index >= 0 && index < m_strings.size() ? CellValue::ofText(m_strings.at(index)) : CellValue();
+            const qint64 index = raw.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                fail(missingSharedStringReason(sheet, row, column, raw.trimmed()));
+            return CellValue::ofText(m_strings.at(qsizetype(index)));
         }
         if (type == QLatin1String("str") || type == QLatin1String("inlineStr"))
             return CellValue::ofText(raw);
@@ -347,7 +351,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<WorkbookReader> openXlsx(const QString &path)
+std::unique_ptr<WorkbookReader> openXlsx(const QString &name, QByteArray content)
 {
-    return std::make_unique<XlsxReader>(path);
+    return std::make_unique<XlsxReader>(name, std::move(content));
 }

@@ -4,6 +4,6 @@
 
 #include <memory>
 
-// Reads an XLSX workbook: the zip container through our zip reader, the parts with QXmlStreamReader.
-// Throws WorkbookError.
-std::unique_ptr<WorkbookReader> openXlsx(const QString &path);
+// Reads an XLSX workbook from the file's content: the zip container through our zip reader, the parts
+// with QXmlStreamReader. Throws WorkbookError naming the file (name).
+std::unique_ptr<WorkbookReader> openXlsx(const QString &name, QByteArray content);

@@ -33,6 +33,13 @@ bool leavesTree(const QString &key)
     return false;
 }
 
+ArchiveError notAnArchive(const QString &name, int code)
+{
+    return ArchiveError(
+        QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt oder kein Zip-Archiv (%2).")
+            .arg(name, zipErrorText(code)));
+}
+
 QString megabytes(quint64 bytes)
 {
     return QString::number((bytes + (1 << 20) - 1) >> 20);
@@ -48,10 +55,32 @@ ZipArchive::ZipArchive(const QString &path, const QByteArray &password, Limits l
     int code = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip)
-        throw ArchiveError(QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt oder kein "
-                                          "Zip-Archiv (%2).")
-                               .arg(path, zipErrorText(code)));
+        throw notAnArchive(path, code);
+    readEntries(limits);
+}
 
+ZipArchive::ZipArchive(const QString &name, Content content, Limits limits)
+    : m_path(name), m_content(std::move(content.bytes))
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    // The buffer stays with the archive, unchanged, for as long as libzip reads it.
+    zip_source_t *source = zip_source_buffer_create(m_content.constData(), zip_uint64_t(m_content.size()), 0, &error);
+    if (source) {
+        m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!m_zip)
+            zip_source_free(source);
+    }
+    const int code = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!m_zip)
+        throw notAnArchive(name, code);
+    readEntries(limits);
+}
+
+void ZipArchive::readEntries(Limits limits)
+{
+    const QString &path = m_path;
     try {
         const zip_int64_t count = zip_get_num_entries(m_zip, 0);
         m_entries.reserve(size_t(std::max<zip_int64_t>(count, 0)));

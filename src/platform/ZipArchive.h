@@ -37,6 +37,12 @@ public:
 
     // Throws ArchiveError naming the archive (and the entry, where one is at fault).
     ZipArchive(const QString &path, const QByteArray &password, Limits limits = kContentLimits);
+    // An archive read into memory before; name is the file as the messages call it. No password.
+    struct Content
+    {
+        QByteArray bytes;
+    };
+    ZipArchive(const QString &name, Content content, Limits limits);
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
@@ -69,11 +75,13 @@ private:
         bool encrypted = false;
     };
 
+    void readEntries(Limits limits);
     [[noreturn]] void fail(const Entry &entry, const QString &reason) const;
     void checkEntry(const Entry &entry, quint16 encryption) const;
     QByteArray readPayload(const Entry &entry, bool compressed, quint64 expected) const;
 
     QString m_path;
+    QByteArray m_content; // the archive itself, when it is read from memory
     QByteArray m_password;
     zip *m_zip = nullptr;
     std::vector<Entry> m_entries;

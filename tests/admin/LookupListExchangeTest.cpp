@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,8 +194,8 @@ TEST_F(LookupListExchangeTest, CancelOrNoChangesNothing)
     EXPECT_EQ(list(QStringLiteral("schule")), QStringList{QStringLiteral("alt")});
 }
 
-// A file that is no workbook, an entry that cannot be stored, or a failing insert leaves the old list and
-// shows the loading error.
+// A file that is no workbook (or no regular file), a damaged one, an entry that cannot be stored, or a
+// failing insert leaves the old list and shows the loading error.
 TEST_F(LookupListExchangeTest, FailedImportKeepsTheOldList)
 {
     fill(QStringLiteral("schule"), {QStringLiteral("alt"), QStringLiteral("bleibt")});
@@ -223,8 +224,40 @@ TEST_F(LookupListExchangeTest, FailedImportKeepsTheOldList)
         .text(QStringLiteral("A3"), QStringLiteral("Schule Ayşe"))
         .save(unstorable);
 
+    // Cells that point past the shared texts are damage, not empty cells.
+    const QString nowhere = dir.file(QStringLiteral("verweise.xlsx"));
+    XlsxBuilder()
+        .rawSheet(QStringLiteral("S"), QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                                      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>99999999</v></c></row>"
+                                                      "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>-5</v></c></row>"))
+        .sheet(QStringLiteral("Texte"))
+        .text(QStringLiteral("A1"), QStringLiteral("Nord"))
+        .save(nowhere);
+    const QString negative = dir.file(QStringLiteral("negativ.xlsx"));
+    XlsxBuilder()
+        .rawSheet(QStringLiteral("Liste"), QStringLiteral("<row r=\"4\"><c r=\"C4\" t=\"s\"><v>-5</v></c></row>"))
+        .save(negative);
+
+    // Only a regular file is read: a FIFO would never end its opening, a device its reading.
+    const QString fifo = dir.file(QStringLiteral("fifo.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeros = dir.file(QStringLiteral("null.xls"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+
     const QList<std::pair<QString, QString>> cases = {
         {text, QStringLiteral("Die Datei ") + text + QStringLiteral(" ist keine Excel-Arbeitsmappe.")},
+        {nowhere, QStringLiteral("Die Datei ") + nowhere +
+                      QStringLiteral(" ist keine lesbare Excel-Arbeitsmappe (sie ist beschädigt: die Zelle A2 im Blatt "
+                                     "\"S\" verweist auf den Text Nr. 99999999, den es nicht gibt).")},
+        {negative,
+         QStringLiteral("Die Datei ") + negative +
+             QStringLiteral(" ist keine lesbare Excel-Arbeitsmappe (sie ist beschädigt: die Zelle C4 im Blatt "
+                            "\"Liste\" verweist auf den Text Nr. -5, den es nicht gibt).")},
+        {fifo,
+         QStringLiteral("Die Datei ") + fifo +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
+        {zeros, QStringLiteral("Die Datei ") + zeros +
+                    QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Gerät.")},
         {refused, QStringLiteral("Eine Anweisung an die Datenbank %1 ist fehlgeschlagen. Meldung von SQLite: Eintrag "
                                  "abgelehnt")
                       .arg(data.file(QStringLiteral("data.db")))},

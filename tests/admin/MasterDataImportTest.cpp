@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -269,6 +270,51 @@ TEST_F(MasterDataImportTest, NoCancelAndUnreadableFile)
                                           text + QStringLiteral(" ist keine Excel-Arbeitsmappe.")});
     EXPECT_FALSE(data.dmod().DB.connected());
     EXPECT_EQ(reloads, 0);
+}
+
+// A workbook whose cells point past its shared texts is damaged, not a sheet with empty cells; a FIFO or
+// a device is no workbook file at all. Either is refused and nothing is stored.
+TEST_F(MasterDataImportTest, DamagedWorkbooksAndSpecialFilesStoreNothing)
+{
+    // The notes of the first child point nowhere: read as empty, Mia would be stored without them.
+    const QStringList names = {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"),
+                               QStringLiteral("SEX"), QStringLiteral("NOTIZEN")};
+    const QStringList values = {QStringLiteral("Mia"), QStringLiteral("Berger"), QStringLiteral("7.3.2019"),
+                                QStringLiteral("w")};
+    QString rows = QStringLiteral("<row r=\"1\">");
+    for (int i = 0; i < names.size(); ++i)
+        rows += QStringLiteral("<c r=\"%1\" t=\"s\"><v>%2</v></c>").arg(ColumnLetter(i + 1) + QLatin1Char('1')).arg(i);
+    rows += QStringLiteral("</row><row r=\"2\">");
+    for (int i = 0; i < values.size(); ++i)
+        rows += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>")
+                    .arg(ColumnLetter(i + 1) + QLatin1Char('2'), values[i]);
+    rows += QStringLiteral("<c r=\"E2\" t=\"s\"><v>99999999</v></c></row>");
+    XlsxBuilder book;
+    book.rawSheet(QStringLiteral("Kinder"), rows).sheet(QStringLiteral("Texte"));
+    for (int i = 0; i < names.size(); ++i)
+        book.text(ColumnLetter(i + 1) + QStringLiteral("1"), names[i]);
+    const QString far = dir.file(QStringLiteral("weit.xlsx"));
+    book.save(far);
+    const QString fifo = dir.file(QStringLiteral("fifo.xlsx"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zeros = dir.file(QStringLiteral("null.xlsx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeros));
+    const QList<std::pair<QString, QString>> cases = {
+        {far, QStringLiteral("Die Datei ") + far +
+                  QStringLiteral(" ist keine lesbare Excel-Arbeitsmappe (sie ist beschädigt: die Zelle E2 im Blatt "
+                                 "\"Kinder\" verweist auf den Text Nr. 99999999, den es nicht gibt).")},
+        {fifo,
+         QStringLiteral("Die Datei ") + fifo +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
+        {zeros, QStringLiteral("Die Datei ") + zeros +
+                    QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Gerät.")},
+    };
+    for (const auto &[file, reason] : cases) {
+        runImport(file);
+        EXPECT_EQ(lastMessages(), QStringList{QStringLiteral("Beim Laden ist ein Fehler aufgetreten:\r\n\n") + reason});
+        EXPECT_EQ(children(), 0);
+        EXPECT_EQ(reloads, 0);
+    }
 }
 
 // A database error in the middle keeps the rows written before it and skips the closing updates.

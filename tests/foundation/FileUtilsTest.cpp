@@ -1,6 +1,8 @@
 #include "foundation/FileUtils.h"
 
 #include "TestSupport.h"
+#include "foundation/PickedFile.h"
+#include "platform/AppException.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -231,4 +233,47 @@ TEST(IsPlainFileName, AcceptsOnlyANameWithoutFolder)
         EXPECT_TRUE(IsPlainFileName(QString::fromLatin1(name))) << name;
     for (const char *name : {"", ".", "..", "../x.zip", "sub/x.zip", "..\\x.zip", "/x.zip", "x/"})
         EXPECT_FALSE(IsPlainFileName(QString::fromLatin1(name))) << name;
+}
+
+// A picked file is read only as far as it reached when it was opened: what is written to it later stays
+// out of both the content and the copy. (FIFOs, devices and folders: the restore's and the imports'
+// tests.)
+TEST(PickedFile, ReadsAndCopiesNoMoreThanTheSizeAtOpening)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("wächst.xlsx"));
+    const QByteArray first = pattern(100'000);
+    writeFile(path, first);
+    PickedFile picked(path);
+    EXPECT_EQ(picked.size(), first.size());
+    QFile more(path);
+    ASSERT_TRUE(more.open(QIODevice::Append));
+    more.write(pattern(50'000));
+    more.close();
+    EXPECT_EQ(picked.readAll(1 << 20), first);
+
+    PickedFile again(path);
+    more.open(QIODevice::Append);
+    more.write("und noch mehr");
+    more.close();
+    const QString copy = dir.file(QStringLiteral("kopie"));
+    again.copyTo(copy);
+    EXPECT_EQ(readFile(copy), first + pattern(50'000));
+
+    writeFile(path, pattern((1 << 20) + 1));
+    try {
+        PickedFile(path).readAll(1 << 20);
+        ADD_FAILURE() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Die Datei ") + path + QStringLiteral(" ist zu groß zum Einlesen (höchstens 1 MB)."));
+    }
+    try {
+        PickedFile(dir.file(QStringLiteral("fehlt.xlsx")));
+        ADD_FAILURE() << "no error";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Die Datei ") + dir.file(QStringLiteral("fehlt.xlsx")) +
+                                           QStringLiteral(" kann nicht geöffnet werden: ")))
+            << e.message().toStdString();
+    }
 }

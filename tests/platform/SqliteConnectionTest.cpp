@@ -300,3 +300,55 @@ TEST(SqliteConnection, EveryErrorBeginsWithAGermanSentenceThatNamesTheFile)
         }
     }
 }
+
+// A statement beyond its budget of steps ends with the refusal, through a query and through execute;
+// the budget holds for every statement on its own and across a reconnect, and 0 lifts it.
+TEST(SqliteConnection, AStatementBeyondItsBudgetEndsWithTheRefusal)
+{
+    ScratchDir dir;
+    SqliteConnection db;
+    db.setDatabase(dir.file(QStringLiteral("t.db")));
+    db.execute(QStringLiteral("create table t(x); insert into t values(1)"));
+    const QString refusal = QStringLiteral("Zu viel Arbeit.");
+    db.setStatementBudget(200'000, refusal);
+    const QString endless = QStringLiteral("with recursive n(x) as (select 1 union all select x+1 from n) ");
+    const auto refused = [&](const std::function<void()> &work) {
+        try {
+            work();
+            ADD_FAILURE() << "no refusal";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.message(), refusal);
+            EXPECT_EQ(e.code(), 0);
+        }
+    };
+    SqliteStatement q(db);
+    q.setSql(endless + QStringLiteral("select count(*) from n"));
+    refused([&q] { q.open(); });
+    refused([&] { db.execute(endless + QStringLiteral("insert into t select x from n")); });
+    EXPECT_EQ(db.changes(), 0);
+    // Many statements within their budget add up to far more than it.
+    for (int i = 0; i < 50; ++i) {
+        q.setSql(QStringLiteral("with recursive n(x) as (select 1 union all select x+1 from n where x<10000) "
+                                "select count(*) from n"));
+        q.open();
+        EXPECT_EQ(q.integer(0), 10000);
+    }
+    db.disconnect();
+    refused([&q, &endless] {
+        q.setSql(endless + QStringLiteral("select max(x) from n"));
+        q.open();
+    });
+    // Any other error is SQLite's own, also after a refusal.
+    q.setSql(QStringLiteral("select * from fehlt"));
+    EXPECT_THROW(q.open(), DatabaseError);
+    try {
+        q.open();
+    } catch (const DatabaseError &e) {
+        EXPECT_NE(e.code(), 0);
+    }
+    db.setStatementBudget(0);
+    q.setSql(QStringLiteral("with recursive n(x) as (select 1 union all select x+1 from n where x<1000000) "
+                            "select count(*) from n"));
+    q.open();
+    EXPECT_EQ(q.integer(0), 1000000);
+}

@@ -218,7 +218,8 @@ TEST(Biff8Reader, DamagedStreamsGiveTheirReason)
          "unbekannte Art"},
         {"sheet beyond the stream", bof(5) + rec(0x0085, u32(999999) + u16(0) + u8(1) + u8(0) + "S") + eof(),
          "außerhalb der Datei"},
-        {"text index beyond the table", workbook(one, {{"S", labelSst(0, 0, 1)}}), "Text, den es nicht gibt"},
+        {"text index beyond the table", workbook(one, {{"S", number(0, 0, 1) + labelSst(4, 2, 1)}}),
+         "die Zelle C5 im Blatt \"S\" verweist auf den Text Nr. 1, den es nicht gibt"},
         {"short NUMBER", workbook(one, {{"S", rec(0x0203, cell(0, 0))}}), "zu kurz"},
         {"MULRK of odd length", workbook(one, {{"S", rec(0x00BD, u16(0) + u16(0) + u16(15) + u32(2) + u8(0))}}),
          "falsche Länge"},
@@ -336,7 +337,8 @@ TEST(XlsReader, MessagesNameTheFileAndTheReason)
         {"excel5.xls", "Book", bof(5, 0x0500) + eof(), "alten Excel-Format"},
         {"ohne.xls", "Daten", QByteArray("x"), "enthält keine Arbeitsmappe"},
         {"kaputt.xls", "Workbook", bof(5) + QByteArray(2, '\0'), "abgeschnitten"},
-        {"versal.xls", "WORKBOOK", workbook(QByteArray(), {{"S", labelSst(0, 0, 0)}}), "Text, den es nicht gibt"},
+        {"versal.xls", "WORKBOOK", workbook(QByteArray(), {{"S", labelSst(0, 0, 0)}}),
+         "die Zelle A1 im Blatt \"S\" verweist auf den Text Nr. 0, den es nicht gibt"},
     };
     for (const Case &c : cases) {
         const QString path = dir.file(QString::fromLatin1(c.file));

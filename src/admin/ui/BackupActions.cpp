@@ -2,8 +2,8 @@
 
 #include "DialogBackupPrompts.h"
 #include "admin/WorkProgress.h"
-#include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
+#include "foundation/PickedFile.h"
 #include "foundation/RunContext.h"
 #include "foundation/Settings.h"
 #include "foundation/TLocSettings.h"
@@ -162,8 +162,7 @@ void BackupActions::SpeedButton4Click()
         copy = BackupFile::workFile(QStringLiteral("impdb.db"));
         QFile::remove(copy);
         stage = Stage::Read;
-        if (!CopyFileStream(file, copy))
-            throw FileError(QStringLiteral("Die Datei ") + file + QStringLiteral(" kann nicht gelesen werden."));
+        PickedFile(file).copyTo(copy);
         const BackupContents contents = BackupFile::read(m_dmod, copy);
         stage = Stage::Restore;
         if (const std::optional<RestoreChoice> choice =

@@ -3,6 +3,7 @@
 #include "TadminUpdateProxy.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
+#include "foundation/PickedFile.h"
 #include "foundation/ProcessExit.h"
 #include "foundation/RunContext.h"
 #include "foundation/StrUtils.h"
@@ -95,14 +96,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht lesen."));
-    return file.readAll();
 }
 
 } // namespace
@@ -443,7 +436,8 @@ void TAdminUpdateWizard::searchUpdates(bool folderSource)
         m_updBase = AddBackslash(edPath->text());
         if (!QFileInfo(m_updBase + QStringLiteral("upd.ini")).isFile())
             throw UpdateError(m_updBase + QStringLiteral("upd.ini nicht vorhanden!"));
-        writeFile(listFile, readFile(m_updBase + QStringLiteral("upd.ini")));
+        // As large as the server's list may be.
+        writeFile(listFile, PickedFile(m_updBase + QStringLiteral("upd.ini")).readAll(UpdateHttpClient::kTextLimit));
     } else {
         const QString request = m_serverAddress + QStringLiteral("/portal/ozmupd.php?action=");
         m_updBase = Cp1252::decodeLenient(m_http.get(QUrl(request + QStringLiteral("pt"))));
@@ -510,7 +504,7 @@ void TAdminUpdateWizard::fetchPackage(const UpdateOfferRow &row, const QString &
     if (m_folderSource) {
         Label5->setText(QStringLiteral("Einlesen der ") + row.aname + QStringLiteral(" Aktualisierung ..."));
         ProgressBarAdapter bar(pb);
-        CopyFileWithProgress(m_updBase + row.afile, localFile, &bar);
+        PickedFile(m_updBase + row.afile).copyTo(localFile, &bar);
         return;
     }
     Label5->setText(QStringLiteral("Download der ") + row.aname + QStringLiteral(" Aktualisierung ..."));

@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -222,12 +223,95 @@ TEST_F(Actions, RestoreOfADamagedFileSaysItCannotBeReadAndChangesNothing)
     }
 }
 
+// A backup is data, read from a regular file: what stands under the names of the tables that the
+// restore reads must be a table of stored values (a recursive view would keep the window busy for good
+// while SQLite's temporary file grows), and a chosen FIFO, device or folder is not read at all (a link
+// to /dev/zero would be copied without end). Each is refused before the restore dialog, with the data
+// set and the temp folder as they were.
+TEST_F(Actions, RestoreReadsOnlyStoredDataFromARegularFile)
+{
+    const QString good = target.file(QStringLiteral("gut.zdb"));
+    BackupFile::write(in.data.dmod(), good, nullptr);
+    int made = 0;
+    const auto changed = [this, &good, &made](const QString &sql) {
+        const QString file = target.file(QStringLiteral("feindlich%1.zdb").arg(++made));
+        EXPECT_TRUE(QFile::copy(good, file));
+        Installation::sql(file, sql);
+        return file;
+    };
+    const QString endless = QStringLiteral(" as with recursive n(x) as (select 1 union all select x+1 from n) ");
+    const auto special = [this](const char *name) { return target.file(QString::fromLatin1(name)); };
+    const QString fifo = special("fifo.zdb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), special("null.zdb")));
+    ASSERT_TRUE(QDir(target.path()).mkdir(QStringLiteral("ordner.zdb")));
+    const struct
+    {
+        const char *what;
+        QString file;
+        QString details;
+    } cases[] = {
+        {"children as a view without end",
+         changed(QStringLiteral("alter table student rename to s0; create view student") + endless +
+                 QStringLiteral("select s0.* from n, s0")),
+         QStringLiteral("Unter dem Namen \"student\" steht in der Datei keine Tabelle, sondern eine Sicht (View).")},
+        {"results as a view without end",
+         changed(QStringLiteral("alter table ergebnis rename to e0; create view ergebnis") + endless +
+                 QStringLiteral("select e0.* from n, e0")),
+         QStringLiteral("Unter dem Namen \"ergebnis\" steht in der Datei keine Tabelle, sondern eine Sicht (View).")},
+        {"events as a virtual table",
+         changed(QStringLiteral("drop table logall; create virtual table logall using fts5(studentid, ts)")),
+         QStringLiteral("Unter dem Namen \"logall\" steht in der Datei keine Tabelle, sondern eine virtuelle "
+                        "Tabelle.")},
+        {"a first name computed when read",
+         changed(QStringLiteral("alter table student rename to s0; create table student(id integer primary key, guid, "
+                                "nach, geb, vor as (printf('%.*c', 10000000, 'x')));"
+                                "insert into student(id, guid, nach, geb) select id, guid, nach, geb from s0")),
+         QStringLiteral("Die Tabelle \"student\" der Datei hat die berechnete Spalte \"vor\"; eine Sicherung "
+                        "enthält nur gespeicherte Werte.")},
+        {"a FIFO", fifo,
+         QStringLiteral("Die Datei ") + fifo +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
+        {"a link to /dev/zero", special("null.zdb"),
+         QStringLiteral("Die Datei ") + special("null.zdb") +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Gerät.")},
+        {"a folder", special("ordner.zdb"),
+         QStringLiteral("Die Datei ") + special("ordner.zdb") +
+             QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Ordner.")},
+    };
+    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+    const QStringList filesBefore = in.files();
+    RestoreChoice all;
+    all.replaceAll = true;
+    prompts->choice = all;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts->open = c.file;
+        prompts->listed.clear();
+        messages.clear();
+        actions->SpeedButton4Click();
+        EXPECT_EQ(messages.messages(),
+                  (QList<MessageRecorder::Message>{
+                      {MessageKind::Error,
+                       QStringLiteral("Die Datei ") + c.file +
+                           QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
+                                          "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
+                           c.details}}));
+        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_EQ(in.files(), filesBefore);
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
+}
+
 // Two children of a backup with one guid: restoring both would silently lose one of them (and, in
-// merge mode, the local child of that guid). The whole restore is refused with the children named.
+// merge mode, the local child of that guid); restoring one of them alone would put it in the place of a
+// local child that may be the other one: Ben carries Anna's guid, and Anna with her results would go.
+// The whole restore is refused with the children named, whatever is ticked.
 TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
 {
     const QString anna = in.mainRows(QStringLiteral("select id from student where guid='A1'")).value(0);
-    in.addResults(anna, {QStringLiteral("1,1,1,1,1")}, QStringList{});
+    in.addResults(anna, {QStringLiteral("1,1,1,1,1")}, QStringList{QStringLiteral("'2024-03-05 10:11:12',1,1,4,0")});
     const QString zdb = target.file(QStringLiteral("doppelt.zdb"));
     BackupFile::write(in.data.dmod(), zdb, nullptr);
     Installation::sql(zdb, QStringLiteral("update student set guid='A1'"));
@@ -241,13 +325,23 @@ TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
     const QStringList filesBefore = in.files();
     const QByteArray resultsBefore = bytesOf(in.path(QStringLiteral("result") + anna + QStringLiteral(".db")));
 
-    RestoreChoice replace;
-    replace.replaceAll = true;
-    RestoreChoice merge;
-    merge.ticked = {0, 1};
-    for (const RestoreChoice &choice : {replace, merge}) {
-        SCOPED_TRACE(choice.replaceAll ? "replace" : "merge");
+    const struct
+    {
+        const char *what;
+        bool replaceAll;
+        QSet<int> ticked;
+    } cases[] = {
+        {"replace", true, {}},
+        {"merge, both ticked", false, {0, 1}},
+        {"merge, Ben alone (with Anna's guid)", false, {0}},
+        {"merge, Anna alone", false, {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
+        RestoreChoice choice;
+        choice.replaceAll = c.replaceAll;
+        choice.ticked = c.ticked;
         prompts->choice = choice;
         actions->SpeedButton4Click();
         EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{{MessageKind::Error, refused}}));
@@ -255,17 +349,6 @@ TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
         EXPECT_EQ(in.files(), filesBefore);
         EXPECT_EQ(bytesOf(in.path(QStringLiteral("result") + anna + QStringLiteral(".db"))), resultsBefore);
     }
-
-    // One of them alone loses nobody: it replaces the local child of that guid.
-    messages.clear();
-    RestoreChoice one;
-    one.ticked = {0};
-    prompts->choice = one;
-    actions->SpeedButton4Click();
-    EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
-                                       {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
-    EXPECT_EQ(in.mainRows(QStringLiteral("select vor from student where guid='A1'")),
-              QStringList{QStringLiteral("Ben")});
 }
 
 // Without a desktop folder (and with a remembered folder that is gone) the file dialogs start in the

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -307,6 +308,32 @@ TEST_F(Wizard, InstallsFromAFolder)
     EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFMEDIA")), QStringLiteral("010100"));
     EXPECT_EQ(readFile(prog(QStringLiteral("media010100.lib"))), "media 010100");
     EXPECT_TRUE(m_server.targets().isEmpty());
+}
+
+// A package of a folder source is read only from a regular file: a FIFO in its place would hold the
+// wizard for good, a link to a device would be copied without end. The reason follows the wizard's
+// message; nothing is installed.
+TEST_F(Wizard, AFolderPackageThatIsNoRegularFileIsRefused)
+{
+    publish({media()});
+    const QString package = m_folder.file(media().file);
+    ASSERT_TRUE(QFile::remove(package));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(package).constData(), 0600), 0);
+    const QMap<QString, QByteArray> before = snapshot(m_station.progDir());
+    const auto wizard = makeWizard();
+    search(*wizard, true);
+    ASSERT_EQ(wizard->currentPage(), Page::pg3);
+    m_station.messages().answerNext(true);
+    wizard->nextClick();
+
+    EXPECT_EQ(wizard->currentPage(), Page::pg3);
+    EXPECT_EQ(messages().last().kind, MessageKind::Error);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Fehler beim Laden der der Aktualisierung Medien") + kDone +
+                                          QStringLiteral("\r\n\nDie Datei ") + package +
+                                          QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, "
+                                                         "sondern eine Pipe (FIFO)."));
+    EXPECT_EQ(snapshot(m_station.progDir()), before);
+    EXPECT_FALSE(QFileInfo::exists(temp(media().file)));
 }
 
 TEST_F(Wizard, NoOnTheOfferInstallsNothing)
