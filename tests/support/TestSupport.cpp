@@ -4,6 +4,7 @@
 #include "foundation/Tdmod.h"
 
 #include <QDir>
+#include <QFile>
 
 ScratchDir::ScratchDir()
 {
@@ -54,6 +55,36 @@ ScopedEnv::~ScopedEnv()
         qputenv(m_name, m_old);
     else
         qunsetenv(m_name);
+}
+
+namespace {
+
+// A value of /proc/self/status in kB ("VmRSS", "VmHWM").
+qint64 statusKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+double PeakRiseMb(const std::function<void()> &work)
+{
+    // Resets the peak to the present size.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const qint64 before = statusKb("VmRSS");
+    work();
+    return double(statusKb("VmHWM") - before) / 1024.0;
 }
 
 QString testBinaryDir()
