@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <memory>
 #include <zip.h>
 #include <zlib.h>
@@ -55,11 +56,24 @@ struct ZipArchive::NestedSource
     zip_error_t error;
     // Why reading the outer archive failed, in its German words.
     QString failure;
+    // Gets the bytes the first time the stream passes them; seenUpTo of them so far.
+    std::function<void(QByteArrayView)> seen;
+    quint64 seenUpTo = 0;
 
-    NestedSource(const ZipArchive &archive, qsizetype entry)
-        : outer(archive), index(entry), size(archive.entrySize(entry))
+    NestedSource(const ZipArchive &archive, qsizetype entry, std::function<void(QByteArrayView)> observer)
+        : outer(archive), index(entry), size(archive.entrySize(entry)), seen(std::move(observer))
     {
         zip_error_init(&error);
+    }
+
+    // n bytes at data came from the stream.
+    void passed(const char *data, qint64 n)
+    {
+        if (seen && streamPos == seenUpTo && n > 0) {
+            seen(QByteArrayView(data, n));
+            seenUpTo += quint64(n);
+        }
+        streamPos += quint64(n);
     }
     ~NestedSource() { zip_error_fini(&error); }
     NestedSource(const NestedSource &) = delete;
@@ -80,10 +94,10 @@ struct ZipArchive::NestedSource
             // The stream ends only at the declared size, which lies beyond pos.
             if (n == 0)
                 outer.fail(outer.m_entries[size_t(index)], QStringLiteral("Er endet zu früh"));
-            streamPos += quint64(n);
+            passed(skipped, n);
         }
         const qint64 n = stream->read(data, qint64(std::min<quint64>(length, size - pos)));
-        streamPos += quint64(n);
+        passed(data, n);
         pos += quint64(n);
         // Reading on at the end makes the stream check the entry's size and CRC.
         char end;
@@ -161,8 +175,10 @@ ZipArchive::ZipArchive(const QString &path, const QByteArray &password, Limits l
     openDirectory(limits);
 }
 
-ZipArchive::ZipArchive(const ZipArchive &outer, qsizetype index, const QByteArray &password, Limits limits)
-    : m_path(outer.entryName(index)), m_password(password), m_nested(std::make_unique<NestedSource>(outer, index))
+ZipArchive::ZipArchive(const ZipArchive &outer, qsizetype index, const QByteArray &password, Limits limits,
+                       std::function<void(QByteArrayView)> seen)
+    : m_path(outer.entryName(index)), m_password(password),
+      m_nested(std::make_unique<NestedSource>(outer, index, std::move(seen)))
 {
     zip_error_t error;
     zip_error_init(&error);
@@ -206,6 +222,7 @@ void ZipArchive::openDirectory(Limits limits)
             entry.crc = st.crc;
             entry.size = st.size;
             entry.compressedSize = st.comp_size;
+            entry.mtime = qint64(st.mtime);
             entry.encrypted = st.encryption_method != ZIP_EM_NONE;
             checkEntry(entry, st.encryption_method, limits);
             // Each entry is at most its declared size, so this sum bounds all that can come out.

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,10 +41,13 @@ public:
     // Throws ArchiveError naming the archive (and the entry, where one is at fault).
     ZipArchive(const QString &path, const QByteArray &password, Limits limits = kContentLimits);
     // Entry `index` of outer, itself an archive, opened without a copy on disk or in memory: its bytes
-    // are read from outer piece by piece, from the start again where the reader goes back, so reading
-    // its entries in archive order costs about three passes over it. outer must outlive it. Messages
-    // name it by its entry name.
-    ZipArchive(const ZipArchive &outer, qsizetype index, const QByteArray &password, Limits limits);
+    // are read from outer piece by piece, from the start again where the reader goes back. Opening it
+    // reads it through once (its directory lies at its end); reading its entries in archive order once
+    // more. seen, when given, gets every byte of it once, in order, as far as they have been read:
+    // after the opening, all of them when its directory came last. outer must outlive it. Messages name
+    // it by its entry name.
+    ZipArchive(const ZipArchive &outer, qsizetype index, const QByteArray &password, Limits limits,
+               std::function<void(QByteArrayView)> seen = {});
     ~ZipArchive();
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
@@ -88,6 +92,7 @@ private:
         quint32 crc = 0;
         quint64 size = 0;
         quint64 compressedSize = 0;
+        qint64 mtime = 0;
         bool encrypted = false;
     };
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <memory>
 
 class ZipArchive;
 struct zip_file;
@@ -22,9 +23,26 @@ public:
     qint64 read(char *data, qint64 max);
 
 private:
+    class Decrypter;
+
+    qint64 readDecrypted(char *data, qint64 max);
+    // The next piece of the entry's stored bytes, decrypted; 0 at their end.
+    qint64 readStored(char *data, qint64 max);
+    void check(quint64 produced, bool atEnd);
+
+    struct FileCloser
+    {
+        void operator()(zip_file *file) const;
+    };
+
     const ZipArchive &m_archive;
     qsizetype m_index;
-    zip_file *m_file = nullptr;
+    std::unique_ptr<zip_file, FileCloser> m_file;
+    // Entries of stored and deflated data under the traditional encryption are decrypted and inflated
+    // here: libzip's decryption is several times slower.
+    std::unique_ptr<Decrypter> m_decrypter;
     QByteArray m_decoded;
+    // The stored bytes not read yet, and the bytes handed out.
+    quint64 m_stored = 0;
     quint64 m_done = 0;
 };

@@ -189,10 +189,12 @@ TEST_P(ZipPasswordTest, WrongPasswordRaisesOnReadAndIsNeverShown)
     const QString path = dir.file(QStringLiteral("a.zip"));
     writeArchive(path, GetParam(), kPassword);
     ZipArchive zip(path, kOtherPassword);
-    const QString message = messageOf([&] { zip.read(0); });
-    EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
-    EXPECT_THAT(message.toStdString(), Not(HasSubstr(kPassword.toStdString())));
-    EXPECT_THAT(message.toStdString(), Not(HasSubstr(kOtherPassword.toStdString())));
+    for (const QString &message : {messageOf([&] { zip.read(0); }), messageOf([&] { streamed(zip, 0); })}) {
+        EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
+        EXPECT_THAT(message.toStdString(), HasSubstr("Falsches Kennwort"));
+        EXPECT_THAT(message.toStdString(), Not(HasSubstr(kPassword.toStdString())));
+        EXPECT_THAT(message.toStdString(), Not(HasSubstr(kOtherPassword.toStdString())));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMethods, ZipPasswordTest, ::testing::ValuesIn(kKinds),
@@ -461,7 +463,7 @@ TEST(ZipArchive, AnArchiveInsideAnotherFailsWithTheOuterOnesReason)
     EXPECT_THAT(read.toStdString(), HasSubstr("Das Archiv \"content.zip\" kann nicht geöffnet werden"));
     EXPECT_THAT(read.toStdString(), HasSubstr("(Der Eintrag \"content.zip\" im Archiv \"" + nested.outer.toStdString() +
                                               "\" kann nicht gelesen werden: "
-                                              "Falsches Kennwort oder beschädigte Daten (CRC error))."));
+                                              "Falsches Kennwort oder beschädigte Daten ("));
 }
 
 TEST(ZipArchive, ChecksWhetherEveryEntryReads)
