@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -113,12 +114,11 @@ bool signatureMatches(const QString &packagePath, const QByteArray &sha, const Q
     return digest.size() == 40 && line(1).size() >= 40 && line(1).left(40) == digest;
 }
 
-// Writes every entry of the payload (content.zip, entry index of the package) below folder (with a
+// Writes every entry of the payload (content.zip, opened inside the package) below folder (with a
 // trailing separator), creating the folders its paths name, each entry straight from the package to
 // its file. Entries are always written as plain files.
-void extractPayload(const ZipArchive &package, qsizetype index, const QString &folder, std::vector<char> &buffer)
+void extractPayload(const ZipArchive &content, const QString &folder, std::vector<char> &buffer)
 {
-    const ZipArchive content(package, index, Cp1252::encode(Secrets::updateInnerPassword()), ZipArchive::kUpdateLimits);
     requireEncrypted(content);
     // In archive order: the payload is read through from its start once.
     for (qsizetype i = 0; i < content.entryCount(); ++i) {
@@ -267,7 +267,25 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
     const qsizetype zipIndex = package.find(u"content.zip");
     if (zipIndex < 0)
         throw UpdateError(QStringLiteral("Das Paket ") + packagePath + QStringLiteral(" enthält kein content.zip."));
-    const QString digest = sha1Hex(package, zipIndex, buffer);
+    // Opening the payload reads it through once (its directory lies at its end): the digest is taken on
+    // the way. Where it does not open, the digest takes a pass of its own, which raises for a package
+    // that cannot be read.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    quint64 hashed = 0;
+    std::unique_ptr<ZipArchive> content;
+    QString unpackError;
+    try {
+        content = std::make_unique<ZipArchive>(package, zipIndex, Cp1252::encode(Secrets::updateInnerPassword()),
+                                               ZipArchive::kUpdateLimits, [&](QByteArrayView bytes) {
+                                                   hash.addData(bytes);
+                                                   hashed += quint64(bytes.size());
+                                               });
+    } catch (const ArchiveError &e) {
+        unpackError = e.message();
+    }
+    const QString digest = content && hashed == package.entrySize(zipIndex)
+                               ? QString::fromLatin1(hash.result().toHex().toUpper())
+                               : sha1Hex(package, zipIndex, buffer);
 
     QString err = QStringLiteral("Das Datenpaket ist nicht korrekt signiert!");
     if (signatureMatches(packagePath, readSha(package), digest))
@@ -276,9 +294,11 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
     const QString payload = work.path() + QStringLiteral("a/");
     if (err.isEmpty()) {
         try {
+            if (!content)
+                throw ArchiveError(unpackError);
             if (!QDir().mkpath(payload))
                 throw FileError(QStringLiteral("Kann ") + payload + QStringLiteral(" nicht anlegen."));
-            extractPayload(package, zipIndex, payload, buffer);
+            extractPayload(*content, payload, buffer);
         } catch (const std::exception &e) {
             err = QStringLiteral("Fehler beim Entpacken des Pakets (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
         }
