@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ProcessStatus.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 
@@ -57,24 +58,6 @@ ScopedEnv::~ScopedEnv()
         qunsetenv(m_name);
 }
 
-namespace {
-
-// A value of /proc/self/status in kB ("VmRSS", "VmHWM").
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
-
 double PeakRiseMb(const std::function<void()> &work)
 {
     // Resets the peak to the present size.
@@ -82,9 +65,9 @@ double PeakRiseMb(const std::function<void()> &work)
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
     clearRefs.close();
-    const qint64 before = statusKb("VmRSS");
+    const qint64 before = ProcessStatusKb("VmRSS");
     work();
-    return double(statusKb("VmHWM") - before) / 1024.0;
+    return double(ProcessStatusKb("VmHWM") - before) / 1024.0;
 }
 
 QString testBinaryDir()
