@@ -176,6 +176,11 @@ struct RefusedCase
     const char *reason;
 };
 
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
 class PackersRefuse : public testing::TestWithParam<RefusedCase>
 {
 };

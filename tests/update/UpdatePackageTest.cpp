@@ -282,7 +282,8 @@ TEST_F(Installer, TheWorkFolderHoldsThePayloadOnce)
         const qsizetype folder = it.key().indexOf(QStringLiteral("/a/"));
         unpacked.insert(folder < 0 ? it.key() : it.key().mid(folder + 3), it.value());
     }
-    EXPECT_EQ(unpacked, payload);
+    EXPECT_EQ(unpacked.keys(), payload.keys()) << "the payload's files and nothing else";
+    EXPECT_TRUE(unpacked == payload);
 }
 
 // Entry by entry, piece by piece: an entry of 32 MB (zeros, so the package stays small) raises the
