@@ -159,23 +159,28 @@ Sources &sources()
     return s;
 }
 
-// The peak of a child process that runs the arguments, in MB, and how long it took, in seconds.
+// The peak of a child process that runs the arguments, in MB (-1 when it failed), and how long it
+// took, in seconds.
 std::pair<double, double> childPeak(const QStringList &arguments)
 {
     QElapsedTimer timer;
     timer.start();
     const double kb = PeakKbOfChild(arguments, 600000);
-    return {kb / 1024, double(timer.nsecsElapsed()) / 1e9};
+    return {kb < 0 ? -1 : kb / 1024, double(timer.nsecsElapsed()) / 1e9};
 }
 
-void failAbove(benchmark::State &state, double value, double limit, const char *what)
+// Fails the run when a child failed or value reached limit.
+void failAbove(benchmark::State &state, bool childFailed, double value, double limit, const char *what)
 {
-    if (value < 0 || value >= limit) {
-        static std::string message;
+    static std::string message;
+    if (childFailed)
+        message = "the child process failed";
+    else if (value >= limit)
         message = std::string(what) + ": " + std::to_string(int(value)) + " MB, wanted below " +
                   std::to_string(int(limit)) + " MB";
-        state.SkipWithError(message.c_str());
-    }
+    else
+        return;
+    state.SkipWithError(message.c_str());
 }
 
 void BM_PackMediaFolder(benchmark::State &state)
@@ -186,15 +191,17 @@ void BM_PackMediaFolder(benchmark::State &state)
         return;
     }
     double peak = 0;
+    bool failed = false;
     for (auto _ : state) {
         QDir(s.big).removeRecursively();
         const auto [mb, seconds] = childPeak({QStringLiteral("--pack"), s.content, s.big});
+        failed = failed || mb < 0;
         peak = std::max(peak, mb);
         state.SetIterationTime(seconds);
     }
     state.counters["peak_MB"] = peak;
     state.SetBytesProcessed(int64_t(state.iterations()) * kContentBytes);
-    failAbove(state, peak, 200, "packing 200 MB raised the peak to");
+    failAbove(state, failed, peak, 200, "packing 200 MB raised the peak to");
 }
 BENCHMARK(BM_PackMediaFolder)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -211,22 +218,25 @@ void BM_InstallPackage(benchmark::State &state)
         return;
     }
     double big = 0, small = 0;
+    bool failed = false;
     for (auto _ : state) {
         const QTemporaryDir target;
         const auto [mb, seconds] =
             childPeak({QStringLiteral("--install"), s.big + QStringLiteral("/media000001.zip"), target.path()});
-        big = std::max(big, mb);
         state.SetIterationTime(seconds);
         const QTemporaryDir demoTarget;
-        small = std::max(small, childPeak({QStringLiteral("--install"), s.small + QStringLiteral("/media000001.zip"),
-                                           demoTarget.path()})
-                                    .first);
+        const double demo =
+            childPeak({QStringLiteral("--install"), s.small + QStringLiteral("/media000001.zip"), demoTarget.path()})
+                .first;
+        failed = failed || mb < 0 || demo < 0;
+        big = std::max(big, mb);
+        small = std::max(small, demo);
     }
     state.counters["peak_MB"] = big;
     state.counters["peak_demo_MB"] = small;
     state.counters["peak_above_demo_MB"] = big - small;
     state.SetBytesProcessed(int64_t(state.iterations()) * kContentBytes);
-    failAbove(state, small < 0 ? -1 : big - small, 100, "installing 200 MB raised the peak above the demo's by");
+    failAbove(state, failed, big - small, 100, "installing 200 MB raised the peak above the demo's by");
 }
 BENCHMARK(BM_InstallPackage)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
