@@ -45,6 +45,9 @@ QString megabytes(quint64 bytes)
 // The bytes of an entry of another archive as a seekable libzip source. It reads forward through a
 // ZipEntryStream and starts that again from the beginning when asked for an earlier place: libzip
 // reads an archive's directory at its end and then its entries in order, so few restarts are needed.
+// An archive laid out so that reading it would start over and over (entries in another order than
+// their directory's, or on top of each other) fails once about four passes are spent, rather than
+// taking hours.
 struct ZipArchive::NestedSource
 {
     const ZipArchive &outer;
@@ -59,9 +62,13 @@ struct ZipArchive::NestedSource
     // Gets the bytes the first time the stream passes them; seenUpTo of them so far.
     std::function<void(QByteArrayView)> seen;
     quint64 seenUpTo = 0;
+    // All bytes taken from streams so far, and how many may be.
+    quint64 decoded = 0;
+    quint64 budget;
 
     NestedSource(const ZipArchive &archive, qsizetype entry, std::function<void(QByteArrayView)> observer)
-        : outer(archive), index(entry), size(archive.entrySize(entry)), seen(std::move(observer))
+        : outer(archive), index(entry), size(archive.entrySize(entry)), seen(std::move(observer)),
+          budget(4 * size + (quint64(1) << 20))
     {
         zip_error_init(&error);
     }
@@ -74,6 +81,11 @@ struct ZipArchive::NestedSource
             seenUpTo += quint64(n);
         }
         streamPos += quint64(n);
+        decoded += quint64(n);
+        if (decoded > budget)
+            throw ArchiveError(QStringLiteral("Das Archiv \"%1\" ist so angelegt, dass es wieder und wieder von vorn "
+                                              "gelesen werden müsste")
+                                   .arg(outer.entryName(index)));
     }
     ~NestedSource() { zip_error_fini(&error); }
     NestedSource(const NestedSource &) = delete;

@@ -8,6 +8,7 @@
 #include "platform/ZipEntryStream.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtEndian>
 #include <functional>
 #include <gmock/gmock.h>
@@ -464,6 +465,43 @@ TEST(ZipArchive, AnArchiveInsideAnotherFailsWithTheOuterOnesReason)
     EXPECT_THAT(read.toStdString(), HasSubstr("(Der Eintrag \"content.zip\" im Archiv \"" + nested.outer.toStdString() +
                                               "\" kann nicht gelesen werden: "
                                               "Falsches Kennwort oder beschädigte Daten ("));
+}
+
+// Entries whose data lie in the reverse order of their directory: reading them in that order would start
+// the outer entry again for each. It stops with a clear message instead of taking time in proportion to
+// the square of the size.
+TEST(ZipArchive, AnArchiveInsideAnotherThatWouldBeReadOverAndOverFails)
+{
+    ZipWriter writer(kOtherPassword, 9);
+    QRandomGenerator random(5);
+    for (int i = 0; i < 24; ++i) {
+        QByteArray data(16000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+        writer.addFile(QStringLiteral("e%1.bin").arg(i), data);
+    }
+    QByteArray inner = writer.finish();
+    const auto u16 = [&inner](qsizetype at) { return qsizetype(qFromLittleEndian<quint16>(inner.constData() + at)); };
+    const auto start = qsizetype(qFromLittleEndian<quint32>(inner.constData() + inner.size() - 6));
+    QList<QByteArray> records;
+    for (qsizetype at = start; at < inner.size() - 22;) {
+        const qsizetype length = 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+        records.prepend(inner.mid(at, length));
+        at += length;
+    }
+    inner = inner.left(start) + records.join() + inner.right(22);
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("outer.zip"));
+    writeEntries(path, [&](ZipWriter &w) { w.addFile(QStringLiteral("content.zip"), inner); });
+
+    const ZipArchive outer(path, kPassword);
+    const ZipArchive nested(outer, 0, kOtherPassword, ZipArchive::kContentLimits);
+    ASSERT_EQ(nested.entryName(0), QStringLiteral("e23.bin"));
+    const QString message = messageOf([&] {
+        for (qsizetype i = 0; i < nested.entryCount(); ++i)
+            streamed(nested, i, 4096);
+    });
+    EXPECT_THAT(message.toStdString(), HasSubstr("Das Archiv \"content.zip\" ist so angelegt, dass es wieder und "
+                                                 "wieder von vorn gelesen werden müsste"));
 }
 
 TEST(ZipArchive, ChecksWhetherEveryEntryReads)
