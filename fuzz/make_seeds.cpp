@@ -161,6 +161,16 @@ void writeSeeds(const QByteArray &password)
         zip.addFile(QStringLiteral("f\\klein.jpg"), jpeg);
         seed("zip", pw.isEmpty() ? QStringLiteral("plain.zip") : QStringLiteral("encrypted.zip"), zip.finish());
     }
+    // An archive inside another, as update packages carry their payload.
+    {
+        ZipWriter inner(password, 5);
+        inner.addFile(QStringLiteral("tests.ini"), text);
+        inner.addFile(QStringLiteral("f/klein.jpg"), jpeg);
+        ZipWriter outer(password, 7);
+        outer.addFile(QStringLiteral("content.zip"), inner.finish());
+        outer.addFile(QStringLiteral("content.sha"), "paket.zip\r\n0123456789ABCDEF0123456789ABCDEF01234567\r\n");
+        seed("zip", QStringLiteral("nested.zip"), outer.finish());
+    }
     const QString packed = scratch.filePath(QStringLiteral("content"));
     ContentFiles::write(packed + QStringLiteral("/tests.ini"), text);
     ContentFiles::write(packed + QStringLiteral("/f/liste.txt"), Cp1252::encode(QStringLiteral("Bär\r\nFuß\nende")));

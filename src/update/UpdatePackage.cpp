@@ -7,6 +7,7 @@
 #include "foundation/StrUtils.h"
 #include "platform/Cp1252.h"
 #include "platform/ZipArchive.h"
+#include "platform/ZipEntryStream.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,8 +15,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -52,40 +55,46 @@ void requireEncrypted(const ZipArchive &archive)
     }
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
-}
+// content.sha holds two short lines; anything longer is no signature of ours and is not read.
+constexpr quint64 kMaxShaSize = 64 * 1024;
 
-// Takes content.zip out of the package into the work folder and returns the text of content.sha
-// (empty when it is missing or unreadable: the signature test then fails).
-QByteArray unpackPackage(const QString &packagePath, const QString &contentZip)
+// The text of content.sha (empty when it is missing, too long or unreadable: the signature test then
+// fails).
+QByteArray readSha(const ZipArchive &package)
 {
-    const ZipArchive package(packagePath, Cp1252::encode(Secrets::updateOuterPassword()), ZipArchive::kUpdateLimits);
-    requireEncrypted(package);
-    const qsizetype zipIndex = package.find(u"content.zip");
-    if (zipIndex < 0)
-        throw UpdateError(QStringLiteral("Das Paket ") + packagePath + QStringLiteral(" enthält kein content.zip."));
-    writeFile(contentZip, package.read(zipIndex));
-    const qsizetype shaIndex = package.find(u"content.sha");
-    if (shaIndex < 0)
+    const qsizetype index = package.find(u"content.sha");
+    if (index < 0 || package.entrySize(index) > kMaxShaSize)
         return QByteArray();
     try {
-        return package.read(shaIndex);
+        return package.read(index);
     } catch (const ArchiveError &) {
         return QByteArray();
     }
 }
 
-QString sha1Hex(const QString &path)
+// The SHA-1 of an entry in upper-case hexadecimal digits, read piece by piece.
+QString sha1Hex(const ZipArchive &archive, qsizetype index, std::vector<char> &buffer)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    ZipEntryStream entry(archive, index);
+    while (const qint64 n = entry.read(buffer.data(), qint64(buffer.size())))
+        hash.addData(QByteArrayView(buffer.data(), n));
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}
+
+// Writes the entry to path piece by piece.
+void extractEntry(const ZipArchive &archive, qsizetype index, const QString &path, std::vector<char> &buffer)
 {
     QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QString();
-    return QString::fromLatin1(hash.result().toHex().toUpper());
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+    ZipEntryStream entry(archive, index);
+    while (const qint64 n = entry.read(buffer.data(), qint64(buffer.size()))) {
+        if (file.write(buffer.data(), n) != n)
+            throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+    }
+    if (!file.flush())
+        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
 }
 
 // Line 1 names the package (without regard to case), line 2 carries the digest of content.zip in
@@ -105,12 +114,13 @@ bool signatureMatches(const QString &packagePath, const QByteArray &sha, const Q
     return digest.size() == 40 && line(1).size() >= 40 && line(1).left(40) == digest;
 }
 
-// Writes every entry of the payload below folder (with a trailing separator), creating the folders
-// its paths name. Entries are always written as plain files.
-void extractPayload(const QString &contentZip, const QString &folder)
+// Writes every entry of the payload (content.zip, opened inside the package) below folder (with a
+// trailing separator), creating the folders its paths name, each entry straight from the package to
+// its file. Entries are always written as plain files.
+void extractPayload(const ZipArchive &content, const QString &folder, std::vector<char> &buffer)
 {
-    const ZipArchive content(contentZip, Cp1252::encode(Secrets::updateInnerPassword()), ZipArchive::kUpdateLimits);
     requireEncrypted(content);
+    // In archive order: the payload is read through from its start once.
     for (qsizetype i = 0; i < content.entryCount(); ++i) {
         QString name = content.entryName(i);
         name.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -124,7 +134,27 @@ void extractPayload(const QString &contentZip, const QString &folder)
         }
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             throw FileError(QStringLiteral("Kann den Ordner für ") + name + QStringLiteral(" nicht anlegen."));
-        writeFile(path, content.read(i));
+        extractEntry(content, i, path, buffer);
+    }
+}
+
+// The content archives among the payload's files (rel below folder) must open in the program as they
+// are: one that its reader would refuse (names, encryption, sizes, damage) is refused here, before
+// anything is installed, rather than at the program's next start.
+void checkContentArchives(const QString &folder, const QStringList &files)
+{
+    const QByteArray password = Cp1252::encode(Secrets::archivePassword());
+    for (const QString &rel : files) {
+        if (!rel.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
+            continue;
+        try {
+            ZipArchive::checkReadable(folder + rel, password, ZipArchive::kContentLimits);
+        } catch (const ArchiveError &e) {
+            // The work folder's path means nothing to the reader of the message.
+            throw UpdateError(QStringLiteral("Das Programm könnte das Inhaltsarchiv ") + rel +
+                              QStringLiteral(" des Pakets nicht lesen: ") +
+                              QString(e.message()).replace(folder, QString()));
+        }
     }
 }
 
@@ -229,19 +259,46 @@ UpdatePackageInstaller::UpdatePackageInstaller(PackageFileOps *ops) : m_ops(ops)
 QString UpdatePackageInstaller::install(const QString &packagePath, const QString &targetDir)
 {
     const WorkFolder work;
-    const QString contentZip = work.path() + QStringLiteral("content.zip");
-    const QByteArray sha = unpackPackage(packagePath, contentZip);
+    // The payload goes from the package to its files piece by piece: memory stays small whatever the
+    // package's size, and the work folder holds one copy of the payload, never content.zip beside it.
+    std::vector<char> buffer(size_t(1) << 20);
+    const ZipArchive package(packagePath, Cp1252::encode(Secrets::updateOuterPassword()), ZipArchive::kUpdateLimits);
+    requireEncrypted(package);
+    const qsizetype zipIndex = package.find(u"content.zip");
+    if (zipIndex < 0)
+        throw UpdateError(QStringLiteral("Das Paket ") + packagePath + QStringLiteral(" enthält kein content.zip."));
+    // Opening the payload reads it through once (its directory lies at its end): the digest is taken on
+    // the way. Where it does not open, the digest takes a pass of its own, which raises for a package
+    // that cannot be read.
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    quint64 hashed = 0;
+    std::unique_ptr<ZipArchive> content;
+    QString unpackError;
+    try {
+        content = std::make_unique<ZipArchive>(package, zipIndex, Cp1252::encode(Secrets::updateInnerPassword()),
+                                               ZipArchive::kUpdateLimits, [&](QByteArrayView bytes) {
+                                                   hash.addData(bytes);
+                                                   hashed += quint64(bytes.size());
+                                               });
+    } catch (const ArchiveError &e) {
+        unpackError = e.message();
+    }
+    const QString digest = content && hashed == package.entrySize(zipIndex)
+                               ? QString::fromLatin1(hash.result().toHex().toUpper())
+                               : sha1Hex(package, zipIndex, buffer);
 
     QString err = QStringLiteral("Das Datenpaket ist nicht korrekt signiert!");
-    if (signatureMatches(packagePath, sha, sha1Hex(contentZip)))
+    if (signatureMatches(packagePath, readSha(package), digest))
         err.clear();
 
     const QString payload = work.path() + QStringLiteral("a/");
     if (err.isEmpty()) {
         try {
+            if (!content)
+                throw ArchiveError(unpackError);
             if (!QDir().mkpath(payload))
                 throw FileError(QStringLiteral("Kann ") + payload + QStringLiteral(" nicht anlegen."));
-            extractPayload(contentZip, payload);
+            extractPayload(*content, payload, buffer);
         } catch (const std::exception &e) {
             err = QStringLiteral("Fehler beim Entpacken des Pakets (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
         }
@@ -253,6 +310,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
         try {
             const QString target = AddBackslash(targetDir);
             const QStringList files = listPayload(payload);
+            checkContentArchives(payload, files);
             QStringList taken; // the payload's destinations and the backup names chosen so far
             for (const QString &rel : files)
                 taken.append(target + rel);

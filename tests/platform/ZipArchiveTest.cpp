@@ -5,8 +5,11 @@
 #include "TestSupport.h"
 #include "ZipFixtures.h"
 #include "ZipWriter.h"
+#include "platform/ZipEntryStream.h"
 
 #include <QFile>
+#include <QRandomGenerator>
+#include <QtEndian>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +23,17 @@ namespace {
 
 const QByteArray kPassword = "pw_of_the_tests";
 const QByteArray kOtherPassword = "not_the_right_1";
+
+// The entry read through a ZipEntryStream in pieces of the given size.
+QByteArray streamed(const ZipArchive &zip, qsizetype index, qint64 piece = 777)
+{
+    ZipEntryStream stream(zip, index);
+    QByteArray all;
+    QByteArray buffer(piece, Qt::Uninitialized);
+    while (const qint64 n = stream.read(buffer.data(), piece))
+        all.append(buffer.constData(), n);
+    return all;
+}
 
 QString messageOf(const std::function<void()> &action)
 {
@@ -131,6 +145,7 @@ TEST_P(ZipMethodTest, ReadsEntry)
     const qsizetype index = zip.find(u"DIR\\data.BIN");
     ASSERT_EQ(index, 0);
     EXPECT_EQ(zip.read(index), expected);
+    EXPECT_EQ(streamed(zip, index), expected);
     EXPECT_EQ(zip.read(zip.find(u"second.txt")), QByteArray("second entry"));
 }
 
@@ -145,9 +160,10 @@ TEST_P(ZipMethodTest, DamagedDataRaisesOnRead)
     ContentFiles::write(path, bytes);
 
     ZipArchive zip(path, kPassword);
-    const QString message = messageOf([&] { zip.read(0); });
-    EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
-    EXPECT_THAT(message.toStdString(), HasSubstr("Falsches Kennwort oder beschädigte Daten"));
+    for (const QString &message : {messageOf([&] { zip.read(0); }), messageOf([&] { streamed(zip, 0); })}) {
+        EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
+        EXPECT_THAT(message.toStdString(), HasSubstr("Falsches Kennwort oder beschädigte Daten"));
+    }
     // The undamaged entry stays readable.
     EXPECT_EQ(zip.read(1), QByteArray("second entry"));
 }
@@ -174,10 +190,12 @@ TEST_P(ZipPasswordTest, WrongPasswordRaisesOnReadAndIsNeverShown)
     const QString path = dir.file(QStringLiteral("a.zip"));
     writeArchive(path, GetParam(), kPassword);
     ZipArchive zip(path, kOtherPassword);
-    const QString message = messageOf([&] { zip.read(0); });
-    EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
-    EXPECT_THAT(message.toStdString(), Not(HasSubstr(kPassword.toStdString())));
-    EXPECT_THAT(message.toStdString(), Not(HasSubstr(kOtherPassword.toStdString())));
+    for (const QString &message : {messageOf([&] { zip.read(0); }), messageOf([&] { streamed(zip, 0); })}) {
+        EXPECT_THAT(message.toStdString(), HasSubstr("Data.bin"));
+        EXPECT_THAT(message.toStdString(), HasSubstr("Falsches Kennwort"));
+        EXPECT_THAT(message.toStdString(), Not(HasSubstr(kPassword.toStdString())));
+        EXPECT_THAT(message.toStdString(), Not(HasSubstr(kOtherPassword.toStdString())));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMethods, ZipPasswordTest, ::testing::ValuesIn(kKinds),
@@ -348,10 +366,12 @@ TEST(ZipArchive, StopsAtTheDeclaredSize)
         writer.addFile(QStringLiteral("ok.txt"), "fine");
         writer.save(path);
         ZipArchive zip(path, kPassword);
-        const QString message = messageOf([&] { zip.read(0); });
-        EXPECT_THAT(message.toStdString(), HasSubstr("Der Eintrag \"sheet.xml\" im Archiv"));
-        EXPECT_THAT(message.toStdString(),
-                    HasSubstr("Falsches Kennwort oder beschädigte Daten (er ergibt mehr Daten, als er angibt)"));
+        for (const QString &message :
+             {messageOf([&] { zip.read(0); }), messageOf([&] { streamed(zip, 0, 1 << 20); })}) {
+            EXPECT_THAT(message.toStdString(), HasSubstr("Der Eintrag \"sheet.xml\" im Archiv"));
+            EXPECT_THAT(message.toStdString(),
+                        HasSubstr("Falsches Kennwort oder beschädigte Daten (er ergibt mehr Daten, als er angibt)"));
+        }
         EXPECT_EQ(zip.read(1), QByteArray("fine"));
     }
 }
@@ -376,4 +396,131 @@ TEST(ZipArchive, HoldsDeclaredSizesToTheLimitsOfItsUse)
     const QString one = messageOf([&] { ZipArchive(path, QByteArray(), ZipArchive::Limits{50u << 20, 1u << 30}); });
     EXPECT_THAT(one.toStdString(), HasSubstr("Der Eintrag \"a.bin\" im Archiv"));
     EXPECT_THAT(one.toStdString(), HasSubstr("Er ist zu groß (60 MB, höchstens 50 MB sind erlaubt)"));
+}
+
+namespace {
+
+// An archive of several entries stored inside another one, each under its own password.
+struct NestedArchive
+{
+    ScratchDir dir;
+    QString outer = dir.file(QStringLiteral("outer.zip"));
+    QList<ZipFixtures::Entry> entries;
+
+    explicit NestedArchive(int count)
+    {
+        ZipWriter inner(kOtherPassword, 9);
+        for (int i = 0; i < count; ++i) {
+            entries.append({QStringLiteral("dir/entry%1.bin").arg(i), ZipFixtures::sampleBytes(3000 + 1000 * i, i)});
+            inner.addFile(entries.last().name, entries.last().data);
+        }
+        ZipWriter writer(kPassword, 3);
+        writer.addFile(QStringLiteral("first.txt"), "first");
+        writer.addFile(QStringLiteral("content.zip"), inner.finish());
+        writer.save(outer);
+    }
+};
+
+} // namespace
+
+// Read in archive order, out of it (going back makes the reader start the outer entry again) and
+// through a stream: the same bytes as the entries hold.
+TEST(ZipArchive, OpensAnArchiveInsideAnother)
+{
+    const NestedArchive nested(6);
+    const ZipArchive outer(nested.outer, kPassword);
+    const ZipArchive inner(outer, outer.find(u"content.zip"), kOtherPassword, ZipArchive::kContentLimits);
+    EXPECT_EQ(inner.path(), QStringLiteral("content.zip"));
+    ASSERT_EQ(inner.entryCount(), 6);
+    for (const int i : {0, 1, 2, 3, 4, 5, 3, 0, 5, 1}) {
+        EXPECT_EQ(inner.entryName(i), nested.entries[i].name);
+        EXPECT_EQ(inner.read(i), nested.entries[i].data) << i;
+    }
+    EXPECT_EQ(streamed(inner, 4, 100), nested.entries[4].data);
+}
+
+// What goes wrong with the outer archive is said in its own words, from each of the inner one's reads.
+TEST(ZipArchive, AnArchiveInsideAnotherFailsWithTheOuterOnesReason)
+{
+    const NestedArchive nested(3);
+    const ZipArchive wrongPassword(nested.outer, kOtherPassword);
+    const QString open = messageOf([&] {
+        ZipArchive(wrongPassword, wrongPassword.find(u"content.zip"), kOtherPassword, ZipArchive::kContentLimits);
+    });
+    EXPECT_THAT(open.toStdString(), HasSubstr("Das Archiv \"content.zip\" kann nicht geöffnet werden"));
+    EXPECT_THAT(open.toStdString(), HasSubstr("Der Eintrag \"content.zip\" im Archiv"));
+    EXPECT_THAT(open.toStdString(), HasSubstr("Falsches Kennwort"));
+
+    // A byte near the end of content.zip damaged: opening the inner archive reads the outer entry to
+    // its end, where the damage shows.
+    QByteArray bytes = ContentFiles::read(nested.outer);
+    const auto *eocd = reinterpret_cast<const uchar *>(bytes.constData() + bytes.size() - 22);
+    const qsizetype at = qsizetype(qFromLittleEndian<quint32>(eocd + 16)) - 40;
+    bytes[at] = char(bytes[at] ^ 0x5A);
+    ContentFiles::write(nested.outer, bytes);
+    const ZipArchive outer(nested.outer, kPassword);
+    const qsizetype index = outer.find(u"content.zip");
+    const QString read = messageOf([&] { ZipArchive(outer, index, kOtherPassword, ZipArchive::kContentLimits); });
+    EXPECT_THAT(read.toStdString(), HasSubstr("Das Archiv \"content.zip\" kann nicht geöffnet werden"));
+    EXPECT_THAT(read.toStdString(), HasSubstr("(Der Eintrag \"content.zip\" im Archiv \"" + nested.outer.toStdString() +
+                                              "\" kann nicht gelesen werden: "
+                                              "Falsches Kennwort oder beschädigte Daten ("));
+}
+
+// Entries whose data lie in the reverse order of their directory: reading them in that order would start
+// the outer entry again for each. It stops with a clear message instead of taking time in proportion to
+// the square of the size.
+TEST(ZipArchive, AnArchiveInsideAnotherThatWouldBeReadOverAndOverFails)
+{
+    ZipWriter writer(kOtherPassword, 9);
+    QRandomGenerator random(5);
+    for (int i = 0; i < 24; ++i) {
+        QByteArray data(16000, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+        writer.addFile(QStringLiteral("e%1.bin").arg(i), data);
+    }
+    QByteArray inner = writer.finish();
+    const auto u16 = [&inner](qsizetype at) { return qsizetype(qFromLittleEndian<quint16>(inner.constData() + at)); };
+    const auto start = qsizetype(qFromLittleEndian<quint32>(inner.constData() + inner.size() - 6));
+    QList<QByteArray> records;
+    for (qsizetype at = start; at < inner.size() - 22;) {
+        const qsizetype length = 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+        records.prepend(inner.mid(at, length));
+        at += length;
+    }
+    inner = inner.left(start) + records.join() + inner.right(22);
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("outer.zip"));
+    writeEntries(path, [&](ZipWriter &w) { w.addFile(QStringLiteral("content.zip"), inner); });
+
+    const ZipArchive outer(path, kPassword);
+    const ZipArchive nested(outer, 0, kOtherPassword, ZipArchive::kContentLimits);
+    ASSERT_EQ(nested.entryName(0), QStringLiteral("e23.bin"));
+    const QString message = messageOf([&] {
+        for (qsizetype i = 0; i < nested.entryCount(); ++i)
+            streamed(nested, i, 4096);
+    });
+    EXPECT_THAT(message.toStdString(), HasSubstr("Das Archiv \"content.zip\" ist so angelegt, dass es wieder und "
+                                                 "wieder von vorn gelesen werden müsste"));
+}
+
+TEST(ZipArchive, ChecksWhetherEveryEntryReads)
+{
+    ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("content.lib"));
+    writeEntries(path, [](ZipWriter &w) {
+        w.addFile(QStringLiteral("ok.txt"), ZipFixtures::sampleBytes(200000));
+        w.addFile(QStringLiteral("img/"), QByteArray());
+    });
+    EXPECT_NO_THROW(ZipArchive::checkReadable(path, kPassword, ZipArchive::kContentLimits));
+    const QString wrong =
+        messageOf([&] { ZipArchive::checkReadable(path, kOtherPassword, ZipArchive::kContentLimits); });
+    EXPECT_THAT(wrong.toStdString(), HasSubstr("Der Eintrag \"ok.txt\" im Archiv"));
+    writeEntries(path, [](ZipWriter &w) {
+        w.addFile(QStringLiteral("ok.txt"), "fine");
+        w.addRaw(QStringLiteral("odd.bin"), 77, "junk", 1, 4);
+    });
+    EXPECT_THAT(
+        messageOf([&] { ZipArchive::checkReadable(path, kPassword, ZipArchive::kContentLimits); }).toStdString(),
+        HasSubstr("Der Eintrag \"odd.bin\" im Archiv"));
 }

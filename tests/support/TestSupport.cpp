@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
+#include "ProcessStatus.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 
 #include <QDir>
+#include <QFile>
 
 ScratchDir::ScratchDir()
 {
@@ -54,6 +56,18 @@ ScopedEnv::~ScopedEnv()
         qputenv(m_name, m_old);
     else
         qunsetenv(m_name);
+}
+
+double PeakRiseMb(const std::function<void()> &work)
+{
+    // Resets the peak to the present size.
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
+    clearRefs.close();
+    const qint64 before = ProcessStatusKb("VmRSS");
+    work();
+    return double(ProcessStatusKb("VmHWM") - before) / 1024.0;
 }
 
 QString testBinaryDir()

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
-
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -54,6 +54,10 @@ private:
     bool m_had;
     QByteArray m_old;
 };
+
+// How far this process's resident memory rose above its size before work while work ran, in MB (the
+// kernel's peak mark, reset first). A work that holds a file of n MB whole raises it by n MB at least.
+double PeakRiseMb(const std::function<void()> &work);
 
 // Folder of the build tree (for helper executables the tests start).
 QString testBinaryDir();

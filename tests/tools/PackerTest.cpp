@@ -6,7 +6,9 @@
 #include "platform/Cp1252.h"
 #include "platform/ZipArchive.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -162,4 +164,86 @@ TEST(ContentToolCommands, TakeRelativeAndAbsoluteFoldersFromAnyWorkingFolder)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors.toStdString(), HasSubstr("demo/fehlt"));
     EXPECT_THAT(run.errors.toStdString(), HasSubstr("nicht vorhanden"));
+}
+
+namespace {
+
+struct RefusedCase
+{
+    const char *what;
+    QString file; // below the content folder
+    qint64 size;
+    const char *reason;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class PackersRefuse : public testing::TestWithParam<RefusedCase>
+{
+};
+
+} // namespace
+
+// What the program's reader would refuse, both packers refuse in German before they write anything: an
+// entry over its size limit (a sparse file, which costs nothing), a name that leads out of the archive.
+TEST_P(PackersRefuse, ContentTheProgramCouldNotRead)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
+    QFile file(dir.file(QStringLiteral("media/") + GetParam().file));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
+                file.resize(GetParam().size));
+    file.close();
+    const std::string reason = GetParam().reason;
+
+    ToolRun run =
+        runTool(QStringLiteral(ZF_PACKER), dir.path(), {QStringLiteral("media"), QStringLiteral("media.lib")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(),
+                HasSubstr("zf_packer: Die Datei \"" + file.fileName().toStdString() + "\" wird nicht gepackt: "));
+    EXPECT_THAT(run.errors.toStdString(), HasSubstr(reason));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("media.lib"))));
+
+    run = runTool(
+        QStringLiteral(ZF_UPDATEPACK), dir.path(),
+        {QStringLiteral("quelle"), QStringLiteral("--media"), QStringLiteral("000001"), QStringLiteral("media")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(), HasSubstr(reason));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("quelle/media000001.zip"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("quelle/upd.ini"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackersRefuse,
+    testing::Values(RefusedCase{"AnEntryOverTheLimit", QStringLiteral("snd/lang.ogg"), qint64(257) << 20,
+                                "Als Eintrag \"snd/lang.ogg\" könnte das Programm sie nicht lesen. Er ist zu groß "
+                                "(257 MB, höchstens 256 MB sind erlaubt)."},
+                    RefusedCase{"ANameOutOfTheArchive", QStringLiteral("img/..\\..\\evil.ini"), 3,
+                                "Sein Name führt aus dem Ordner des Archivs hinaus."},
+                    RefusedCase{"ADriveName", QStringLiteral("c:evil.ini"), 3,
+                                "Sein Name führt aus dem Ordner des Archivs hinaus."}),
+    [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
+
+// A target the tools cannot write is named with a German reason.
+TEST(ContentToolCommands, SayInGermanWhyTheyCannotWrite)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("ziel.lib"))));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("quelle/media000001.zip"))));
+
+    ToolRun run = runTool(QStringLiteral(ZF_PACKER), dir.path(), {QStringLiteral("media"), QStringLiteral("ziel.lib")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              QStringLiteral("zf_packer: Die Datei \"ziel.lib\" kann nicht geschrieben werden: Unter diesem "
+                             "Namen steht ein Ordner.\n"));
+    run = runTool(
+        QStringLiteral(ZF_UPDATEPACK), dir.path(),
+        {QStringLiteral("quelle"), QStringLiteral("--media"), QStringLiteral("000001"), QStringLiteral("media")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(), HasSubstr("media000001.zip\" kann nicht geschrieben werden: Unter diesem "
+                                                    "Namen steht ein Ordner."));
 }

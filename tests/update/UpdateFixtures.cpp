@@ -16,6 +16,13 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+QByteArray contentArchive(const QByteArray &text)
+{
+    ZipWriter archive(Cp1252::encode(Secrets::archivePassword()), 5);
+    archive.addFile(QStringLiteral("tests.ini"), text);
+    return archive.finish();
+}
+
 QByteArray payloadZip(const QList<PackageSpec::File> &payload, const QByteArray &innerPassword)
 {
     ZipWriter inner(innerPassword, 7);

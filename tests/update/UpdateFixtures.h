@@ -41,6 +41,10 @@ struct PackageSpec
     std::optional<QByteArray> innerPassword;
 };
 
+// A small content archive as the program reads it (archive password, one entry "tests.ini" holding
+// text), the same bytes for the same text: the .lib files of the tests' payloads.
+QByteArray contentArchive(const QByteArray &text);
+
 // Writes the package to path (its file name is what content.sha names by default).
 void writePackage(const QString &path, const PackageSpec &spec);
 // The bytes of content.zip for a payload, as writePackage makes them.

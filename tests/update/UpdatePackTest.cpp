@@ -6,10 +6,13 @@
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
 #include "platform/IniFile.h"
+#include "platform/ZipArchive.h"
 #include "update/ComponentVersions.h"
 #include "update/UpdateOffer.h"
 #include "update/UpdatePackage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -57,6 +60,34 @@ TEST(UpdatePack, MakesASourceThatInstallsAndRecords)
     EXPECT_EQ(config.GetStream(QStringLiteral("tests.ini")), "[general]\r\nslot1=de\r\n");
     const TozmZipFileSys media(station.progDir() + QStringLiteral("media000002.lib"), false);
     EXPECT_EQ(media.GetStream(QStringLiteral("img\\logo.jpg")), "logo");
+}
+
+// File by file from disk to disk: a content file of 32 MB (zeros, sparse on disk) raises the memory
+// by a small part of it, and the package installs.
+TEST(UpdatePack, PacksWithoutHoldingTheFiles)
+{
+    constexpr qint64 size = qint64(32) << 20;
+    ScratchDir input;
+    writeFile(input.file(QStringLiteral("media/img/a.jpg")), "jpeg");
+    QFile big(input.file(QStringLiteral("media/snd/big.ogg")));
+    ASSERT_TRUE(QDir().mkpath(input.file(QStringLiteral("media/snd"))) && big.open(QIODevice::WriteOnly) &&
+                big.resize(size));
+    big.close();
+    ScratchDir source;
+    const UpdatePack::Passwords passwords = UpdatePack::settingsPasswords();
+
+    const double rise = PeakRiseMb([&] {
+        UpdatePack::writeSource(
+            source.path(),
+            {UpdatePack::mediaComponent(QStringLiteral("000001"), input.file(QStringLiteral("media")), passwords)},
+            passwords);
+    });
+    EXPECT_LT(rise, 16.0);
+
+    UpdateStation station;
+    ASSERT_EQ(InstallUpdatePackage(source.file(QStringLiteral("media000001.zip")), station.progDir()), QString());
+    const ZipArchive media(station.progDir() + QStringLiteral("media000001.lib"), passwords.archive);
+    EXPECT_EQ(media.entrySize(media.find(u"snd/big.ogg")), quint64(size));
 }
 
 TEST(UpdatePack, RefusesVersionsAndFoldersItCannotUse)

@@ -44,7 +44,7 @@ protected:
     {
         PackageSpec spec;
         spec.payload = {{QStringLiteral("kelvorn.exe"), "new program"},
-                        {QStringLiteral("config.lib"), "new config"},
+                        {QStringLiteral("config.lib"), contentArchive("new config")},
                         {QStringLiteral("img/logo.jpg"), "new logo"},
                         {QStringLiteral("kelvorn020100.exe"), "program 2.1"},
                         {QStringLiteral("snd/de/hallo.ogg"), "new sound"}};
@@ -62,7 +62,7 @@ TEST_F(Installer, LaysThePayloadOverTheTargetAndLeavesNoBackupOrWorkFolder)
     ASSERT_EQ(install(newVersion()), QString());
 
     const QMap<QString, QByteArray> expected = {{QStringLiteral("kelvorn.exe"), "new program"},
-                                                {QStringLiteral("config.lib"), "new config"},
+                                                {QStringLiteral("config.lib"), contentArchive("new config")},
                                                 {QStringLiteral("img/logo.jpg"), "new logo"},
                                                 {QStringLiteral("kelvorn020100.exe"), "program 2.1"},
                                                 {QStringLiteral("snd/de/hallo.ogg"), "new sound"}};
@@ -80,7 +80,7 @@ TEST_F(Installer, ALeftoverBackupIsReplacedAndTheNameIsComparedWithoutCase)
     spec.shaName = QStringLiteral("PROG020100.ZIP");
     ASSERT_EQ(install(spec), QString());
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("config.lib$$$"))));
-    EXPECT_EQ(readFile(target(QStringLiteral("config.lib"))), "new config");
+    EXPECT_EQ(readFile(target(QStringLiteral("config.lib"))), contentArchive("new config"));
 }
 
 struct SignatureCase
@@ -247,6 +247,135 @@ TEST_F(Installer, APayloadEntryLargerThanDeclaredFailsAndChangesNothing)
     EXPECT_EQ(workFolders(), QStringList());
 }
 
+// File operations that look into the installer's work folder (below temp) when the first file is put
+// in place, after the payload is unpacked.
+class WorkFolderSpy final : public PackageFileOps
+{
+public:
+    explicit WorkFolderSpy(QString temp) : m_temp(std::move(temp)) {}
+    QMap<QString, QByteArray> seen;
+
+    bool copy(const QString &from, const QString &to) override
+    {
+        if (seen.isEmpty())
+            seen = snapshot(m_temp);
+        return PackageFileOps::copy(from, to);
+    }
+
+private:
+    QString m_temp;
+};
+
+// The payload goes from the package straight to its files: the work folder holds it once, never
+// content.zip beside it.
+TEST_F(Installer, TheWorkFolderHoldsThePayloadOnce)
+{
+    const PackageSpec spec = newVersion();
+    WorkFolderSpy spy(m_temp.path());
+    ASSERT_EQ(install(spec, &spy), QString());
+
+    QMap<QString, QByteArray> payload;
+    for (const PackageSpec::File &file : spec.payload)
+        payload.insert(file.name, file.data);
+    QMap<QString, QByteArray> unpacked;
+    for (auto it = spy.seen.begin(); it != spy.seen.end(); ++it) {
+        const qsizetype folder = it.key().indexOf(QStringLiteral("/a/"));
+        unpacked.insert(folder < 0 ? it.key() : it.key().mid(folder + 3), it.value());
+    }
+    EXPECT_EQ(unpacked.keys(), payload.keys()) << "the payload's files and nothing else";
+    EXPECT_TRUE(unpacked == payload);
+}
+
+// Entry by entry, piece by piece: an entry of 32 MB (zeros, so the package stays small) raises the
+// memory by a small part of it.
+TEST_F(Installer, UnpacksWithoutHoldingTheEntries)
+{
+    constexpr qsizetype size = qsizetype(32) << 20;
+    {
+        PackageSpec spec;
+        spec.payload = {{QStringLiteral("media/big.bin"), QByteArray(size, '\0')}};
+        writePackage(package(), spec);
+    }
+    const double rise =
+        PeakRiseMb([this] { EXPECT_EQ(UpdatePackageInstaller().install(package(), target()), QString()); });
+    EXPECT_LT(rise, 16.0);
+    EXPECT_EQ(QFileInfo(target(QStringLiteral("media/big.bin"))).size(), size);
+}
+
+struct ContentArchiveCase
+{
+    const char *what;
+    QString name; // in the payload
+    std::function<QByteArray()> archive;
+    const char *reason;
+};
+
+class InstallerContentArchive : public Installer, public testing::WithParamInterface<ContentArchiveCase>
+{
+};
+
+// A content archive that the program's reader would refuse is refused before anything is installed, the
+// new files of the package included.
+TEST_P(InstallerContentArchive, IsRefusedBeforeAnythingIsInstalled)
+{
+    const QMap<QString, QByteArray> before = snapshot(target());
+    PackageSpec spec = newVersion();
+    spec.payload.append({GetParam().name, GetParam().archive()});
+
+    const QString err = install(spec);
+
+    const QString start = QStringLiteral("Das Programm könnte das Inhaltsarchiv ") + GetParam().name +
+                          QStringLiteral(" des Pakets nicht lesen: ");
+    EXPECT_TRUE(err.startsWith(start)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(GetParam().reason))) << err.toStdString();
+    EXPECT_FALSE(err.contains(m_temp.path())) << err.toStdString();
+    EXPECT_EQ(snapshot(target()), before);
+    EXPECT_EQ(workFolders(), QStringList());
+}
+
+QByteArray archiveWith(const QByteArray &password, const std::function<void(ZipWriter &)> &fill)
+{
+    ZipWriter writer(password, 5);
+    fill(writer);
+    return writer.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallerContentArchive,
+    testing::Values(
+        ContentArchiveCase{"AnEntryOverTheLimit", QStringLiteral("media020100.lib"),
+                           [] {
+                               return archiveWith(Cp1252::encode(Secrets::archivePassword()), [](ZipWriter &w) {
+                                   w.addFile(QStringLiteral("img/a.jpg"), "jpeg");
+                                   w.addRaw(QStringLiteral("snd/lang.ogg"), 0, "x", zipCrc32("x"), quint64(300) << 20);
+                               });
+                           },
+                           "Er ist zu groß (300 MB, höchstens 256 MB sind erlaubt)"},
+        ContentArchiveCase{"ANameOutOfTheArchive", QStringLiteral("config020100.lib"),
+                           [] {
+                               return archiveWith(Cp1252::encode(Secrets::archivePassword()), [](ZipWriter &w) {
+                                   w.addFile(QStringLiteral("..\\tests.ini"), "[general]");
+                               });
+                           },
+                           "Sein Name führt aus dem Ordner des Archivs hinaus"},
+        ContentArchiveCase{"AnotherPassword", QStringLiteral("config020100.lib"),
+                           [] {
+                               return archiveWith("not the archive password", [](ZipWriter &w) {
+                                   w.addFile(QStringLiteral("tests.ini"), "[general]");
+                               });
+                           },
+                           "Falsches Kennwort oder beschädigte Daten"},
+        ContentArchiveCase{"ADamagedEntryInAFolder", QStringLiteral("extra/MEDIA.LIB"),
+                           [] {
+                               return archiveWith(Cp1252::encode(Secrets::archivePassword()), [](ZipWriter &w) {
+                                   w.addRaw(QStringLiteral("img/a.jpg"), 0, "jpeg", 1234, 4);
+                               });
+                           },
+                           "Falsches Kennwort oder beschädigte Daten"},
+        ContentArchiveCase{"NoArchive", QStringLiteral("config020100.lib"), [] { return QByteArray("config"); },
+                           "kein Zip-Archiv"}),
+    [](const testing::TestParamInfo<ContentArchiveCase> &info) { return std::string(info.param.what); });
+
 // File operations that fail for one chosen path.
 class FailingOps final : public PackageFileOps
 {
@@ -338,7 +467,8 @@ TEST_F(Installer, AFileOverAFolderIsRefusedAndRolledBack)
     writeFile(target(QStringLiteral("data/data.db")), "the children");
     const QMap<QString, QByteArray> before = snapshot(target());
     PackageSpec spec;
-    spec.payload = {{QStringLiteral("config.lib"), "new config"}, {QStringLiteral("data"), "no folder"}};
+    spec.payload = {{QStringLiteral("config.lib"), contentArchive("new config")},
+                    {QStringLiteral("data"), "no folder"}};
 
     EXPECT_EQ(install(spec),
               QStringLiteral("Kann ") + target(QStringLiteral("data")) + QStringLiteral(" nicht anlegen."));

@@ -1,13 +1,22 @@
 #pragma once
 
+#include "platform/ZipArchive.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace ArchivePacker {
 
 // Packs every file below folder into an encrypted content archive at archivePath, as the program reads
-// it: entry names relative to folder with "/" (case kept), sorted by name. Links are
-// refused, so nothing from outside the folder ends up in the archive. Throws FileError.
-void packFolder(const QString &folder, const QString &archivePath, const QByteArray &password);
+// it: entry names relative to folder with "/" (case kept), sorted by name. File by file from disk, so
+// memory stays small whatever the sizes. Refuses, before it writes anything, what the program's reader
+// would refuse under limits (a name that leads out of the archive, an entry over the size limit), and
+// links, so nothing from outside the folder ends up in the archive. Throws FileError.
+void packFolder(const QString &folder, const QString &archivePath, const QByteArray &password,
+                ZipArchive::Limits limits = ZipArchive::kContentLimits);
+
+// Refuses in German what the reader would refuse of the file path packed as entry name (sizes as
+// ZipArchive::entryRefusal takes them). Throws FileError.
+void checkEntry(const QString &path, const QString &name, quint64 size, quint64 storedSize, ZipArchive::Limits limits);
 
 } // namespace ArchivePacker

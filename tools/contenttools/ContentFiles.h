@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-// File access of the content tools; both throw FileError with the file's name.
+class QFileDevice;
+class QSaveFile;
+
+// File access of the content tools; every function throws FileError with the file's name and a German
+// reason.
 namespace ContentFiles {
 
 QByteArray read(const QString &path);
@@ -12,5 +16,14 @@ QByteArray read(const QString &path);
 void write(const QString &path, const QByteArray &bytes);
 // An INI file as the content's INI files are made on Windows: code page 1252, CR LF.
 void writeIni(const QString &path, const QStringList &lines);
+
+// For files written piece by piece: opens file for writing, creating missing parent folders; commit()
+// puts it in place once it is complete.
+void openForWriting(QSaveFile &file);
+void commit(QSaveFile &file);
+// Opens a regular file for reading.
+void openForReading(QFileDevice &file);
+// Throws the error of a failed write to file (named path).
+[[noreturn]] void writeFailed(const QString &path, const QFileDevice &file);
 
 } // namespace ContentFiles

@@ -4,7 +4,12 @@
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
 
+#include <QBuffer>
+#include <QFileDevice>
+#include <algorithm>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -14,6 +19,9 @@ namespace {
 constexpr quint16 kDosDate = ((2020 - 1980) << 9) | (1 << 5) | 1;
 constexpr quint16 kDosTime = 0;
 constexpr quint16 kFlagEncrypted = 0x0001;
+constexpr qsizetype kEncryptionHeader = 12;
+// How much of a source is held at a time.
+constexpr qint64 kBlock = qint64(1) << 20;
 
 void put16(QByteArray &out, quint32 v)
 {
@@ -40,39 +48,100 @@ quint16 versionNeeded(quint16 method)
     }
 }
 
-QByteArray rawDeflate(const QByteArray &data)
+quint32 crcUpdate(quint32 crc, const char *data, qint64 size)
 {
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw FileError(QStringLiteral("Das Komprimieren (deflate) kann nicht beginnen."));
-    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.truncate(qsizetype(zs.total_out));
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        throw FileError(QStringLiteral("Das Komprimieren (deflate) ist fehlgeschlagen."));
-    return out;
+    return quint32(crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(size)));
 }
 
-// The traditional PKWARE stream cipher.
-class PkwareKeys
+} // namespace
+
+// Raw deflate at the best compression, fed block by block; what comes out goes to a sink.
+class ZipWriter::Deflater
 {
 public:
-    explicit PkwareKeys(const QByteArray &password)
+    Deflater() : m_out(64 * 1024)
+    {
+        if (deflateInit2(&m_zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw FileError(QStringLiteral("Das Komprimieren (deflate) kann nicht beginnen."));
+    }
+    ~Deflater() { deflateEnd(&m_zs); }
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+
+    // Starts a new stream.
+    void reset() { deflateReset(&m_zs); }
+    // The last call, with finish set, ends the stream.
+    template <typename Sink> void feed(const char *data, qint64 size, bool finish, Sink &&sink)
+    {
+        m_zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        m_zs.avail_in = uInt(size);
+        int rc = Z_OK;
+        do {
+            m_zs.next_out = reinterpret_cast<Bytef *>(m_out.data());
+            m_zs.avail_out = uInt(m_out.size());
+            rc = deflate(&m_zs, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR)
+                throw FileError(QStringLiteral("Das Komprimieren (deflate) ist fehlgeschlagen."));
+            sink(m_out.data(), qint64(m_out.size() - m_zs.avail_out));
+        } while (m_zs.avail_out == 0);
+        if (finish && rc != Z_STREAM_END)
+            throw FileError(QStringLiteral("Das Komprimieren (deflate) ist fehlgeschlagen."));
+    }
+
+private:
+    z_stream m_zs{};
+    std::vector<char> m_out;
+};
+
+template <typename Take> void ZipWriter::readThrough(QIODevice &source, const QString &name, Take &&take)
+{
+    if (!source.seek(0))
+        throw FileError(QStringLiteral("Die Daten für \"%1\" können nicht gelesen werden.").arg(name));
+    // A block of at most kBlock bytes, smaller for a smaller source.
+    const qint64 wanted = std::clamp<qint64>(source.size(), 1, kBlock);
+    if (m_block.size() < wanted)
+        m_block.resize(wanted);
+    for (;;) {
+        const qint64 n = source.read(m_block.data(), m_block.size());
+        if (n < 0)
+            throw FileError(QStringLiteral("Die Daten für \"%1\" können nicht gelesen werden.").arg(name));
+        if (n == 0)
+            return;
+        take(m_block.data(), n);
+    }
+}
+
+// The traditional PKWARE stream cipher of one entry.
+class ZipWriter::Encryption
+{
+public:
+    explicit Encryption(const QByteArray &password)
     {
         for (const char c : password)
             update(quint8(c));
     }
-    quint8 encrypt(quint8 plain)
+    // Eleven bytes of noise, then the check byte a reader compares after decrypting: the CRC's high byte.
+    QByteArray header(quint32 crc, quint32 &random)
     {
-        const quint32 t = (m_keys[2] | 2) & 0xFFFF;
-        const auto cipher = quint8(plain ^ quint8((t * (t ^ 1)) >> 8));
-        update(plain);
-        return cipher;
+        QByteArray out;
+        for (int i = 0; i < 11; ++i) {
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            out.append(char(random >> 24));
+        }
+        out.append(char(crc >> 24));
+        apply(out.data(), out.size());
+        return out;
+    }
+    void apply(char *data, qint64 size)
+    {
+        for (qint64 i = 0; i < size; ++i) {
+            const quint32 t = (m_keys[2] | 2) & 0xFFFF;
+            const auto plain = quint8(data[i]);
+            data[i] = char(plain ^ quint8((t * (t ^ 1)) >> 8));
+            update(plain);
+        }
     }
 
 private:
@@ -86,79 +155,149 @@ private:
     quint32 m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
 };
 
-} // namespace
-
 quint32 zipCrc32(QByteArrayView bytes)
 {
-    return quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.data()), uInt(bytes.size())));
+    return crcUpdate(quint32(crc32(0, nullptr, 0)), bytes.data(), bytes.size());
 }
 
 ZipWriter::ZipWriter(QByteArray password, quint32 seed) : m_password(std::move(password)), m_random(seed | 1) {}
 
-void ZipWriter::addFile(const QString &name, const QByteArray &data)
+ZipWriter::ZipWriter(QFileDevice &out, QByteArray password, quint32 seed)
+    : m_password(std::move(password)), m_random(seed | 1), m_out(&out), m_offset(quint64(out.pos()))
 {
-    const QByteArray deflated = rawDeflate(data);
-    if (deflated.size() < data.size())
-        addRaw(name, 8, deflated, zipCrc32(data), quint64(data.size()));
-    else
-        addRaw(name, 0, data, zipCrc32(data), quint64(data.size()));
 }
 
-QByteArray ZipWriter::encrypt(const QByteArray &payload, quint32 crc)
+ZipWriter::~ZipWriter() = default;
+
+void ZipWriter::write(const QByteArray &bytes)
 {
-    PkwareKeys keys(m_password);
-    QByteArray out;
-    out.reserve(12 + payload.size());
-    // Eleven bytes of noise, then the check byte a reader compares after decrypting: the CRC's high byte.
-    for (int i = 0; i < 11; ++i) {
-        m_random ^= m_random << 13;
-        m_random ^= m_random >> 17;
-        m_random ^= m_random << 5;
-        out.append(char(keys.encrypt(quint8(m_random >> 24))));
+    if (m_out) {
+        if (m_out->write(bytes) != bytes.size())
+            ContentFiles::writeFailed(m_out->fileName(), *m_out);
+    } else {
+        m_data += bytes;
     }
-    out.append(char(keys.encrypt(quint8(crc >> 24))));
-    for (const char c : payload)
-        out.append(char(keys.encrypt(quint8(c))));
-    return out;
+    m_offset += quint64(bytes.size());
+}
+
+quint64 ZipWriter::addFile(const QString &name, const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return addFile(name, buffer);
+}
+
+quint64 ZipWriter::addFile(const QString &name, QIODevice &source)
+{
+    if (!m_deflater)
+        m_deflater = std::make_unique<Deflater>();
+    Deflater &deflater = *m_deflater;
+    quint32 crc = quint32(crc32(0, nullptr, 0));
+    quint64 size = 0;
+    quint64 deflatedSize = 0;
+    // What deflate gives is kept while it is small, so a small entry is compressed once.
+    QByteArray kept;
+    const auto count = [&](const char *data, qint64 n) {
+        deflatedSize += quint64(n);
+        if (deflatedSize <= quint64(kBlock))
+            kept.append(data, n);
+    };
+    deflater.reset();
+    readThrough(source, name, [&](const char *data, qint64 n) {
+        crc = crcUpdate(crc, data, n);
+        size += quint64(n);
+        deflater.feed(data, n, false, count);
+    });
+    deflater.feed(nullptr, 0, true, count);
+    const bool deflate = deflatedSize < size;
+    const CentralEntry entry = startEntry(name, deflate ? 8 : 0, crc, size, deflate ? deflatedSize : size);
+
+    std::optional<Encryption> encryption;
+    if (!m_password.isEmpty()) {
+        encryption.emplace(m_password);
+        write(encryption->header(crc, m_random));
+    }
+    quint64 written = 0;
+    const auto put = [&](char *data, qint64 n) {
+        if (encryption)
+            encryption->apply(data, n);
+        write(QByteArray::fromRawData(data, n));
+        written += quint64(n);
+    };
+    quint32 crcAgain = quint32(crc32(0, nullptr, 0));
+    quint64 sizeAgain = 0;
+    const bool deflateAgain = deflate && deflatedSize > quint64(kBlock);
+    deflater.reset();
+    readThrough(source, name, [&](char *data, qint64 n) {
+        crcAgain = crcUpdate(crcAgain, data, n);
+        sizeAgain += quint64(n);
+        if (deflateAgain)
+            deflater.feed(data, n, false, put);
+        else if (!deflate)
+            put(data, n);
+    });
+    if (deflateAgain)
+        deflater.feed(nullptr, 0, true, put);
+    else if (deflate)
+        put(kept.data(), kept.size());
+    if (crcAgain != crc || sizeAgain != size || written != (deflate ? deflatedSize : size))
+        throw FileError(QStringLiteral("Die Daten für \"%1\" haben sich während des Packens geändert.").arg(name));
+    return entry.compressedSize;
 }
 
 void ZipWriter::addRaw(const QString &name, quint16 method, const QByteArray &payload, quint32 crc, quint64 size)
 {
+    startEntry(name, method, crc, size, quint64(payload.size()));
+    if (m_password.isEmpty()) {
+        write(payload);
+        return;
+    }
+    Encryption encryption(m_password);
+    write(encryption.header(crc, m_random));
+    QByteArray body = payload;
+    encryption.apply(body.data(), body.size());
+    write(body);
+}
+
+ZipWriter::CentralEntry ZipWriter::startEntry(const QString &name, quint16 method, quint32 crc, quint64 size,
+                                              quint64 payloadSize)
+{
     const QByteArray encodedName = Cp1252::encode(name);
     if (Cp1252::decode(encodedName) != name || encodedName.isEmpty() || encodedName.size() > 0xFFFF)
         throw FileError(QStringLiteral("Der Name \"%1\" kann im Archiv nicht gespeichert werden.").arg(name));
-    const QByteArray body = m_password.isEmpty() ? payload : encrypt(payload, crc);
+    const quint64 stored = payloadSize + (m_password.isEmpty() ? 0 : kEncryptionHeader);
     constexpr quint64 limit = std::numeric_limits<quint32>::max();
-    if (size > limit || quint64(body.size()) > limit || quint64(m_data.size()) > limit || m_central.size() >= 0xFFFF)
+    if (size > limit || stored > limit || m_offset > limit || m_central.size() >= 0xFFFF)
         throw FileError(QStringLiteral("Das Archiv würde zu groß."));
 
-    const CentralEntry entry{encodedName,
-                             method,
-                             quint16(m_password.isEmpty() ? 0 : kFlagEncrypted),
-                             crc,
-                             quint32(body.size()),
-                             quint32(size),
-                             quint32(m_data.size())};
-    put32(m_data, 0x04034b50);
-    put16(m_data, versionNeeded(method));
-    put16(m_data, entry.flags);
-    put16(m_data, method);
-    put16(m_data, kDosTime);
-    put16(m_data, kDosDate);
-    put32(m_data, crc);
-    put32(m_data, entry.compressedSize);
-    put32(m_data, entry.size);
-    put16(m_data, quint32(encodedName.size()));
-    put16(m_data, 0);
-    m_data += encodedName;
-    m_data += body;
+    const CentralEntry entry{
+        encodedName,   method,           quint16(m_password.isEmpty() ? 0 : kFlagEncrypted), crc, quint32(stored),
+        quint32(size), quint32(m_offset)};
+    QByteArray header;
+    put32(header, 0x04034b50);
+    put16(header, versionNeeded(method));
+    put16(header, entry.flags);
+    put16(header, method);
+    put16(header, kDosTime);
+    put16(header, kDosDate);
+    put32(header, crc);
+    put32(header, entry.compressedSize);
+    put32(header, entry.size);
+    put16(header, quint32(encodedName.size()));
+    put16(header, 0);
+    header += encodedName;
+    write(header);
     m_central.push_back(entry);
+    return entry;
 }
 
-QByteArray ZipWriter::finish() const
+QByteArray ZipWriter::centralDirectory() const
 {
-    QByteArray out = m_data;
-    const auto directoryStart = quint32(out.size());
+    if (m_offset > std::numeric_limits<quint32>::max())
+        throw FileError(QStringLiteral("Das Archiv würde zu groß."));
+    QByteArray out;
+    const auto directoryStart = quint32(m_offset);
     for (const CentralEntry &e : m_central) {
         put32(out, 0x02014b50);
         put16(out, 20); // made by: MS-DOS, as the stations that read it
@@ -179,7 +318,7 @@ QByteArray ZipWriter::finish() const
         put32(out, e.offset);
         out += e.name;
     }
-    const auto directorySize = quint32(out.size()) - directoryStart;
+    const auto directorySize = quint32(out.size());
     put32(out, 0x06054b50);
     put16(out, 0);
     put16(out, 0);
@@ -191,7 +330,17 @@ QByteArray ZipWriter::finish() const
     return out;
 }
 
+QByteArray ZipWriter::finish() const
+{
+    return m_data + centralDirectory();
+}
+
 void ZipWriter::save(const QString &path) const
 {
     ContentFiles::write(path, finish());
+}
+
+void ZipWriter::finishFile()
+{
+    write(centralDirectory());
 }

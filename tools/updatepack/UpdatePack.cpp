@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace UpdatePack {
@@ -26,25 +27,44 @@ void checkVersion(const QString &version)
         throw FileError(QStringLiteral("Die Version \"%1\" hat nicht genau sechs Ziffern.").arg(version));
 }
 
-QByteArray readFile(const QString &path)
+std::shared_ptr<QTemporaryDir> workFolder()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Kann %1 nicht lesen.").arg(path));
-    return file.readAll();
+    auto work = std::make_shared<QTemporaryDir>();
+    if (!work->isValid())
+        throw FileError(QStringLiteral("Kann keinen temporären Ordner anlegen."));
+    return work;
 }
 
-// A content folder packed as an archive the program reads.
-QByteArray packedFolder(const QString &folder, const QByteArray &password)
+// A content folder packed as an archive the program reads, in the component's work folder.
+Component::File packedFolder(const QString &folder, const QString &name, const QByteArray &password,
+                             const QTemporaryDir &work)
 {
     if (!QFileInfo(folder).isDir())
         throw FileError(QStringLiteral("Der Ordner %1 ist nicht vorhanden.").arg(folder));
-    const QTemporaryDir work;
-    if (!work.isValid())
-        throw FileError(QStringLiteral("Kann keinen temporären Ordner anlegen."));
-    const QString archive = work.filePath(QStringLiteral("archive.lib"));
+    const QString archive = work.filePath(name);
     ArchivePacker::packFolder(folder, archive, password);
-    return readFile(archive);
+    return {name, archive};
+}
+
+// A file of the package: entry name, where it is, and the installer's limits held to as it is added.
+void addChecked(ZipWriter &writer, const QString &name, const QString &path)
+{
+    QFile file(path);
+    ContentFiles::openForReading(file);
+    ArchivePacker::checkEntry(path, name, quint64(file.size()), 0, ZipArchive::kUpdateLimits);
+    const quint64 stored = writer.addFile(name, file);
+    ArchivePacker::checkEntry(path, name, quint64(file.size()), stored, ZipArchive::kUpdateLimits);
+}
+
+// The SHA-1 of the file in upper-case hexadecimal digits.
+QByteArray sha1Hex(const QString &path)
+{
+    QFile file(path);
+    ContentFiles::openForReading(file);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!hash.addData(&file))
+        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(path));
+    return hash.result().toHex().toUpper();
 }
 
 quint32 freshSeed()
@@ -64,40 +84,64 @@ Component programComponent(const QString &version, const QString &programFile, c
                            const Passwords &passwords)
 {
     checkVersion(version);
-    return {
-        QStringLiteral("RZFPROG"),
-        version,
-        QStringLiteral("Programm"),
-        QStringLiteral("Programm und Testkonfiguration, Version ") + version,
-        QStringLiteral("prog") + version + QStringLiteral(".zip"),
-        {{QStringLiteral("kelvorn") + version + QStringLiteral(".exe"), readFile(programFile)},
-         {QStringLiteral("config") + version + QStringLiteral(".lib"), packedFolder(configFolder, passwords.archive)}}};
+    if (!QFileInfo(programFile).isFile())
+        throw FileError(QStringLiteral("Die Programmdatei %1 ist nicht vorhanden.").arg(programFile));
+    const std::shared_ptr<QTemporaryDir> work = workFolder();
+    return {QStringLiteral("RZFPROG"),
+            version,
+            QStringLiteral("Programm"),
+            QStringLiteral("Programm und Testkonfiguration, Version ") + version,
+            QStringLiteral("prog") + version + QStringLiteral(".zip"),
+            {{QStringLiteral("kelvorn") + version + QStringLiteral(".exe"), programFile},
+             packedFolder(configFolder, QStringLiteral("config") + version + QStringLiteral(".lib"), passwords.archive,
+                          *work)},
+            work};
 }
 
 Component mediaComponent(const QString &version, const QString &mediaFolder, const Passwords &passwords)
 {
     checkVersion(version);
-    return {
-        QStringLiteral("RZFMEDIA"),
-        version,
-        QStringLiteral("Medien"),
-        QStringLiteral("Bilder, Töne und Filme, Version ") + version,
-        QStringLiteral("media") + version + QStringLiteral(".zip"),
-        {{QStringLiteral("media") + version + QStringLiteral(".lib"), packedFolder(mediaFolder, passwords.archive)}}};
+    const std::shared_ptr<QTemporaryDir> work = workFolder();
+    return {QStringLiteral("RZFMEDIA"),
+            version,
+            QStringLiteral("Medien"),
+            QStringLiteral("Bilder, Töne und Filme, Version ") + version,
+            QStringLiteral("media") + version + QStringLiteral(".zip"),
+            {packedFolder(mediaFolder, QStringLiteral("media") + version + QStringLiteral(".lib"), passwords.archive,
+                          *work)},
+            work};
 }
 
-QByteArray package(const Component &component, const Passwords &passwords)
+void writePackage(const Component &component, const Passwords &passwords, const QString &path)
 {
-    ZipWriter inner(passwords.inner, freshSeed());
+    quint64 total = 0;
     for (const Component::File &file : component.files)
-        inner.addFile(file.name, file.data);
-    const QByteArray content = inner.finish();
-    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex().toUpper();
+        total += quint64(QFileInfo(file.path).size());
+    if (total > ZipArchive::kUpdateLimits.total)
+        throw FileError(QStringLiteral("Das Paket %1 wird nicht geschrieben: Seine Dateien ergeben mehr als die %2 MB, "
+                                       "die das Programm aus einem Paket installiert.")
+                            .arg(path)
+                            .arg(ZipArchive::kUpdateLimits.total >> 20));
+    const std::shared_ptr<QTemporaryDir> work = workFolder();
+    const QString contentZip = work->filePath(QStringLiteral("content.zip"));
+    {
+        QSaveFile content(contentZip);
+        ContentFiles::openForWriting(content);
+        ZipWriter inner(content, passwords.inner, freshSeed());
+        for (const Component::File &file : component.files)
+            addChecked(inner, file.name, file.path);
+        inner.finishFile();
+        ContentFiles::commit(content);
+    }
+    const QByteArray digest = sha1Hex(contentZip);
 
-    ZipWriter outer(passwords.outer, freshSeed());
-    outer.addFile(QStringLiteral("content.zip"), content);
+    QSaveFile package(path);
+    ContentFiles::openForWriting(package);
+    ZipWriter outer(package, passwords.outer, freshSeed());
+    addChecked(outer, QStringLiteral("content.zip"), contentZip);
     outer.addFile(QStringLiteral("content.sha"), Cp1252::encode(component.packageFile) + "\r\n" + digest + "\r\n");
-    return outer.finish();
+    outer.finishFile();
+    ContentFiles::commit(package);
 }
 
 QByteArray updateList(const QList<Component> &components)
@@ -119,7 +163,7 @@ void writeSource(const QString &folder, const QList<Component> &components, cons
     const QDir target(folder);
     // The list last: a source is offered only once its packages are there.
     for (const Component &c : components)
-        ContentFiles::write(target.filePath(c.packageFile), package(c, passwords));
+        writePackage(c, passwords, target.filePath(c.packageFile));
     ContentFiles::write(target.filePath(QStringLiteral("upd.ini")), updateList(components));
 }
 

@@ -3,9 +3,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <memory>
+
+class QTemporaryDir;
 
 // Makes update sources: the packages and the update list upd.ini of a folder that the update wizard
 // reads (or that an update server hands out: upd.ini as the list, the folder as the package location).
+// Everything goes file by file from disk to disk, so memory stays small whatever the content's size;
+// what the installer or the program's reader would refuse is refused here, in German.
 namespace UpdatePack {
 
 // One offered component and the files its package lays into the program folder.
@@ -14,7 +19,7 @@ struct Component
     struct File
     {
         QString name; // the name in the program folder
-        QByteArray data;
+        QString path; // where it is now
     };
     QString kind;        // RZFPROG or RZFMEDIA
     QString version;     // six digits
@@ -22,6 +27,8 @@ struct Component
     QString description; // shown in the offer, HTML allowed
     QString packageFile; // file name of the package in the source folder
     QList<File> files;
+    // Holds the archives packed for the component as long as it lives.
+    std::shared_ptr<QTemporaryDir> work;
 };
 
 struct Passwords
@@ -41,9 +48,10 @@ Component programComponent(const QString &version, const QString &programFile, c
 // RZFMEDIA: the media folder packed as media<version>.lib, in the package media<version>.zip.
 Component mediaComponent(const QString &version, const QString &mediaFolder, const Passwords &passwords);
 
-// The package: content.zip (the files, under the inner password) and content.sha (the package's file
-// name and the SHA-1 of content.zip in upper-case hexadecimal digits), both under the outer password.
-QByteArray package(const Component &component, const Passwords &passwords);
+// Writes the package to path: content.zip (the files, under the inner password) and content.sha (the
+// package's file name and the SHA-1 of content.zip in upper-case hexadecimal digits), both under the
+// outer password. Throws FileError.
+void writePackage(const Component &component, const Passwords &passwords, const QString &path);
 // The update list offering the components, in their order, in code page 1252.
 QByteArray updateList(const QList<Component> &components);
 

@@ -1,10 +1,13 @@
 #include "LocalHttpServer.h"
 #include "UpdateFixtures.h"
+#include "ZipWriter.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/ProcessExit.h"
 #include "foundation/RunContext.h"
+#include "foundation/Secrets.h"
 #include "foundation/Settings.h"
 #include "foundation/Tdmod.h"
+#include "platform/Cp1252.h"
 #include "update/ComponentVersions.h"
 #include "update/Launcher.h"
 #include "update/ui/TAdminUpdateWizard.h"
@@ -61,7 +64,7 @@ Component program(const QString &version = QStringLiteral("020100"))
                 {}};
     c.package.payload = {
         {QStringLiteral("kelvorn") + version + QStringLiteral(".exe"), "program " + version.toLatin1()},
-        {QStringLiteral("config") + version + QStringLiteral(".lib"), "config " + version.toLatin1()}};
+        {QStringLiteral("config") + version + QStringLiteral(".lib"), contentArchive("config " + version.toLatin1())}};
     return c;
 }
 
@@ -72,7 +75,8 @@ Component media(const QString &version = QStringLiteral("010100"))
                 version,
                 QStringLiteral("media") + version + QStringLiteral(".zip"),
                 {}};
-    c.package.payload = {{QStringLiteral("media") + version + QStringLiteral(".lib"), "media " + version.toLatin1()}};
+    c.package.payload = {
+        {QStringLiteral("media") + version + QStringLiteral(".lib"), contentArchive("media " + version.toLatin1())}};
     return c;
 }
 
@@ -285,7 +289,7 @@ TEST_F(Wizard, InstallsEveryComponentOnlineRecordsItAndFinishes)
     EXPECT_EQ(messages()[0].kind, MessageKind::Question);
     EXPECT_EQ(packageRequests(), (QList<QByteArray>{"/pakete/prog020100.zip", "/pakete/media010100.zip"}));
     EXPECT_EQ(readFile(prog(QStringLiteral("kelvorn020100.exe"))), "program 020100");
-    EXPECT_EQ(readFile(prog(QStringLiteral("media010100.lib"))), "media 010100");
+    EXPECT_EQ(readFile(prog(QStringLiteral("media010100.lib"))), contentArchive("media 010100"));
     QByteArray spawn = kSpawn;
     spawn.replace("020000", "020100").replace("010000", "010100");
     EXPECT_EQ(readFile(prog(QStringLiteral("zunderfeld.ini"))), spawn);
@@ -306,7 +310,7 @@ TEST_F(Wizard, InstallsFromAFolder)
     wizard->nextClick();
     EXPECT_EQ(wizard->currentPage(), Page::pgFinish);
     EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFMEDIA")), QStringLiteral("010100"));
-    EXPECT_EQ(readFile(prog(QStringLiteral("media010100.lib"))), "media 010100");
+    EXPECT_EQ(readFile(prog(QStringLiteral("media010100.lib"))), contentArchive("media 010100"));
     EXPECT_TRUE(m_server.targets().isEmpty());
 }
 
@@ -398,6 +402,30 @@ TEST_F(Wizard, AFailedInstallationIsNotRecordedAndItsPackageStays)
                                   QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") + kDone}));
     EXPECT_EQ(snapshot(m_station.progDir()), before);
     EXPECT_TRUE(QFileInfo::exists(temp(QStringLiteral("prog020100.zip"))));
+}
+
+// A media archive that the program's reader would refuse (an entry over its size limit) is not
+// installed: the program's next start would end in an error. The component before it stays installed.
+TEST_F(Wizard, AContentArchiveTheProgramCannotReadIsNotInstalled)
+{
+    Component refused = media();
+    ZipWriter archive(Cp1252::encode(Secrets::archivePassword()), 5);
+    archive.addFile(QStringLiteral("img/a.jpg"), "jpeg");
+    archive.addRaw(QStringLiteral("snd/lang.ogg"), 0, "x", zipCrc32("x"), quint64(300) << 20);
+    refused.package.payload = {{QStringLiteral("media010100.lib"), archive.finish()}};
+    publish({program(), refused});
+    const auto wizard = makeWizard();
+    search(*wizard, true);
+    m_station.messages().answerNext(true);
+    wizard->nextClick();
+
+    EXPECT_EQ(wizard->currentPage(), Page::pg3);
+    EXPECT_EQ(messages().last(), (MessageRecorder::Message{
+                                     MessageKind::Error,
+                                     QStringLiteral("Fehler bei der Installation der Aktualisierung Medien") + kDone}));
+    EXPECT_FALSE(QFileInfo::exists(prog(QStringLiteral("media010100.lib"))));
+    EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFMEDIA")), QStringLiteral("010000"));
+    EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFPROG")), QStringLiteral("020100"));
 }
 
 // A package name from the list is a file name in the temp folder, nothing else.
