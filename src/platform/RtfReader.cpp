@@ -14,6 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <array>
 
@@ -23,6 +24,9 @@ constexpr int kTwipsPerInch = 1440;
 // Groups open at once at most; real documents stay far below.
 constexpr int kMaxDepth = 400;
 constexpr int kDefaultTab = 720;
+// How far default tab stops are listed: wider than any paper.
+constexpr int kTabReach = 22 * kTwipsPerInch;
+constexpr int kMaxDefaultTabs = 100;
 
 struct CharState
 {
@@ -47,6 +51,8 @@ struct ParaState
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0; // \sl: 0 single, > 0 at least, < 0 exactly (twips), or with lineMultiple 240ths of a line
+    bool lineMultiple = false;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
     int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
@@ -160,6 +166,7 @@ private:
     void endGroup();
     QTextCharFormat charFormat(const CharState &state) const;
     QTextBlockFormat blockFormat(const ParaState &state) const;
+    QList<QTextOption::Tab> tabStops(const ParaState &state) const;
     qreal pixels(int twips) const { return qreal(twips) * RtfReader::documentDpi() / kTwipsPerInch; }
 
     const QByteArray &m_in;
@@ -182,6 +189,8 @@ private:
     QList<QColor> m_colors;
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorGiven = false;
+
+    int m_defaultTab = kDefaultTab;
 
     QList<Run> m_runs; // the paragraph being read
     bool m_pageBreakBefore = false;
@@ -509,10 +518,15 @@ bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
         m_defaultFont = param;
     } else if (w == "deftab") {
         if (param > 0) {
+            m_defaultTab = param;
             QTextOption option = m_doc.defaultTextOption();
             option.setTabStopDistance(pixels(param));
             m_doc.setDefaultTextOption(option);
         }
+    } else if (w == "htmautsp") {
+        QTextFrameFormat root = m_doc.rootFrame()->frameFormat();
+        root.setProperty(RtfReader::kCollapsedSpacing, true);
+        m_doc.rootFrame()->setFrameFormat(root);
     } else {
         return false;
     }
@@ -569,7 +583,7 @@ void Parser::paraWord(QByteArrayView w, int param)
         int ParaState::*length;
     } lengths[] = {
         {"li", &ParaState::leftIndent},  {"ri", &ParaState::rightIndent}, {"fi", &ParaState::firstIndent},
-        {"sb", &ParaState::spaceBefore}, {"sa", &ParaState::spaceAfter},
+        {"sb", &ParaState::spaceBefore}, {"sa", &ParaState::spaceAfter},  {"sl", &ParaState::lineSpacing},
     };
     static constexpr struct
     {
@@ -596,6 +610,8 @@ void Parser::paraWord(QByteArrayView w, int param)
             p.nextTabType = t.type;
     if (w == "pard") {
         p = ParaState();
+    } else if (w == "slmult") {
+        p.lineMultiple = param != 0;
     } else if (w == "tx") {
         const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
         p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
@@ -701,17 +717,45 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     f.setTextIndent(pixels(p.firstIndent));
     f.setTopMargin(pixels(p.spaceBefore));
     f.setBottomMargin(pixels(p.spaceAfter));
-    // RTF measures tab stops from the left margin of the page, Qt from the paragraph's left edge.
-    QList<QTextOption::Tab> tabs;
-    for (const QTextOption::Tab &t : p.tabs) {
-        if (t.position > p.leftIndent)
-            tabs.append(QTextOption::Tab(pixels(int(t.position) - p.leftIndent), t.type, t.delimiter));
-    }
-    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
-    f.setTabPositions(tabs);
+    // Single spacing, a multiple of the line (in 240ths), at least or exactly a height.
+    const int height = std::clamp(std::abs(p.lineSpacing), 0, 10 * kTwipsPerInch);
+    if (p.lineSpacing != 0 && p.lineMultiple && p.lineSpacing > 0)
+        f.setLineHeight(100.0 * height / 240, QTextBlockFormat::ProportionalHeight);
+    else if (p.lineSpacing < 0)
+        f.setLineHeight(pixels(height), QTextBlockFormat::FixedHeight);
+    else if (p.lineSpacing > 0)
+        f.setLineHeight(pixels(height), QTextBlockFormat::MinimumHeight);
+    f.setTabPositions(tabStops(p));
     if (m_pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
+}
+
+QList<QTextOption::Tab> Parser::tabStops(const ParaState &p) const
+{
+    // Word and LibreOffice measure every stop from the margin (of the page or the cell), Qt from where the
+    // line begins. The stops are those of the first line: the paragraph's indent and its first-line indent
+    // from the margin. A hanging indent is a stop of its own; the default stops go on from the last stop,
+    // on the grid of the margin, and are listed, since Qt would lay its own from the line's beginning.
+    const int origin = p.leftIndent + p.firstIndent;
+    QList<QTextOption::Tab> stops;
+    for (const QTextOption::Tab &t : p.tabs)
+        stops.append(t);
+    if (p.firstIndent < 0)
+        stops.append(QTextOption::Tab(p.leftIndent, QTextOption::LeftTab));
+    std::sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+    QList<QTextOption::Tab> tabs;
+    int last = origin;
+    for (const QTextOption::Tab &t : std::as_const(stops)) {
+        if (t.position <= origin || (!tabs.isEmpty() && pixels(int(t.position) - origin) == tabs.last().position))
+            continue;
+        tabs.append(QTextOption::Tab(pixels(int(t.position) - origin), t.type, t.delimiter));
+        last = std::max(last, int(t.position));
+    }
+    const int step = std::max(m_defaultTab, 1);
+    for (int k = last / step + 1, n = 0; k * qint64(step) - origin <= kTabReach && n < kMaxDefaultTabs; ++k, ++n)
+        tabs.append(QTextOption::Tab(pixels(k * step - origin), QTextOption::LeftTab));
+    return tabs;
 }
 
 void Parser::endParagraph()
