@@ -1,6 +1,7 @@
 #include "TextPaginator.h"
 
 #include "AppException.h"
+#include "LineHeights.h"
 #include "RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,11 +36,11 @@ void scaleIndents(QTextDocument &document, qreal factor)
     }
 }
 
-// Word processors add the space after a paragraph to the space before the next one and keep both at the
-// edges of tables and cells; Qt's layout takes the larger of the two and drops them at those edges. The
-// spacing moves to where Qt's layout keeps it: before a paragraph, into the margins of a table and into
-// the paddings of a cell.
-void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell)
+// Word processors add the space after a paragraph to the space before the next one (a document that asks
+// for it takes the larger of the two: collapse) and keep both at the edges of tables and cells; Qt's
+// layout takes the larger of the two and drops them at those edges. The spacing moves to where Qt's layout
+// keeps it: before a paragraph, into the margins of a table and into the paddings of a cell.
+void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell, bool collapse)
 {
     struct Item
     {
@@ -61,7 +62,7 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
                 for (int c = 0; c < table->columns(); ++c) {
                     QTextTableCell inner = table->cellAt(r, c);
                     if (inner.row() == r && inner.column() == c)
-                        respace(inner.begin(), inner.end(), &inner);
+                        respace(inner.begin(), inner.end(), &inner, collapse);
                 }
             }
             QTextTableFormat format = table->format();
@@ -82,7 +83,8 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
             cell->setFormat(cf);
         }
         if (isBlock(i - 1))
-            format.setTopMargin(format.topMargin() + items[i - 1].format.bottomMargin());
+            format.setTopMargin(collapse ? std::max(format.topMargin(), items[i - 1].format.bottomMargin())
+                                         : format.topMargin() + items[i - 1].format.bottomMargin());
         else if (i > 0 || cell)
             format.setTopMargin(0);
         if (i + 1 < items.size() || cell)
@@ -510,6 +512,38 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
     edit.endEditBlock();
 }
 
+// A tab whose stop lies beyond the end of its line begins the next line in Word and LibreOffice; Qt lets it
+// run over the end and wraps only what follows it. Such a tab gets a line break before it.
+void breakOverflowingTabs(QTextDocument &document)
+{
+    QList<int> breaks; // positions in the document, ascending
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (!text.contains(QLatin1Char('\t')))
+            continue;
+        const QTextLayout *lines = b.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            // The last character of a line that ends in such a tab (Qt's x stops at the line's end); a tab that
+            // begins its line stays there.
+            const int last = line.textStart() + line.textLength() - 1;
+            if (last > line.textStart() && text.at(last) == QLatin1Char('\t') &&
+                line.cursorToX(last + 1) >= line.x() + line.width() - 0.01)
+                breaks << b.position() + last;
+        }
+    }
+    if (breaks.isEmpty())
+        return;
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(*it);
+        cursor.insertText(QString(QChar::LineSeparator));
+    }
+    edit.endEditBlock();
+}
+
 // Where the layout breaks a row longer than a page at boundary (a page's end), the cells' frame stays
 // open there; a word processor closes it with a line below the last text above the break and opens the
 // next page with one. In document coordinates; width: the text area's, scale: device dots per document
@@ -587,23 +621,29 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_device->setDotsPerMeterY(dotsPerMeter(geometry.dpiY));
     // A copy without a page size is not laid out while it is prepared; setting the page size lays it out
     // once.
-    const auto prepared = [&] {
-        std::unique_ptr<QTextDocument> copy(document.clone());
-        copy->setPageSize(QSizeF(0, 0));
-        scaleIndents(*copy, qreal(geometry.dpiX) / RtfReader::documentDpi());
-        respace(copy->rootFrame()->begin(), copy->rootFrame()->end(), nullptr);
-        copy->documentLayout()->setPaintDevice(m_device.get());
-        copy->setDocumentMargin(0);
-        // The layout drops the space before the first paragraph too.
-        QTextFrameFormat root = copy->rootFrame()->frameFormat();
-        root.setTopMargin(copy->begin().blockFormat().topMargin());
-        copy->rootFrame()->setFrameFormat(root);
-        return copy;
-    };
+    m_document.reset(document.clone());
+    m_document->setPageSize(QSizeF(0, 0));
+    scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
+    MatchLineHeights(*m_document, *m_device);
+    respace(m_document->rootFrame()->begin(), m_document->rootFrame()->end(), nullptr,
+            m_document->rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing));
+    m_document->documentLayout()->setPaintDevice(m_device.get());
+    m_document->setDocumentMargin(0);
+    // The layout drops the space before the first paragraph too.
+    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    root.setTopMargin(m_document->begin().blockFormat().topMargin());
+    m_document->rootFrame()->setFrameFormat(root);
     const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
-    m_document = prepared();
     m_document->setPageSize(m_textArea.size());
+    breakOverflowingTabs(*m_document);
+    // Copies of the document as laid out so far, for the table splits.
+    const auto prepared = [this] {
+        std::unique_ptr<QTextDocument> copy(m_document->clone());
+        copy->setPageSize(QSizeF(0, 0));
+        copy->documentLayout()->setPaintDevice(m_device.get());
+        return copy;
+    };
     const auto splitTables = [&] {
         // All splits are worked out from this layout and made in one go; the layout of the result confirms
         // them (were it to differ, they are made one by one, each from the layout after the one before).

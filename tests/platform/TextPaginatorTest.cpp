@@ -79,8 +79,10 @@ TEST(TextPaginator, LinesStayWholeOnTheirPages)
         EXPECT_EQ(found.first().first, 50) << p;
         if (lineHeight == 0)
             lineHeight = found.first().second;
+        // Lines step by the font's line height unrounded, as in a word processor: on whole dots they alternate
+        // between two heights.
         for (const auto &[top, height] : found) {
-            EXPECT_EQ(height, lineHeight) << "page " << p << " row " << top;
+            EXPECT_NEAR(height, lineHeight, 1) << "page " << p << " row " << top;
             EXPECT_LE(top + height, 1169 - 50) << p;
         }
         // Pages are full except the last: no room was left for another line.
