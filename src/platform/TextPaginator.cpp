@@ -39,8 +39,10 @@ void scaleIndents(QTextDocument &document, qreal factor)
 // Word processors add the space after a paragraph to the space before the next one (a document that asks
 // for it takes the larger of the two: collapse) and keep both at the edges of tables and cells; Qt's
 // layout takes the larger of the two and drops them at those edges. The spacing moves to where Qt's layout
-// keeps it: before a paragraph, into the margins of a table and into the paddings of a cell.
-void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell, bool collapse)
+// keeps it: before a paragraph and into the paddings of a cell. Around a table it goes into empty blocks
+// (which Qt's layout hides, keeping only their spacing), not into the table's margins, which Qt repeats on
+// every page a row runs over and keeps free at every page's end.
+void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell, bool collapse, qreal scale)
 {
     struct Item
     {
@@ -56,19 +58,26 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
             items.append({it.currentBlock(), nullptr, it.currentBlock().blockFormat()});
     }
     const auto isBlock = [&items](qsizetype i) { return i >= 0 && i < items.size() && !items[i].table; };
+    const auto isText = [&](qsizetype i) { return isBlock(i) && items[i].block.length() > 1; };
+    QList<std::pair<QTextTable *, qreal>> spaceBefore; // tables after a paragraph, with the spacing between
+    QList<QTextTable *> spaceAfter;                    // tables followed by a paragraph
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (QTextTable *table = items[i].table) {
             for (int r = 0; r < table->rows(); ++r) {
                 for (int c = 0; c < table->columns(); ++c) {
                     QTextTableCell inner = table->cellAt(r, c);
                     if (inner.row() == r && inner.column() == c)
-                        respace(inner.begin(), inner.end(), &inner, collapse);
+                        respace(inner.begin(), inner.end(), &inner, collapse, scale);
                 }
             }
             QTextTableFormat format = table->format();
-            format.setTopMargin(isBlock(i - 1) ? items[i - 1].format.bottomMargin() : 0);
-            format.setBottomMargin(isBlock(i + 1) ? items[i + 1].format.topMargin() : 0);
+            format.setTopMargin(0);
+            format.setBottomMargin(0);
             table->setFormat(format);
+            if (isText(i - 1) && items[i - 1].format.bottomMargin() > 0)
+                spaceBefore.append({table, items[i - 1].format.bottomMargin()});
+            if (isText(i + 1))
+                spaceAfter.append(table);
             continue;
         }
         QTextBlockFormat format = items[i].format;
@@ -85,12 +94,31 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
         if (isBlock(i - 1))
             format.setTopMargin(collapse ? std::max(format.topMargin(), items[i - 1].format.bottomMargin())
                                          : format.topMargin() + items[i - 1].format.bottomMargin());
-        else if (i > 0 || cell)
+        else if (!(i > 0 && items[i - 1].table) && (i > 0 || cell))
             format.setTopMargin(0);
         if (i + 1 < items.size() || cell)
             format.setBottomMargin(0);
         if (format != items[i].format)
             QTextCursor(items[i].block).setBlockFormat(format);
+    }
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    for (const auto &[table, spacing] : std::as_const(spaceBefore)) {
+        QTextCursor cursor(table->document());
+        cursor.setPosition(table->firstPosition() - 1);
+        // Qt takes a hidden block's spacing in device dots.
+        QTextBlockFormat spacer;
+        spacer.setTopMargin(spacing * scale);
+        cursor.insertBlock(spacer, tiny);
+    }
+    for (QTextTable *table : std::as_const(spaceAfter)) {
+        // The paragraph moves into a block of its own; the block it leaves behind stays empty.
+        QTextCursor cursor(table->document());
+        cursor.setPosition(table->lastPosition() + 1);
+        cursor.insertBlock(cursor.blockFormat(), cursor.blockCharFormat());
+        QTextCursor empty(cursor.block().previous());
+        empty.setBlockFormat(QTextBlockFormat());
+        empty.setBlockCharFormat(tiny);
     }
 }
 
@@ -177,12 +205,12 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
     return next;
 }
 
-// A row ending within six document pixels of a page's end counts as running over it: the table's outer
-// border, the layout's rounding and the blocks between the table and the next one need that room; were
-// they to reach the next page, its page break would leave that page empty.
+// A row ending within one and a half document pixels of a page's end counts as running over it: the table's
+// outer border and the layout's rounding need that room; were they to reach the next page, its page break
+// would leave that page empty.
 qreal pageSlack(qreal scale)
 {
-    return 6 * scale;
+    return 1.5 * scale;
 }
 
 int pageOf(qreal y, qreal pageHeight, qreal slack)
@@ -626,7 +654,8 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
     MatchLineHeights(*m_document, *m_device);
     respace(m_document->rootFrame()->begin(), m_document->rootFrame()->end(), nullptr,
-            m_document->rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing));
+            m_document->rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing),
+            qreal(geometry.dpiY) / RtfReader::documentDpi());
     m_document->documentLayout()->setPaintDevice(m_device.get());
     m_document->setDocumentMargin(0);
     // The layout drops the space before the first paragraph too.
