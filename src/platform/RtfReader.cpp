@@ -39,6 +39,7 @@ struct CharState
     int foreground = 0; // colour table index, 0 = automatic
     int background = 0;
     QTextCharFormat::VerticalAlignment vertical = QTextCharFormat::AlignNormal;
+    int kerning = -1; // \kerning: pairs are kerned from this size (half-points) on, 0 never; -1 unset (kerned)
 
     bool operator==(const CharState &) const = default;
 };
@@ -570,6 +571,8 @@ bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
         c.vertical = QTextCharFormat::AlignSubScript;
     else if (w == "nosupersub")
         c.vertical = QTextCharFormat::AlignNormal;
+    else if (w == "kerning")
+        c.kerning = std::max(0, param);
     else
         return false;
     return true;
@@ -699,6 +702,10 @@ QTextCharFormat Parser::charFormat(const CharState &s) const
     f.setFontUnderline(s.underline);
     f.setFontStrikeOut(s.strike);
     f.setVerticalAlignment(s.vertical);
+    // Writers that turn kerning off (LibreOffice writes \kerning0 into every run) get text as wide as in the
+    // word processor; Qt kerns by default.
+    if (s.kerning == 0 || (s.kerning > 0 && s.halfPoints < s.kerning))
+        f.setFontKerning(false);
     const QColor fg = m_colors.value(s.foreground);
     if (s.foreground > 0 && fg.isValid())
         f.setForeground(fg);

@@ -177,6 +177,21 @@ TEST(RtfReader, LineSpacingAndAutoSpacing)
     EXPECT_TRUE(collapsed.rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing));
 }
 
+// Kerning as the document sets it: off with \\kerning0 (LibreOffice writes it into every run) and below the
+// size \\kerningN names, else Qt's default (kerned).
+TEST(RtfReader, KerningAsTheDocumentSetsIt)
+{
+    QTextDocument doc;
+    RtfReader::read(document("a{\\kerning0 b}{\\kerning28 c{\\fs28 d}}\\par"), doc);
+    QStringList kerned;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        const bool on = !f.hasProperty(QTextFormat::FontKerning) || f.fontKerning();
+        kerned << it.fragment().text() + (on ? QLatin1Char('+') : QLatin1Char('-'));
+    }
+    EXPECT_EQ(kerned, (QStringList{QStringLiteral("a+"), QStringLiteral("bc-"), QStringLiteral("d+")}));
+}
+
 TEST(RtfReader, PlainTextOfDocumentsAndOfOtherText)
 {
     const struct
