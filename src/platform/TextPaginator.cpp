@@ -145,7 +145,7 @@ std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &tab
 
 // Moves rows from..end of the table into a new table that begins the next page, headed by copies of
 // the table's heading rows.
-QTextTable *moveRowsToNextPage(QTextTable &table, int from)
+QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
 {
     const int headers = std::min(table.format().headerRowCount(), from);
     const int rows = table.rows();
@@ -191,6 +191,15 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
             cell.setFormat(source.format());
         }
     }
+    // Qt draws a border across the table's edge, moved out by half its width rounded up to whole dots; at the
+    // top of a page it would lie above the page, wholly at a low resolution. The line stands on the page, as
+    // in a word processor.
+    qreal border = 0;
+    for (int c = 0; c < columns; ++c)
+        border = std::max(border, next->cellAt(0, c).format().toTableCellFormat().topBorder());
+    QTextTableFormat continued = next->format();
+    continued.setTopMargin(std::ceil(border * scale / 2) / scale);
+    next->setFormat(continued);
     // Qt's removeRows leaves rows behind where it removes cells merged over rows, their places in the
     // grid empty, and the layout fails on them: such cells are unmerged first (a cell reaching into the
     // rows from above keeps its rows above).
@@ -293,7 +302,7 @@ bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
             // One edit block: the layout follows the changes once, not after each cell.
             QTextCursor edit(&document);
             edit.beginEditBlock();
-            moveRowsToNextPage(*table, r);
+            moveRowsToNextPage(*table, r, scale);
             edit.endEditBlock();
             return true;
         }
@@ -448,7 +457,7 @@ bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -
 
 // Splits the tables as the plan says, each continuation cut from the one before as moveFirstCutRow
 // would. Returns the continuations.
-QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan)
+QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan, qreal scale)
 {
     QList<QTextTable *> made;
     auto *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(plan.table));
@@ -458,7 +467,7 @@ QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan)
     int firstRow = 0; // of the original table in the current one, after its heading rows
     for (const Continuation &c : plan.continuations) {
         const int from = c.firstRow - firstRow + (made.isEmpty() ? 0 : headers);
-        table = moveRowsToNextPage(*table, from);
+        table = moveRowsToNextPage(*table, from, scale);
         made << table;
         firstRow = c.firstRow;
     }
@@ -686,7 +695,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
             plan = planSplits(*m_document, whole.get(), pageHeight, scale);
         }
         std::unique_ptr<QTextDocument> split = prepared();
-        const QList<QTextTable *> made = applySplits(*split, plan);
+        const QList<QTextTable *> made = applySplits(*split, plan, scale);
         split->setPageSize(m_textArea.size());
         const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
         // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
