@@ -26,7 +26,7 @@ constexpr int kMaxDepth = 400;
 constexpr int kDefaultTab = 720;
 // How far default tab stops are listed: wider than any paper.
 constexpr int kTabReach = 22 * kTwipsPerInch;
-constexpr int kMaxDefaultTabs = 100;
+constexpr int kMaxDefaultTabs = 48;
 
 struct CharState
 {

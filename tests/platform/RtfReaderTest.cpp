@@ -124,7 +124,7 @@ TEST(RtfReader, ParagraphFormatsInDocumentPixels)
     EXPECT_EQ(tabs[3], QTextOption::Tab(px(5400), QTextOption::RightTab));
     EXPECT_EQ(tabs[4], QTextOption::Tab(px(6480 - 360), QTextOption::LeftTab));
     EXPECT_EQ(tabs[5], QTextOption::Tab(px(7200 - 360), QTextOption::LeftTab));
-    EXPECT_LE(tabs.size(), 110);
+    EXPECT_LE(tabs.size(), 60);
     EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), px(720));
 
     // Without \deftab (pandoc and LibreOffice from HTML leave it out) tab stops lie every half inch.
