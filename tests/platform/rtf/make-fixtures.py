@@ -266,13 +266,17 @@ def line_spacing(path):
     document.save(path)
 
 
-def set_widths(table, widths):
+def grid_table(document, rows, widths):
+    """A table with a border around every cell (Word's style "Table Grid") and columns of the widths given."""
+    table = document.add_table(rows=rows, cols=len(widths))
+    table.style = "Table Grid"
     # Word and LibreOffice read the widths of the table's grid; python-docx's cell widths alone do not count.
     table.autofit = False
     for column, width in zip(table.columns, widths):
         column.width = width
         for cell in column.cells:
             cell.width = width
+    return table
 
 
 def cell_paragraphs(cell, lines, before, after):
@@ -291,9 +295,7 @@ def auto_spacing(path):
     from docx.shared import Cm, Pt
     document = word_document()
     document.add_paragraph("Stammdaten von $vorname")
-    table = document.add_table(rows=2, cols=2)
-    table.style = "Table Grid"
-    set_widths(table, (Cm(5), Cm(12.4)))
+    table = grid_table(document, 2, (Cm(5), Cm(12.4)))
     labels = ["Name:", "Vorname:", "Geburtstag:", "Geschlecht:", "Schule:", "Kindergarten:", "Geburtsland:"]
     values = ["Berg", "Anna", "15.03.2008", "weiblich", "Grundschule am See", "Regenbogen", "Deutschland"]
     cell_paragraphs(table.cell(0, 0), labels, Pt(6), Pt(6))
@@ -321,9 +323,7 @@ def tab_stops(path):
     paragraph = document.add_paragraph("3.\tSatzbau\tJa\tgut")
     paragraph.paragraph_format.left_indent = Cm(1)
     paragraph.paragraph_format.first_line_indent = Cm(-1)
-    table = document.add_table(rows=2, cols=2)
-    table.style = "Table Grid"
-    set_widths(table, (Cm(2.6), Cm(14.8)))
+    table = grid_table(document, 2, (Cm(2.6), Cm(14.8)))
     table.cell(0, 0).text = "Punkte:\t7"
     table.cell(0, 1).text = "Wortschatz\tJa"
     table.cell(1, 0).text = "Punkt\t7"
@@ -337,9 +337,7 @@ def narrow_cells(path):
     from docx.shared import Pt, Twips
     document = word_document()
     document.styles["Normal"].font.size = Pt(10)
-    table = document.add_table(rows=3, cols=3)
-    table.style = "Table Grid"
-    set_widths(table, (Twips(822), Twips(822), Twips(4000)))
+    table = grid_table(document, 3, (Twips(822), Twips(822), Twips(4000)))
     for r, (a, b, c) in enumerate((("K10S2", "K20S4", "Sprachkurs"), ("K12S0", "K10S9", "Vorschule"),
                                    ("K10S2", "K99S9", "$vorname"))):
         for c_, value in enumerate((a, b, c)):
@@ -353,9 +351,7 @@ def tall_cell(path):
     from docx.shared import Cm
     document = word_document()
     document.add_paragraph("Hohe Zeile")
-    table = document.add_table(rows=3, cols=2)
-    table.style = "Table Grid"
-    set_widths(table, (Cm(4), Cm(13.4)))
+    table = grid_table(document, 3, (Cm(4), Cm(13.4)))
     table.cell(0, 0).text, table.cell(0, 1).text = "Nr.", "Eintrag"
     table.cell(1, 0).text = "1"
     cell_paragraphs(table.cell(1, 1), ["Zeile %d der langen Zelle" % i for i in range(1, 76)], Cm(0), Cm(0.5))
@@ -369,9 +365,7 @@ def word_table(path):
     from docx.shared import Cm
     document = word_document()
     document.add_paragraph("Lange Tabelle")
-    table = document.add_table(rows=70, cols=2)
-    table.style = "Table Grid"
-    set_widths(table, (Cm(4), Cm(13.4)))
+    table = grid_table(document, 70, (Cm(4), Cm(13.4)))
     for row in range(70):
         table.cell(row, 0).text = str(row + 1)
         table.cell(row, 1).text = "Eintrag %d" % (row + 1)
