@@ -141,6 +141,50 @@ TEST(TextPaginator, LengthsFollowTheResolution)
     }
 }
 
+// Lines step as in LibreOffice: a font's line is its ascender, descender and line gap (Helvetica, whose
+// stand-in Nimbus Sans Qt would lay out 1.374 em high, 1.2 em), unrounded, and line spacing is a multiple
+// of it, at least or exactly a height. Measured from the tops of "X" lines at 288 dots per inch.
+TEST(TextPaginator, LinesStepAsInLibreOffice)
+{
+    const struct
+    {
+        const char *paragraph;
+        double points; // from one line to the next
+    } cases[] = {
+        {"\\f0\\fs22", 11 * 2355 / 2048.0}, // Liberation Sans for Arial: 1.15 em with its line gap
+        {"\\f0\\fs22\\sl276\\slmult1", 1.15 * 11 * 2355 / 2048.0},
+        {"\\f0\\fs22\\sl360\\slmult1", 1.5 * 11 * 2355 / 2048.0},
+        {"\\f0\\fs22\\sl480\\slmult1", 2 * 11 * 2355 / 2048.0},
+        {"\\f0\\fs22\\sl-400\\slmult0", 20},
+        {"\\f0\\fs22\\sl400\\slmult0", 20},
+        {"\\f0\\fs22\\sl100\\slmult0", 11 * 2355 / 2048.0},
+        {"\\f1\\fs24", 14.4},
+        {"\\f1\\fs24\\sl360\\slmult1", 21.6},
+    };
+    const int dpi = 288;
+    const PageGeometry page{dpi, dpi, QSize(827, 1169) * dpi / 100, QMargins()};
+    for (const auto &c : cases) {
+        QTextDocument doc;
+        RtfReader::read(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Helvetica;}}\\pard") +
+                            c.paragraph + " X\\line X\\line X\\line X\\par}",
+                        doc);
+        const TextPaginator pages(doc, page, kMargins * dpi / 100);
+        const QImage image = render(pages, 0);
+        QList<int> tops;
+        for (int y = 0, previous = -2; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() / 3 && !ink; ++x)
+                ink = image.pixelColor(x, y).lightness() < 128;
+            if (ink && y != previous + 1)
+                tops << y;
+            if (ink)
+                previous = y;
+        }
+        ASSERT_EQ(tops.size(), 4) << c.paragraph;
+        EXPECT_NEAR((tops[3] - tops[0]) / 3.0 * 72 / dpi, c.points, 0.35) << c.paragraph;
+    }
+}
+
 // A table row that does not fit on the rest of a page moves whole to the next one; rows of three
 // lines with alternating shading show as bands of equal height, none cut at a page's end.
 TEST(TextPaginator, TableRowsStayWholeOnTheirPages)
