@@ -549,11 +549,54 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
     edit.endEditBlock();
 }
 
+// A paragraph that a page's end pushes onto the next page begins that page without the space before it, as
+// in a word processor; Qt keeps the part of the space that reached past the page's end. scale: device dots
+// per document pixel.
+void cutSpaceAtPageTops(QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    document.pageCount(); // lays the whole document out; Qt lays out lazily
+    const auto lineTop = [layout](const QTextBlock &b, int line) {
+        return layout->blockBoundingRect(b).top() + b.layout()->lineAt(line).y();
+    };
+    const auto isText = [](const QTextBlock &b) {
+        return b.isValid() && b.length() > 1 && b.layout()->lineCount() > 0 && !QTextCursor(b).currentTable();
+    };
+    QTextBlock from = document.begin().next();
+    for (int round = 0; round < 10000 && from.isValid(); ++round) {
+        QTextBlock cut;
+        qreal over = 0; // how far the first line lies below the page's top
+        for (QTextBlock b = from; b.isValid() && !cut.isValid(); b = b.next()) {
+            const QTextBlock previous = b.previous();
+            if (!isText(b) || !isText(previous) || b.blockFormat().topMargin() <= 0 ||
+                b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const qreal top = lineTop(b, 0);
+            const qreal pageTop = std::floor(top / pageHeight) * pageHeight;
+            // The previous paragraph's last line (its middle: a fixed line may reach above its place) lies on a
+            // page before.
+            const QTextLine last = previous.layout()->lineAt(previous.layout()->lineCount() - 1);
+            if (pageTop > 0 && top > pageTop + 0.01 &&
+                lineTop(previous, last.lineNumber()) + last.height() / 2 < pageTop) {
+                cut = b;
+                over = top - pageTop;
+            }
+        }
+        if (!cut.isValid())
+            return;
+        QTextBlockFormat f = cut.blockFormat();
+        f.setTopMargin(std::max<qreal>(0, f.topMargin() - over / scale));
+        QTextCursor(cut).setBlockFormat(f);
+        from = cut.next();
+    }
+}
+
 // A tab whose stop lies beyond the end of its line begins the next line in Word and LibreOffice; Qt lets it
 // run over the end and wraps only what follows it. Such a tab gets a line break before it.
 void breakOverflowingTabs(QTextDocument &document)
 {
-    QList<int> breaks; // positions in the document, ascending
+    document.pageCount(); // lays the whole document out; Qt lays out lazily
+    QList<int> breaks;    // positions in the document, ascending
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const QString text = b.text();
         if (!text.contains(QLatin1Char('\t')))
@@ -675,6 +718,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document->setPageSize(m_textArea.size());
     breakOverflowingTabs(*m_document);
+    cutSpaceAtPageTops(*m_document, pageHeight, scale);
     // Copies of the document as laid out so far, for the table splits.
     const auto prepared = [this] {
         std::unique_ptr<QTextDocument> copy(m_document->clone());
