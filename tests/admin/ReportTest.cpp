@@ -666,6 +666,8 @@ TEST_P(PrintedTemplate, AsLibreOfficePrintsIt)
     for (int i = 0; i < mine.size(); ++i) {
         const std::string where = "line " + std::to_string(i) + " \"" + text(lo[i]).toStdString() + "\"";
         ASSERT_EQ(mine[i].page, lo[i].page) << where << ", ours \"" << text(mine[i]).toStdString() << "\"";
+        // Where a page begins, the two PDFs' fonts (their stated descents) differ; RtfAgainstLibreOffice compares
+        // the ink there.
         if (i > 0 && lo[i - 1].page == lo[i].page) {
             EXPECT_NEAR(mine[i].bottom - mine[i - 1].bottom, lo[i].bottom - lo[i - 1].bottom, 2) << where;
         }

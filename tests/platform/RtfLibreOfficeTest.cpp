@@ -322,4 +322,25 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
     }
 }
 
+// Templates over several pages from Word and AbiWord: each page begins where LibreOffice's begins, its first
+// band of ink (a line of text or a border) within 2 pt; a paragraph pushed onto a page begins it without the
+// space before it.
+TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
+{
+    for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf"}) {
+        SCOPED_TRACE(name);
+        const QList<QImage> mine = ours(fixture(name));
+        const QList<QImage> theirs = libreOffice(fixture(name));
+        ASSERT_GE(theirs.size(), 2);
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (int i = 0; i < mine.size(); ++i) {
+            const QList<Band> ourBands = bands(mine[i]);
+            const QList<Band> theirBands = bands(theirs[i]);
+            ASSERT_FALSE(theirBands.isEmpty()) << "page " << i;
+            ASSERT_FALSE(ourBands.isEmpty()) << "page " << i;
+            EXPECT_NEAR(ourBands.first().top, theirBands.first().top, 2 * 100 / 72.0) << "page " << i;
+        }
+    }
+}
+
 } // namespace
