@@ -652,7 +652,10 @@ QList<RowBreak> rowBreaks(const QTextDocument &document, qreal width, qreal boun
         const qreal left = format.alignment() & Qt::AlignHCenter ? space / 2
                            : format.alignment() & Qt::AlignRight ? space - format.rightMargin() * scale
                                                                  : format.leftMargin() * scale;
-        RowBreak cut{left, left + box.width(), std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
+        // A table reaching into the left margin (as Word's reach by their cells' padding) has a box narrower
+        // by that much.
+        const qreal right = left + box.width() - std::min<qreal>(0, format.leftMargin()) * scale;
+        RowBreak cut{left, right, std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);

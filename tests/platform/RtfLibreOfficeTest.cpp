@@ -294,8 +294,8 @@ int firstDark(const QImage &page, int x)
 }
 
 // Tables running over pages, from Word (a long table and a row taller than a page) and AbiWord: as many
-// pages as LibreOffice's; each continued page begins with a border line at the top of the text, the side
-// borders begin there, and they stand where LibreOffice's stand.
+// pages as LibreOffice's; each continued page begins with a border line at the top of the text that reaches
+// the side borders, the side borders begin there, and they stand where LibreOffice's stand.
 TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 {
     for (const char *name : {"tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf"}) {
@@ -313,6 +313,8 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
             const QList<int> theirLines = verticalLines(theirs[i]);
             ASSERT_GE(theirLines.size(), 2) << "page " << i;
             ASSERT_EQ(ourLines.size(), theirLines.size()) << "page " << i;
+            // The top line reaches the right side border.
+            EXPECT_TRUE(dark(mine[i].pixelColor(ourLines.last() - 2, ourBands.first().top))) << "page " << i;
             for (int j = 0; j < ourLines.size(); ++j) {
                 EXPECT_NEAR(ourLines[j], theirLines[j], kPage.paper.width() * 0.02) << "page " << i << " line " << j;
                 EXPECT_LE(firstDark(mine[i], ourLines[j]), ourBands.first().bottom + 1)
