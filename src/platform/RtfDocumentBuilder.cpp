@@ -247,9 +247,7 @@ void RtfDocumentBuilder::writeTable(const QList<PendingRow> &rows)
                                                     : fallback;
             };
             cf.setTopPadding(pixels(pad(0, 0)));
-            cf.setLeftPadding(pixels(pad(1, def.gap)));
             cf.setBottomPadding(pixels(pad(2, 0)));
-            cf.setRightPadding(pixels(pad(3, def.gap)));
             if (cell.def->background.isValid())
                 cf.setBackground(cell.def->background);
             cf.setVerticalAlignment(cell.def->align);
@@ -282,6 +280,11 @@ void RtfDocumentBuilder::writeTable(const QList<PendingRow> &rows)
                     break;
                 }
             }
+            // Word and LibreOffice draw a border on the cell's edge and keep the text its padding away from
+            // the edge; Qt adds half of each border between padding and edge. A word just narrower than
+            // the cell's text would break there.
+            cf.setLeftPadding(std::max<qreal>(0, pixels(pad(1, def.gap)) - cf.leftBorder() / 2));
+            cf.setRightPadding(std::max<qreal>(0, pixels(pad(3, def.gap)) - cf.rightBorder() / 2));
             QTextTableCell target = table->cellAt(r, c0);
             QTextCursor cursor = target.firstCursorPosition();
             bool reuse = true;

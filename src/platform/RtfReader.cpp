@@ -14,6 +14,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <algorithm>
 #include <array>
 
@@ -23,6 +24,9 @@ constexpr int kTwipsPerInch = 1440;
 // Groups open at once at most; real documents stay far below.
 constexpr int kMaxDepth = 400;
 constexpr int kDefaultTab = 720;
+// How far default tab stops are listed: wider than any paper.
+constexpr int kTabReach = 22 * kTwipsPerInch;
+constexpr int kMaxDefaultTabs = 48;
 
 struct CharState
 {
@@ -35,6 +39,7 @@ struct CharState
     int foreground = 0; // colour table index, 0 = automatic
     int background = 0;
     QTextCharFormat::VerticalAlignment vertical = QTextCharFormat::AlignNormal;
+    int kerning = -1; // \kerning: pairs are kerned from this size (half-points) on, 0 never; -1 unset (kerned)
 
     bool operator==(const CharState &) const = default;
 };
@@ -47,6 +52,8 @@ struct ParaState
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    int lineSpacing = 0; // \sl: 0 single, > 0 at least, < 0 exactly (twips), or with lineMultiple 240ths of a line
+    bool lineMultiple = false;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
     int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
@@ -160,6 +167,7 @@ private:
     void endGroup();
     QTextCharFormat charFormat(const CharState &state) const;
     QTextBlockFormat blockFormat(const ParaState &state) const;
+    QList<QTextOption::Tab> tabStops(const ParaState &state) const;
     qreal pixels(int twips) const { return qreal(twips) * RtfReader::documentDpi() / kTwipsPerInch; }
 
     const QByteArray &m_in;
@@ -182,6 +190,8 @@ private:
     QList<QColor> m_colors;
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorGiven = false;
+
+    int m_defaultTab = kDefaultTab;
 
     QList<Run> m_runs; // the paragraph being read
     bool m_pageBreakBefore = false;
@@ -509,10 +519,15 @@ bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
         m_defaultFont = param;
     } else if (w == "deftab") {
         if (param > 0) {
+            m_defaultTab = param;
             QTextOption option = m_doc.defaultTextOption();
             option.setTabStopDistance(pixels(param));
             m_doc.setDefaultTextOption(option);
         }
+    } else if (w == "htmautsp") {
+        QTextFrameFormat root = m_doc.rootFrame()->frameFormat();
+        root.setProperty(RtfReader::kCollapsedSpacing, true);
+        m_doc.rootFrame()->setFrameFormat(root);
     } else {
         return false;
     }
@@ -556,6 +571,8 @@ bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
         c.vertical = QTextCharFormat::AlignSubScript;
     else if (w == "nosupersub")
         c.vertical = QTextCharFormat::AlignNormal;
+    else if (w == "kerning")
+        c.kerning = std::max(0, param);
     else
         return false;
     return true;
@@ -569,7 +586,7 @@ void Parser::paraWord(QByteArrayView w, int param)
         int ParaState::*length;
     } lengths[] = {
         {"li", &ParaState::leftIndent},  {"ri", &ParaState::rightIndent}, {"fi", &ParaState::firstIndent},
-        {"sb", &ParaState::spaceBefore}, {"sa", &ParaState::spaceAfter},
+        {"sb", &ParaState::spaceBefore}, {"sa", &ParaState::spaceAfter},  {"sl", &ParaState::lineSpacing},
     };
     static constexpr struct
     {
@@ -596,6 +613,8 @@ void Parser::paraWord(QByteArrayView w, int param)
             p.nextTabType = t.type;
     if (w == "pard") {
         p = ParaState();
+    } else if (w == "slmult") {
+        p.lineMultiple = param != 0;
     } else if (w == "tx") {
         const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
         p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
@@ -683,6 +702,10 @@ QTextCharFormat Parser::charFormat(const CharState &s) const
     f.setFontUnderline(s.underline);
     f.setFontStrikeOut(s.strike);
     f.setVerticalAlignment(s.vertical);
+    // Writers that turn kerning off (LibreOffice writes \kerning0 into every run) get text as wide as in the
+    // word processor; Qt kerns by default.
+    if (s.kerning == 0 || (s.kerning > 0 && s.halfPoints < s.kerning))
+        f.setFontKerning(false);
     const QColor fg = m_colors.value(s.foreground);
     if (s.foreground > 0 && fg.isValid())
         f.setForeground(fg);
@@ -701,17 +724,45 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     f.setTextIndent(pixels(p.firstIndent));
     f.setTopMargin(pixels(p.spaceBefore));
     f.setBottomMargin(pixels(p.spaceAfter));
-    // RTF measures tab stops from the left margin of the page, Qt from the paragraph's left edge.
-    QList<QTextOption::Tab> tabs;
-    for (const QTextOption::Tab &t : p.tabs) {
-        if (t.position > p.leftIndent)
-            tabs.append(QTextOption::Tab(pixels(int(t.position) - p.leftIndent), t.type, t.delimiter));
-    }
-    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
-    f.setTabPositions(tabs);
+    // Single spacing, a multiple of the line (in 240ths), at least or exactly a height.
+    const int height = std::clamp(std::abs(p.lineSpacing), 0, 10 * kTwipsPerInch);
+    if (p.lineSpacing != 0 && p.lineMultiple && p.lineSpacing > 0)
+        f.setLineHeight(100.0 * height / 240, QTextBlockFormat::ProportionalHeight);
+    else if (p.lineSpacing < 0)
+        f.setLineHeight(pixels(height), QTextBlockFormat::FixedHeight);
+    else if (p.lineSpacing > 0)
+        f.setLineHeight(pixels(height), QTextBlockFormat::MinimumHeight);
+    f.setTabPositions(tabStops(p));
     if (m_pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
+}
+
+QList<QTextOption::Tab> Parser::tabStops(const ParaState &p) const
+{
+    // Word and LibreOffice measure every stop from the margin (of the page or the cell), Qt from where the
+    // line begins. The stops are those of the first line: the paragraph's indent and its first-line indent
+    // from the margin. A hanging indent is a stop of its own; the default stops go on from the last stop,
+    // on the grid of the margin, and are listed, since Qt would lay its own from the line's beginning.
+    const int origin = p.leftIndent + p.firstIndent;
+    QList<QTextOption::Tab> stops;
+    for (const QTextOption::Tab &t : p.tabs)
+        stops.append(t);
+    if (p.firstIndent < 0)
+        stops.append(QTextOption::Tab(p.leftIndent, QTextOption::LeftTab));
+    std::sort(stops.begin(), stops.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+    QList<QTextOption::Tab> tabs;
+    int last = origin;
+    for (const QTextOption::Tab &t : std::as_const(stops)) {
+        if (t.position <= origin || (!tabs.isEmpty() && pixels(int(t.position) - origin) == tabs.last().position))
+            continue;
+        tabs.append(QTextOption::Tab(pixels(int(t.position) - origin), t.type, t.delimiter));
+        last = std::max(last, int(t.position));
+    }
+    const int step = std::max(m_defaultTab, 1);
+    for (int k = last / step + 1, n = 0; k * qint64(step) - origin <= kTabReach && n < kMaxDefaultTabs; ++k, ++n)
+        tabs.append(QTextOption::Tab(pixels(k * step - origin), QTextOption::LeftTab));
+    return tabs;
 }
 
 void Parser::endParagraph()

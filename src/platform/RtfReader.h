@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTextFormat>
 
 class QTextDocument;
 
@@ -17,7 +18,9 @@ class QTextDocument;
 // tables, field instructions) are skipped; fields show their result. A text that does not begin with
 // "{\rtf" is taken as plain code page 1252 text.
 //
-// Lengths become document pixels (see documentDpi), font sizes points. Text after the last \par
+// Line spacing becomes the block's line height (multiple: proportional, at least: minimum, exactly:
+// fixed). Tab stops are listed as Word and LibreOffice lay them, from the margin, default stops
+// included. Lengths become document pixels (see documentDpi), font sizes points. Text after the last \par
 // forms a last paragraph only when it is not empty; the document ends with its closing brace.
 // Throws AppException (German message) for a document nested deeper than any word processor writes
 // or with more table cells than a template can need; picture data beyond a cap is not decoded.
@@ -32,6 +35,11 @@ struct Result
 };
 
 Result read(const QByteArray &rtf, QTextDocument &document);
+
+// A property of the root frame's format: the document asks for the spacing between two paragraphs to be
+// the larger of the space after the one and before the other, not their sum (\htmautsp, which
+// LibreOffice writes into the RTF of every .docx).
+constexpr int kCollapsedSpacing = QTextFormat::UserProperty + 1;
 
 // Pixels per inch of the document unit: the unit in which Qt measures a text document's tab stops
 // and that it scales to the resolution of the device a document is laid out for.

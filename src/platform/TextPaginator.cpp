@@ -1,6 +1,7 @@
 #include "TextPaginator.h"
 
 #include "AppException.h"
+#include "LineHeights.h"
 #include "RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,11 +36,13 @@ void scaleIndents(QTextDocument &document, qreal factor)
     }
 }
 
-// Word processors add the space after a paragraph to the space before the next one and keep both at the
-// edges of tables and cells; Qt's layout takes the larger of the two and drops them at those edges. The
-// spacing moves to where Qt's layout keeps it: before a paragraph, into the margins of a table and into
-// the paddings of a cell.
-void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell)
+// Word processors add the space after a paragraph to the space before the next one (a document that asks
+// for it takes the larger of the two: collapse) and keep both at the edges of tables and cells; Qt's
+// layout takes the larger of the two and drops them at those edges. The spacing moves to where Qt's layout
+// keeps it: before a paragraph and into the paddings of a cell. Around a table it goes into empty blocks
+// (which Qt's layout hides, keeping only their spacing), not into the table's margins, which Qt repeats on
+// every page a row runs over and keeps free at every page's end.
+void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTableCell *cell, bool collapse, qreal scale)
 {
     struct Item
     {
@@ -55,19 +58,26 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
             items.append({it.currentBlock(), nullptr, it.currentBlock().blockFormat()});
     }
     const auto isBlock = [&items](qsizetype i) { return i >= 0 && i < items.size() && !items[i].table; };
+    const auto isText = [&](qsizetype i) { return isBlock(i) && items[i].block.length() > 1; };
+    QList<std::pair<QTextTable *, qreal>> spaceBefore; // tables after a paragraph, with the spacing between
+    QList<QTextTable *> spaceAfter;                    // tables followed by a paragraph
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (QTextTable *table = items[i].table) {
             for (int r = 0; r < table->rows(); ++r) {
                 for (int c = 0; c < table->columns(); ++c) {
                     QTextTableCell inner = table->cellAt(r, c);
                     if (inner.row() == r && inner.column() == c)
-                        respace(inner.begin(), inner.end(), &inner);
+                        respace(inner.begin(), inner.end(), &inner, collapse, scale);
                 }
             }
             QTextTableFormat format = table->format();
-            format.setTopMargin(isBlock(i - 1) ? items[i - 1].format.bottomMargin() : 0);
-            format.setBottomMargin(isBlock(i + 1) ? items[i + 1].format.topMargin() : 0);
+            format.setTopMargin(0);
+            format.setBottomMargin(0);
             table->setFormat(format);
+            if (isText(i - 1) && items[i - 1].format.bottomMargin() > 0)
+                spaceBefore.append({table, items[i - 1].format.bottomMargin()});
+            if (isText(i + 1))
+                spaceAfter.append(table);
             continue;
         }
         QTextBlockFormat format = items[i].format;
@@ -82,13 +92,33 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
             cell->setFormat(cf);
         }
         if (isBlock(i - 1))
-            format.setTopMargin(format.topMargin() + items[i - 1].format.bottomMargin());
-        else if (i > 0 || cell)
+            format.setTopMargin(collapse ? std::max(format.topMargin(), items[i - 1].format.bottomMargin())
+                                         : format.topMargin() + items[i - 1].format.bottomMargin());
+        else if (!(i > 0 && items[i - 1].table) && (i > 0 || cell))
             format.setTopMargin(0);
         if (i + 1 < items.size() || cell)
             format.setBottomMargin(0);
         if (format != items[i].format)
             QTextCursor(items[i].block).setBlockFormat(format);
+    }
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    for (const auto &[table, spacing] : std::as_const(spaceBefore)) {
+        QTextCursor cursor(table->document());
+        cursor.setPosition(table->firstPosition() - 1);
+        // Qt takes a hidden block's spacing in device dots.
+        QTextBlockFormat spacer;
+        spacer.setTopMargin(spacing * scale);
+        cursor.insertBlock(spacer, tiny);
+    }
+    for (QTextTable *table : std::as_const(spaceAfter)) {
+        // The paragraph moves into a block of its own; the block it leaves behind stays empty.
+        QTextCursor cursor(table->document());
+        cursor.setPosition(table->lastPosition() + 1);
+        cursor.insertBlock(cursor.blockFormat(), cursor.blockCharFormat());
+        QTextCursor empty(cursor.block().previous());
+        empty.setBlockFormat(QTextBlockFormat());
+        empty.setBlockCharFormat(tiny);
     }
 }
 
@@ -115,7 +145,7 @@ std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &tab
 
 // Moves rows from..end of the table into a new table that begins the next page, headed by copies of
 // the table's heading rows.
-QTextTable *moveRowsToNextPage(QTextTable &table, int from)
+QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
 {
     const int headers = std::min(table.format().headerRowCount(), from);
     const int rows = table.rows();
@@ -161,6 +191,15 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
             cell.setFormat(source.format());
         }
     }
+    // Qt draws a border across the table's edge, moved out by half its width rounded up to whole dots; at the
+    // top of a page it would lie above the page, wholly at a low resolution. The line stands on the page, as
+    // in a word processor.
+    qreal border = 0;
+    for (int c = 0; c < columns; ++c)
+        border = std::max(border, next->cellAt(0, c).format().toTableCellFormat().topBorder());
+    QTextTableFormat continued = next->format();
+    continued.setTopMargin(std::ceil(border * scale / 2) / scale);
+    next->setFormat(continued);
     // Qt's removeRows leaves rows behind where it removes cells merged over rows, their places in the
     // grid empty, and the layout fails on them: such cells are unmerged first (a cell reaching into the
     // rows from above keeps its rows above).
@@ -175,12 +214,12 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from)
     return next;
 }
 
-// A row ending within six document pixels of a page's end counts as running over it: the table's outer
-// border, the layout's rounding and the blocks between the table and the next one need that room; were
-// they to reach the next page, its page break would leave that page empty.
+// A row ending within one and a half document pixels of a page's end counts as running over it: the table's
+// outer border and the layout's rounding need that room; were they to reach the next page, its page break
+// would leave that page empty.
 qreal pageSlack(qreal scale)
 {
-    return 6 * scale;
+    return 1.5 * scale;
 }
 
 int pageOf(qreal y, qreal pageHeight, qreal slack)
@@ -263,7 +302,7 @@ bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
             // One edit block: the layout follows the changes once, not after each cell.
             QTextCursor edit(&document);
             edit.beginEditBlock();
-            moveRowsToNextPage(*table, r);
+            moveRowsToNextPage(*table, r, scale);
             edit.endEditBlock();
             return true;
         }
@@ -418,7 +457,7 @@ bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -
 
 // Splits the tables as the plan says, each continuation cut from the one before as moveFirstCutRow
 // would. Returns the continuations.
-QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan)
+QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan, qreal scale)
 {
     QList<QTextTable *> made;
     auto *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(plan.table));
@@ -428,7 +467,7 @@ QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan)
     int firstRow = 0; // of the original table in the current one, after its heading rows
     for (const Continuation &c : plan.continuations) {
         const int from = c.firstRow - firstRow + (made.isEmpty() ? 0 : headers);
-        table = moveRowsToNextPage(*table, from);
+        table = moveRowsToNextPage(*table, from, scale);
         made << table;
         firstRow = c.firstRow;
     }
@@ -510,6 +549,81 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
     edit.endEditBlock();
 }
 
+// A paragraph that a page's end pushes onto the next page begins that page without the space before it, as
+// in a word processor; Qt keeps the part of the space that reached past the page's end. scale: device dots
+// per document pixel.
+void cutSpaceAtPageTops(QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    document.pageCount(); // lays the whole document out; Qt lays out lazily
+    const auto lineTop = [layout](const QTextBlock &b, int line) {
+        return layout->blockBoundingRect(b).top() + b.layout()->lineAt(line).y();
+    };
+    const auto isText = [](const QTextBlock &b) {
+        return b.isValid() && b.length() > 1 && b.layout()->lineCount() > 0 && !QTextCursor(b).currentTable();
+    };
+    QTextBlock from = document.begin().next();
+    for (int round = 0; round < 10000 && from.isValid(); ++round) {
+        QTextBlock cut;
+        qreal over = 0; // how far the first line lies below the page's top
+        for (QTextBlock b = from; b.isValid() && !cut.isValid(); b = b.next()) {
+            const QTextBlock previous = b.previous();
+            if (!isText(b) || !isText(previous) || b.blockFormat().topMargin() <= 0 ||
+                b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                continue;
+            const qreal top = lineTop(b, 0);
+            const qreal pageTop = std::floor(top / pageHeight) * pageHeight;
+            // The previous paragraph's last line (its middle: a fixed line may reach above its place) lies on a
+            // page before.
+            const QTextLine last = previous.layout()->lineAt(previous.layout()->lineCount() - 1);
+            if (pageTop > 0 && top > pageTop + 0.01 &&
+                lineTop(previous, last.lineNumber()) + last.height() / 2 < pageTop) {
+                cut = b;
+                over = top - pageTop;
+            }
+        }
+        if (!cut.isValid())
+            return;
+        QTextBlockFormat f = cut.blockFormat();
+        f.setTopMargin(std::max<qreal>(0, f.topMargin() - over / scale));
+        QTextCursor(cut).setBlockFormat(f);
+        from = cut.next();
+    }
+}
+
+// A tab whose stop lies beyond the end of its line begins the next line in Word and LibreOffice; Qt lets it
+// run over the end and wraps only what follows it. Such a tab gets a line break before it.
+void breakOverflowingTabs(QTextDocument &document)
+{
+    document.pageCount(); // lays the whole document out; Qt lays out lazily
+    QList<int> breaks;    // positions in the document, ascending
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (!text.contains(QLatin1Char('\t')))
+            continue;
+        const QTextLayout *lines = b.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            // The last character of a line that ends in such a tab (Qt's x stops at the line's end); a tab that
+            // begins its line stays there.
+            const int last = line.textStart() + line.textLength() - 1;
+            if (last > line.textStart() && text.at(last) == QLatin1Char('\t') &&
+                line.cursorToX(last + 1) >= line.x() + line.width() - 0.01)
+                breaks << b.position() + last;
+        }
+    }
+    if (breaks.isEmpty())
+        return;
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    for (auto it = breaks.crbegin(); it != breaks.crend(); ++it) {
+        QTextCursor cursor(&document);
+        cursor.setPosition(*it);
+        cursor.insertText(QString(QChar::LineSeparator));
+    }
+    edit.endEditBlock();
+}
+
 // Where the layout breaks a row longer than a page at boundary (a page's end), the cells' frame stays
 // open there; a word processor closes it with a line below the last text above the break and opens the
 // next page with one. In document coordinates; width: the text area's, scale: device dots per document
@@ -538,7 +652,10 @@ QList<RowBreak> rowBreaks(const QTextDocument &document, qreal width, qreal boun
         const qreal left = format.alignment() & Qt::AlignHCenter ? space / 2
                            : format.alignment() & Qt::AlignRight ? space - format.rightMargin() * scale
                                                                  : format.leftMargin() * scale;
-        RowBreak cut{left, left + box.width(), std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
+        // A table reaching into the left margin (as Word's reach by their cells' padding) has a box narrower
+        // by that much.
+        const qreal right = left + box.width() - std::min<qreal>(0, format.leftMargin()) * scale;
+        RowBreak cut{left, right, std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
         for (int r = 0; r < table->rows(); ++r) {
             for (int c = 0; c < table->columns(); ++c) {
                 const QTextTableCell cell = table->cellAt(r, c);
@@ -587,23 +704,31 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_device->setDotsPerMeterY(dotsPerMeter(geometry.dpiY));
     // A copy without a page size is not laid out while it is prepared; setting the page size lays it out
     // once.
-    const auto prepared = [&] {
-        std::unique_ptr<QTextDocument> copy(document.clone());
-        copy->setPageSize(QSizeF(0, 0));
-        scaleIndents(*copy, qreal(geometry.dpiX) / RtfReader::documentDpi());
-        respace(copy->rootFrame()->begin(), copy->rootFrame()->end(), nullptr);
-        copy->documentLayout()->setPaintDevice(m_device.get());
-        copy->setDocumentMargin(0);
-        // The layout drops the space before the first paragraph too.
-        QTextFrameFormat root = copy->rootFrame()->frameFormat();
-        root.setTopMargin(copy->begin().blockFormat().topMargin());
-        copy->rootFrame()->setFrameFormat(root);
-        return copy;
-    };
+    m_document.reset(document.clone());
+    m_document->setPageSize(QSizeF(0, 0));
+    scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
+    MatchLineHeights(*m_document, *m_device);
+    respace(m_document->rootFrame()->begin(), m_document->rootFrame()->end(), nullptr,
+            m_document->rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing),
+            qreal(geometry.dpiY) / RtfReader::documentDpi());
+    m_document->documentLayout()->setPaintDevice(m_device.get());
+    m_document->setDocumentMargin(0);
+    // The layout drops the space before the first paragraph too.
+    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
+    root.setTopMargin(m_document->begin().blockFormat().topMargin());
+    m_document->rootFrame()->setFrameFormat(root);
     const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
-    m_document = prepared();
     m_document->setPageSize(m_textArea.size());
+    breakOverflowingTabs(*m_document);
+    cutSpaceAtPageTops(*m_document, pageHeight, scale);
+    // Copies of the document as laid out so far, for the table splits.
+    const auto prepared = [this] {
+        std::unique_ptr<QTextDocument> copy(m_document->clone());
+        copy->setPageSize(QSizeF(0, 0));
+        copy->documentLayout()->setPaintDevice(m_device.get());
+        return copy;
+    };
     const auto splitTables = [&] {
         // All splits are worked out from this layout and made in one go; the layout of the result confirms
         // them (were it to differ, they are made one by one, each from the layout after the one before).
@@ -617,7 +742,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
             plan = planSplits(*m_document, whole.get(), pageHeight, scale);
         }
         std::unique_ptr<QTextDocument> split = prepared();
-        const QList<QTextTable *> made = applySplits(*split, plan);
+        const QList<QTextTable *> made = applySplits(*split, plan, scale);
         split->setPageSize(m_textArea.size());
         const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
         // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -516,9 +517,9 @@ QList<PdfWord> wordsOf(const QList<PdfWord> &words, const QString &text)
     return found;
 }
 
-// Templates that LibreOffice Writer wrote, opened through the main window's report and printed to a PDF
-// file, against LibreOffice's own PDF of the same template: as many pages, the replaced values where
-// LibreOffice shows their placeholders (within 2 % of the page's width), and every line once.
+// Templates that word processors wrote, opened through the main window's report and printed to a PDF file,
+// against LibreOffice's own PDF of the same template (made once for the build): as many pages, the replaced
+// values where LibreOffice shows their placeholders (within 2 % of the page's width), and every line once.
 class PrintedReport : public Report
 {
 protected:
@@ -544,7 +545,7 @@ protected:
         shown.printTo = scratch.file(QStringLiteral("bericht.pdf"));
         action->CreateReport();
         EXPECT_EQ(shown.previews.size(), 1);
-        return {pdfWords(shown.printTo), pdfWords(LibreOffice::convert(file, QStringLiteral("pdf"), scratch.path()))};
+        return {pdfWords(shown.printTo), pdfWords(LibreOffice::pdfOf(file))};
     }
 
     static int pages(const QList<PdfWord> &words) { return words.isEmpty() ? 0 : words.last().page; }
@@ -611,6 +612,94 @@ TEST_F(PrintedReport, SpacingAroundTables)
         EXPECT_NEAR(top(ours, marks[i]) - top(ours, marks[i - 1]), top(theirs, marks[i]) - top(theirs, marks[i - 1]), 2)
             << marks[i - 1].toStdString() << " to " << marks[i].toStdString();
 }
+
+// The words of a PDF in lines: a line holds the words whose bottoms lie within 3 pt below its first word's,
+// left to right (the cells of a table row make one line).
+struct PdfLine
+{
+    int page = 0;
+    qreal bottom = 0;
+    QList<PdfWord> words;
+};
+
+QList<PdfLine> pdfLines(QList<PdfWord> words)
+{
+    std::stable_sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
+        return a.page != b.page ? a.page < b.page : a.box.bottom() < b.box.bottom();
+    });
+    QList<PdfLine> lines;
+    for (const PdfWord &w : std::as_const(words)) {
+        if (lines.isEmpty() || lines.last().page != w.page || w.box.bottom() - lines.last().bottom > 3)
+            lines.append({w.page, w.box.bottom(), {}});
+        lines.last().words << w;
+    }
+    for (PdfLine &line : lines)
+        std::stable_sort(line.words.begin(), line.words.end(),
+                         [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
+    return lines;
+}
+
+QString text(const PdfLine &line)
+{
+    QStringList words;
+    for (const PdfWord &w : line.words)
+        words << w.text;
+    return words.join(QLatin1Char(' '));
+}
+
+// Templates as Word's users write them (.docx files from python-docx that LibreOffice saved as RTF), as
+// AbiWord and pandoc write them, printed through the report: as many pages and lines on each page as in
+// LibreOffice's PDF, every step from a line to the next within 2 pt of LibreOffice's, and the words of a line
+// up to its first replaced placeholder within 2 % of the page's width of LibreOffice's.
+class PrintedTemplate : public PrintedReport, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PrintedTemplate, AsLibreOfficePrintsIt)
+{
+    const auto [ours, theirs] = print(GetParam());
+    ASSERT_EQ(pages(ours), pages(theirs));
+    const QList<PdfLine> mine = pdfLines(ours);
+    const QList<PdfLine> lo = pdfLines(theirs);
+    ASSERT_GT(lo.size(), 3);
+    ASSERT_EQ(mine.size(), lo.size());
+    for (int i = 0; i < mine.size(); ++i) {
+        const std::string where = "line " + std::to_string(i) + " \"" + text(lo[i]).toStdString() + "\"";
+        ASSERT_EQ(mine[i].page, lo[i].page) << where << ", ours \"" << text(mine[i]).toStdString() << "\"";
+        // Where a page begins, the two PDFs' fonts (their stated descents) differ; RtfAgainstLibreOffice compares
+        // the ink there.
+        if (i > 0 && lo[i - 1].page == lo[i].page) {
+            EXPECT_NEAR(mine[i].bottom - mine[i - 1].bottom, lo[i].bottom - lo[i - 1].bottom, 2) << where;
+        }
+        for (int j = 0; j < std::min(mine[i].words.size(), lo[i].words.size()); ++j) {
+            if (mine[i].words[j].text != lo[i].words[j].text)
+                break;
+            EXPECT_NEAR(mine[i].words[j].box.left(), lo[i].words[j].box.left(), 595 * 0.02)
+                << where << " word " << mine[i].words[j].text.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
+                         ::testing::Values(
+                             // 1.15 lines (Word's default), 1.5 and 2 lines, exactly and at least 20 pt
+                             "linespacing.rtf",
+                             // \htmautsp: the larger of two paragraphs' spacings between them, in cells too
+                             "autospacing.rtf",
+                             // tab stops from the margin in indented paragraphs and after a custom stop, a
+                             // tab beyond the end of a narrow cell's line
+                             "tabstops.rtf",
+                             // words just narrower than their cells' text
+                             "narrowcells.rtf",
+                             // a row taller than a page
+                             "tallcell.rtf",
+                             // long tables over pages from Word and from AbiWord
+                             "wordtable.rtf", "abiwordtable.rtf",
+                             // Helvetica's lines as LibreOffice lays them out
+                             "pandoc.rtf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
+                         });
 
 // The demo content's template and report keys give a report without a placeholder left over.
 TEST_F(Report, DemoContentGivesACompleteReport)

@@ -1,7 +1,7 @@
-// Our pages of RTF files that LibreOffice Writer wrote, compared with LibreOffice's own PDF of the same
-// files: the number of pages, the table's column lines and the logo's size. Both are rendered at 100
-// dots per inch on A4 with the margins of the report (the fixtures' pages have the same). The pages are
-// saved in the build folder (screenshots/) for a person to compare.
+// Our pages of RTF files that word processors wrote, compared with LibreOffice's own PDF of the same
+// files (made once for the build): the number of pages, the table's column lines and the logo's size.
+// Both are rendered at 100 dots per inch on A4 with the margins of the report (the fixtures' pages have the
+// same). The pages are saved in the build folder (screenshots/) for a person to compare.
 #include "LibreOffice.h"
 #include "TestSupport.h"
 #include "platform/RtfReader.h"
@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -146,13 +147,15 @@ protected:
 
     QList<QImage> libreOffice(const QString &file)
     {
-        const QString pdf = LibreOffice::convert(file, QStringLiteral("pdf"), dir.path());
+        const QString pdf = LibreOffice::pdfOf(file);
+        const QString prefix = QFileInfo(file).completeBaseName();
         QProcess p;
-        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf,
-                                             dir.file(QStringLiteral("page"))});
+        p.start(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf, dir.file(prefix)});
         EXPECT_TRUE(p.waitForFinished(60000));
         QList<QImage> images;
-        const QStringList files = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            QDir(dir.path()).entryList({prefix + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
         for (const QString &f : files)
             images << QImage(dir.file(f)).convertToFormat(QImage::Format_RGB32);
         save(images, QFileInfo(file).completeBaseName() + QStringLiteral("-libreoffice"));
@@ -275,6 +278,71 @@ TEST_F(RtfAgainstLibreOffice, RowLongerThanAPageBreaksClosed)
     }
     // The row begins on the first page, right below the heading row.
     EXPECT_GE(bands(mine.first()).size(), 40);
+}
+
+} // namespace
+
+namespace {
+
+// The first row from the top where a column of the page has a line's colour, -1 for none.
+int firstDark(const QImage &page, int x)
+{
+    for (int y = 0; y < page.height(); ++y)
+        if (dark(page.pixelColor(x, y)))
+            return y;
+    return -1;
+}
+
+// Tables running over pages, from Word (a long table and a row taller than a page) and AbiWord: as many
+// pages as LibreOffice's; each continued page begins with a border line at the top of the text that reaches
+// the side borders, the side borders begin there, and they stand where LibreOffice's stand.
+TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
+{
+    for (const char *name : {"tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf"}) {
+        SCOPED_TRACE(name);
+        const QList<QImage> mine = ours(fixture(name));
+        const QList<QImage> theirs = libreOffice(fixture(name));
+        ASSERT_GE(theirs.size(), 2);
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (int i = 1; i < mine.size(); ++i) {
+            const QList<Band> ourBands = bands(mine[i]);
+            ASSERT_FALSE(ourBands.isEmpty()) << "page " << i;
+            EXPECT_TRUE(ourBands.first().line) << "page " << i << " begins with a line";
+            EXPECT_NEAR(ourBands.first().top, kMargins.top(), 1) << "page " << i;
+            const QList<int> ourLines = verticalLines(mine[i]);
+            const QList<int> theirLines = verticalLines(theirs[i]);
+            ASSERT_GE(theirLines.size(), 2) << "page " << i;
+            ASSERT_EQ(ourLines.size(), theirLines.size()) << "page " << i;
+            // The top line reaches the right side border.
+            EXPECT_TRUE(dark(mine[i].pixelColor(ourLines.last() - 2, ourBands.first().top))) << "page " << i;
+            for (int j = 0; j < ourLines.size(); ++j) {
+                EXPECT_NEAR(ourLines[j], theirLines[j], kPage.paper.width() * 0.02) << "page " << i << " line " << j;
+                EXPECT_LE(firstDark(mine[i], ourLines[j]), ourBands.first().bottom + 1)
+                    << "page " << i << ": the side border at " << ourLines[j] << " begins at the top border";
+            }
+        }
+    }
+}
+
+// Templates over several pages from Word and AbiWord: each page begins where LibreOffice's begins, its first
+// band of ink (a line of text or a border) within 2 pt; a paragraph pushed onto a page begins it without the
+// space before it.
+TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
+{
+    for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf"}) {
+        SCOPED_TRACE(name);
+        const QList<QImage> mine = ours(fixture(name));
+        const QList<QImage> theirs = libreOffice(fixture(name));
+        ASSERT_GE(theirs.size(), 2);
+        ASSERT_EQ(mine.size(), theirs.size());
+        for (int i = 0; i < mine.size(); ++i) {
+            const QList<Band> ourBands = bands(mine[i]);
+            const QList<Band> theirBands = bands(theirs[i]);
+            ASSERT_FALSE(theirBands.isEmpty()) << "page " << i;
+            ASSERT_FALSE(ourBands.isEmpty()) << "page " << i;
+            EXPECT_NEAR(ourBands.first().top, theirBands.first().top, 2 * 100 / 72.0) << "page " << i;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,12 +113,18 @@ TEST(RtfReader, ParagraphFormatsInDocumentPixels)
     EXPECT_DOUBLE_EQ(f.textIndent(), px(-360));
     EXPECT_DOUBLE_EQ(f.topMargin(), px(120));
     EXPECT_DOUBLE_EQ(f.bottomMargin(), px(240));
-    // Measured from the paragraph's indent and sorted; a stop left of the indent is dropped.
+    // Sorted and measured from where the first line begins (360 twips from the margin): the stop at 360 is
+    // dropped, the hanging indent at 720 is a stop, the default stops go on from the last stop on the grid
+    // of the margin.
     const QList<QTextOption::Tab> tabs = f.tabPositions();
-    ASSERT_EQ(tabs.size(), 3);
-    EXPECT_EQ(tabs[0], QTextOption::Tab(px(720), QTextOption::LeftTab));
-    EXPECT_EQ(tabs[1], QTextOption::Tab(px(2280), QTextOption::CenterTab));
-    EXPECT_EQ(tabs[2], QTextOption::Tab(px(5040), QTextOption::RightTab));
+    ASSERT_GE(tabs.size(), 6);
+    EXPECT_EQ(tabs[0], QTextOption::Tab(px(360), QTextOption::LeftTab));
+    EXPECT_EQ(tabs[1], QTextOption::Tab(px(1080), QTextOption::LeftTab));
+    EXPECT_EQ(tabs[2], QTextOption::Tab(px(2640), QTextOption::CenterTab));
+    EXPECT_EQ(tabs[3], QTextOption::Tab(px(5400), QTextOption::RightTab));
+    EXPECT_EQ(tabs[4], QTextOption::Tab(px(6480 - 360), QTextOption::LeftTab));
+    EXPECT_EQ(tabs[5], QTextOption::Tab(px(7200 - 360), QTextOption::LeftTab));
+    EXPECT_LE(tabs.size(), 60);
     EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), px(720));
 
     // Without \deftab (pandoc and LibreOffice from HTML leave it out) tab stops lie every half inch.
@@ -130,9 +137,59 @@ TEST(RtfReader, ParagraphFormatsInDocumentPixels)
     // \pard resets the paragraph; \page puts the next paragraph on a new page.
     const QTextBlock second = doc.begin().next();
     EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 0);
-    EXPECT_TRUE(second.blockFormat().tabPositions().isEmpty());
+    EXPECT_EQ(second.blockFormat().tabPositions().value(0), QTextOption::Tab(px(720), QTextOption::LeftTab));
     EXPECT_EQ(second.blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
     EXPECT_EQ(second.next().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+}
+
+// Line spacing as RTF defines it: a multiple of the line (\\slmult1, in 240ths), at least or exactly a height;
+// \\htmautsp asks for the larger of two paragraphs' spacings between them.
+TEST(RtfReader, LineSpacingAndAutoSpacing)
+{
+    const auto px = [](int twips) { return qreal(twips) * RtfReader::documentDpi() / 1440; };
+    const struct
+    {
+        const char *words;
+        int type;
+        qreal height;
+    } cases[] = {
+        {"", QTextBlockFormat::SingleHeight, 0},
+        {"\\sl0\\slmult1", QTextBlockFormat::SingleHeight, 0},
+        {"\\sl276\\slmult1", QTextBlockFormat::ProportionalHeight, 115},
+        {"\\sl480\\slmult1", QTextBlockFormat::ProportionalHeight, 200},
+        {"\\sl-400\\slmult0", QTextBlockFormat::FixedHeight, px(400)},
+        {"\\sl400\\slmult0", QTextBlockFormat::MinimumHeight, px(400)},
+        {"\\sl400", QTextBlockFormat::MinimumHeight, px(400)},
+    };
+    for (const auto &c : cases) {
+        QTextDocument doc;
+        RtfReader::read(document(QByteArray("\\pard") + c.words + " x\\par\\pard y\\par"), doc);
+        const QTextBlockFormat f = doc.begin().blockFormat();
+        EXPECT_EQ(f.lineHeightType(), c.type) << c.words;
+        if (c.type != QTextBlockFormat::SingleHeight) {
+            EXPECT_DOUBLE_EQ(f.lineHeight(), c.height) << c.words;
+        }
+        EXPECT_EQ(doc.begin().next().blockFormat().lineHeightType(), QTextBlockFormat::SingleHeight) << "after \\pard";
+        EXPECT_FALSE(doc.rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing));
+    }
+    QTextDocument collapsed;
+    RtfReader::read(document("\\htmautsp\\pard\\sa120 x\\par"), collapsed);
+    EXPECT_TRUE(collapsed.rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing));
+}
+
+// Kerning as the document sets it: off with \\kerning0 (LibreOffice writes it into every run) and below the
+// size \\kerningN names, else Qt's default (kerned).
+TEST(RtfReader, KerningAsTheDocumentSetsIt)
+{
+    QTextDocument doc;
+    RtfReader::read(document("a{\\kerning0 b}{\\kerning28 c{\\fs28 d}}\\par"), doc);
+    QStringList kerned;
+    for (auto it = doc.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat f = it.fragment().charFormat();
+        const bool on = !f.hasProperty(QTextFormat::FontKerning) || f.fontKerning();
+        kerned << it.fragment().text() + (on ? QLatin1Char('+') : QLatin1Char('-'));
+    }
+    EXPECT_EQ(kerned, (QStringList{QStringLiteral("a+"), QStringLiteral("bc-"), QStringLiteral("d+")}));
 }
 
 TEST(RtfReader, PlainTextOfDocumentsAndOfOtherText)

@@ -137,7 +137,9 @@ TEST(RtfTables, RowsBecomeOneTableWithTheCellsWidthsBordersAndMerges)
 
     const QTextTableCellFormat first = t->cellAt(0, 0).format().toTableCellFormat();
     EXPECT_EQ(first.background().color(), QColor(0, 0, 255));
-    EXPECT_DOUBLE_EQ(first.leftPadding(), px(108));
+    // Qt puts half of the border between padding and edge; word processors keep the text the padding away
+    // from the edge.
+    EXPECT_DOUBLE_EQ(first.leftPadding(), px(108) - px(30) / 2);
     EXPECT_DOUBLE_EQ(first.topBorder(), px(15));
     EXPECT_EQ(first.topBorderBrush().color(), QColor(255, 0, 0));
     EXPECT_EQ(first.topBorderStyle(), QTextFrameFormat::BorderStyle_Solid);

@@ -79,8 +79,10 @@ TEST(TextPaginator, LinesStayWholeOnTheirPages)
         EXPECT_EQ(found.first().first, 50) << p;
         if (lineHeight == 0)
             lineHeight = found.first().second;
+        // Lines step by the font's line height unrounded, as in a word processor: on whole dots they alternate
+        // between two heights.
         for (const auto &[top, height] : found) {
-            EXPECT_EQ(height, lineHeight) << "page " << p << " row " << top;
+            EXPECT_NEAR(height, lineHeight, 1) << "page " << p << " row " << top;
             EXPECT_LE(top + height, 1169 - 50) << p;
         }
         // Pages are full except the last: no room was left for another line.
@@ -136,6 +138,50 @@ TEST(TextPaginator, LengthsFollowTheResolution)
         EXPECT_LE(lines[1].second, dpi / 6 * 1.7) << dpi;
         EXPECT_EQ(bands(render(pages, 1), kMargins.left() * dpi / 100 + 2).value(0).first, kMargins.top() * dpi / 100)
             << dpi;
+    }
+}
+
+// Lines step as in LibreOffice: a font's line is its ascender, descender and line gap (Helvetica, whose
+// stand-in Nimbus Sans Qt would lay out 1.374 em high, 1.2 em), unrounded, and line spacing is a multiple
+// of it, at least or exactly a height. Measured from the tops of "X" lines at 288 dots per inch.
+TEST(TextPaginator, LinesStepAsInLibreOffice)
+{
+    const struct
+    {
+        const char *paragraph;
+        double points; // from one line to the next
+    } cases[] = {
+        {"\\f0\\fs22", 11 * 2355 / 2048.0}, // Liberation Sans for Arial: 1.15 em with its line gap
+        {"\\f0\\fs22\\sl276\\slmult1", 1.15 * 11 * 2355 / 2048.0},
+        {"\\f0\\fs22\\sl360\\slmult1", 1.5 * 11 * 2355 / 2048.0},
+        {"\\f0\\fs22\\sl480\\slmult1", 2 * 11 * 2355 / 2048.0},
+        {"\\f0\\fs22\\sl-400\\slmult0", 20},
+        {"\\f0\\fs22\\sl400\\slmult0", 20},
+        {"\\f0\\fs22\\sl100\\slmult0", 11 * 2355 / 2048.0},
+        {"\\f1\\fs24", 14.4},
+        {"\\f1\\fs24\\sl360\\slmult1", 21.6},
+    };
+    const int dpi = 288;
+    const PageGeometry page{dpi, dpi, QSize(827, 1169) * dpi / 100, QMargins()};
+    for (const auto &c : cases) {
+        QTextDocument doc;
+        RtfReader::read(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Helvetica;}}\\pard") +
+                            c.paragraph + " X\\line X\\line X\\line X\\par}",
+                        doc);
+        const TextPaginator pages(doc, page, kMargins * dpi / 100);
+        const QImage image = render(pages, 0);
+        QList<int> tops;
+        for (int y = 0, previous = -2; y < image.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.width() / 3 && !ink; ++x)
+                ink = image.pixelColor(x, y).lightness() < 128;
+            if (ink && y != previous + 1)
+                tops << y;
+            if (ink)
+                previous = y;
+        }
+        ASSERT_EQ(tops.size(), 4) << c.paragraph;
+        EXPECT_NEAR((tops[3] - tops[0]) / 3.0 * 72 / dpi, c.points, 0.35) << c.paragraph;
     }
 }
 

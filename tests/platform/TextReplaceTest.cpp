@@ -49,7 +49,8 @@ TEST(ReplaceInDocument, KeepsTheFormatsOfThePlaceholder)
     EXPECT_EQ(doc.toPlainText(), QStringLiteral("vor a\tb\nc\nd\ne nach\nEnde"));
     ASSERT_EQ(doc.blockCount(), 5);
     const QList<QTextOption::Tab> tabs = doc.begin().blockFormat().tabPositions();
-    ASSERT_EQ(tabs.size(), 1);
+    ASSERT_FALSE(tabs.isEmpty());
+    EXPECT_DOUBLE_EQ(tabs.first().position, 2880.0 * RtfReader::documentDpi() / 1440);
     int block = 0;
     for (QTextBlock b = doc.begin(); block < 4; b = b.next(), ++block) {
         EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignHCenter) << block;

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the flat ODF documents of the RTF fixtures and lets LibreOffice Writer save them as RTF.
+"""Writes the RTF fixtures with the tools that school offices write report templates with: flat ODF
+documents and HTML that LibreOffice Writer saves as RTF, .docx files made with python-docx (Debian's
+python3-docx) that LibreOffice opens and saves as RTF as Word's users do, an AbiWord document that AbiWord
+saves as RTF, and Markdown that pandoc writes as RTF.
 
-The RTF files are committed: the tests read what a real word processor writes. Run again after a
-change here: ./make-fixtures.py (needs soffice)."""
+The RTF files are committed: the tests read what real word processors write. Run again after a change
+here: ./make-fixtures.py [name...] (needs soffice, python3-docx, abiword and pandoc; with names, only
+those fixtures are written)."""
 import base64
 import os
 import struct
@@ -218,20 +222,253 @@ RELATIVE = """<html><head><meta charset="utf-8"><style>@page { size: 21cm 29.7cm
 """
 
 
-def main():
+# Templates as Word writes them: python-docx makes the .docx (A4, the report's margins, Arial 11 pt), LibreOffice
+# saves it as RTF.
+WORDS = ("Das Kind benennt Bilder, versteht Auftr\u00e4ge und spricht S\u00e4tze nach; die Aufgaben "
+         "werden vorgelesen und mit der Maus beantwortet.")
+
+
+def word_document():
+    import docx
+    from docx.shared import Cm, Pt
+    document = docx.Document()
+    section = document.sections[0]
+    section.page_width, section.page_height = Cm(21), Cm(29.7)
+    section.left_margin, section.right_margin = Cm(2.286), Cm(1.27)
+    section.top_margin, section.bottom_margin = Cm(1.27), Cm(1.27)
+    # The spacing of python-docx's template is Word's: 1.15 lines and 10 pt after paragraphs by default, none
+    # in tables of the style "Table Grid".
+    normal = document.styles["Normal"]
+    normal.font.name = "Arial"
+    normal.font.size = Pt(11)
+    return document
+
+
+def text(sentences):
+    return " ".join([WORDS] * sentences)
+
+
+def line_spacing(path):
+    """Single, 1.15 (Word's default), 1.5 lines, double, exactly 20 pt, at least 20 pt and at least 6 pt,
+    then paragraphs of one line in Word's default spacing running onto a second page."""
+    from docx.enum.text import WD_LINE_SPACING
+    from docx.shared import Pt
+    document = word_document()
+    document.add_paragraph("Bericht f\u00fcr $vorname")
+    for spacing, rule in ((1.0, None), (1.5, None), (2.0, None), (Pt(20), WD_LINE_SPACING.EXACTLY),
+                          (Pt(20), WD_LINE_SPACING.AT_LEAST), (Pt(6), WD_LINE_SPACING.AT_LEAST)):
+        paragraph = document.add_paragraph(text(2))
+        paragraph.paragraph_format.line_spacing = spacing
+        if rule is not None:
+            paragraph.paragraph_format.line_spacing_rule = rule
+    for i in range(1, 31):
+        document.add_paragraph("%d. Absatz in Words Zeilenabstand" % i)
+    document.save(path)
+
+
+def grid_table(document, rows, widths):
+    """A table with a border around every cell (Word's style "Table Grid") and columns of the widths given."""
+    table = document.add_table(rows=rows, cols=len(widths))
+    table.style = "Table Grid"
+    # Word and LibreOffice read the widths of the table's grid; python-docx's cell widths alone do not count.
+    table.autofit = False
+    for column, width in zip(table.columns, widths):
+        column.width = width
+        for cell in column.cells:
+            cell.width = width
+    return table
+
+
+def cell_paragraphs(cell, lines, before, after):
+    cell.paragraphs[0].text = lines[0]
+    for line in lines[1:]:
+        cell.add_paragraph(line)
+    for paragraph in cell.paragraphs:
+        paragraph.paragraph_format.space_before = before
+        paragraph.paragraph_format.space_after = after
+
+
+def auto_spacing(path):
+    """A table whose cells hold paragraphs with 6 pt before and after them, as Word's templates have:
+    LibreOffice writes \\htmautsp into the RTF of every .docx, and the spacing between two paragraphs
+    is then the larger of the two, not their sum."""
+    from docx.shared import Cm, Pt
+    document = word_document()
+    document.add_paragraph("Stammdaten von $vorname")
+    table = grid_table(document, 2, (Cm(5), Cm(12.4)))
+    labels = ["Name:", "Vorname:", "Geburtstag:", "Geschlecht:", "Schule:", "Kindergarten:", "Geburtsland:"]
+    values = ["Berg", "Anna", "15.03.2008", "weiblich", "Grundschule am See", "Regenbogen", "Deutschland"]
+    cell_paragraphs(table.cell(0, 0), labels, Pt(6), Pt(6))
+    cell_paragraphs(table.cell(0, 1), values, Pt(6), Pt(6))
+    cell_paragraphs(table.cell(1, 0), ["Testdatum:"], Pt(6), Pt(6))
+    cell_paragraphs(table.cell(1, 1), ["$testdate"], Pt(6), Pt(6))
+    for line in ("Erster Absatz nach der Tabelle", "Zweiter Absatz", "Dritter Absatz"):
+        paragraph = document.add_paragraph(line)
+        paragraph.paragraph_format.space_before = Pt(12)
+        paragraph.paragraph_format.space_after = Pt(6)
+    document.save(path)
+
+
+def tab_stops(path):
+    """Tabs in paragraphs indented 2 cm, after a custom stop at 5 cm and after a hanging indent, and a tab at
+    the end of a narrow cell's line."""
+    from docx.shared import Cm, Pt
+    document = word_document()
+    document.add_paragraph("Ergebnis\tTeil\tPunkte")
+    for line in ("1. Wortschatz\tJa\t7 von 10\tgut", "2. Verstehen\tNein\t-\t-"):
+        document.add_paragraph(line).paragraph_format.left_indent = Cm(2)
+    paragraph = document.add_paragraph("Teil\tJa\t7 von 10\tgut")
+    paragraph.paragraph_format.left_indent = Cm(2)
+    paragraph.paragraph_format.tab_stops.add_tab_stop(Cm(5))
+    paragraph = document.add_paragraph("3.\tSatzbau\tJa\tgut")
+    paragraph.paragraph_format.left_indent = Cm(1)
+    paragraph.paragraph_format.first_line_indent = Cm(-1)
+    table = grid_table(document, 2, (Cm(2.6), Cm(14.8)))
+    table.cell(0, 0).text = "Punkte:\t7"
+    table.cell(0, 1).text = "Wortschatz\tJa"
+    table.cell(1, 0).text = "Punkt\t7"
+    table.cell(1, 1).text = "Verstehen\tNein"
+    document.add_paragraph("Ende\tdes Berichts")
+    document.save(path)
+
+
+def narrow_cells(path):
+    """Course codes in cells just wide enough for them: 30.3 pt of text width for a code 30 pt wide."""
+    from docx.shared import Pt, Twips
+    document = word_document()
+    document.styles["Normal"].font.size = Pt(10)
+    table = grid_table(document, 3, (Twips(822), Twips(822), Twips(4000)))
+    for r, (a, b, c) in enumerate((("K10S2", "K20S4", "Sprachkurs"), ("K12S0", "K10S9", "Vorschule"),
+                                   ("K10S2", "K99S9", "$vorname"))):
+        for c_, value in enumerate((a, b, c)):
+            table.cell(r, c_).text = value
+    document.add_paragraph("Ende")
+    document.save(path)
+
+
+def tall_cell(path):
+    """A row taller than a page: a cell of 75 paragraphs with 0.5 cm after each, between two short rows."""
+    from docx.shared import Cm
+    document = word_document()
+    document.add_paragraph("Hohe Zeile")
+    table = grid_table(document, 3, (Cm(4), Cm(13.4)))
+    table.cell(0, 0).text, table.cell(0, 1).text = "Nr.", "Eintrag"
+    table.cell(1, 0).text = "1"
+    cell_paragraphs(table.cell(1, 1), ["Zeile %d der langen Zelle" % i for i in range(1, 76)], Cm(0), Cm(0.5))
+    table.cell(2, 0).text, table.cell(2, 1).text = "2", "Nach der hohen Zeile"
+    document.add_paragraph("Ende")
+    document.save(path)
+
+
+def word_table(path):
+    """A table of 70 rows over two pages after a heading with Word's 10 pt after it."""
+    from docx.shared import Cm
+    document = word_document()
+    document.add_paragraph("Lange Tabelle")
+    table = grid_table(document, 70, (Cm(4), Cm(13.4)))
+    for row in range(70):
+        table.cell(row, 0).text = str(row + 1)
+        table.cell(row, 1).text = "Eintrag %d" % (row + 1)
+    document.add_paragraph("Nach der Tabelle")
+    document.save(path)
+
+
+# A long table as AbiWord writes it: A4, the report's margins, 70 rows with a border around every cell.
+ABIWORD_TABLE = """<?xml version="1.0" encoding="UTF-8"?>
+<abiword template="false" xmlns:fo="http://www.w3.org/1999/XSL/Format" xmlns:svg="http://www.w3.org/2000/svg"
+ xmlns:dc="http://purl.org/dc/elements/1.1/" fileformat="1.1" version="3.0.5">
+<styles>
+<s type="P" name="Normal" followedby="Current Settings" props="font-family:Liberation Sans; font-size:11pt;
+ margin-top:0pt; margin-bottom:0pt; line-height:1.0; text-align:left; color:000000"/>
+</styles>
+<pagesize pagetype="A4" orientation="portrait" width="210.000000" height="297.000000" units="mm"
+ page-scale="1.000000"/>
+<section props="page-margin-left:0.9in; page-margin-right:0.5in; page-margin-top:0.5in;
+ page-margin-bottom:0.5in; page-margin-header:0in; page-margin-footer:0in">
+<p style="Normal" props="font-size:16pt; font-weight:bold">Lange Tabelle</p>
+<table props="table-column-props:4cm/13.4cm/; table-line-thickness:1pt; left-style:1; right-style:1;
+ top-style:1; bot-style:1">
+%(cells)s
+</table>
+<p style="Normal">Nach der Tabelle</p>
+</section>
+</abiword>
+"""
+
+
+def abiword_table():
+    cells = []
+    for row in range(70):
+        for column, value in enumerate((str(row + 1), "Eintrag %d" % (row + 1))):
+            cells.append('<cell props="left-attach:%d; right-attach:%d; top-attach:%d; bot-attach:%d">'
+                         '<p style="Normal">%s</p></cell>' % (column, column + 1, row, row + 1, value))
+    return ABIWORD_TABLE % {"cells": "\n".join(cells)}
+
+
+# A template as pandoc writes it (Helvetica, 9 pt after each paragraph): headings and paragraphs; the page
+# setup (A4, the report's margins) comes in through pandoc's header-includes.
+PANDOC = """# Bericht zum Sprachtest
+
+Testdatum: $testdate
+
+Vorname: $vorname
+
+Alter in Monaten: $altermonate
+
+%s
+
+%s
+
+## Ergebnis
+
+Die Ergebnisse der Testteile stehen in der Tabelle.
+
+Ende des Berichts
+"""
+
+
+def soffice(tmp, source, target):
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + tmp + "/profile", "--headless",
+                    "--convert-to", target, "--outdir", HERE, source], check=True)
+
+
+def main(names):
+    def wanted(name):
+        return not names or name in names
+
     with tempfile.TemporaryDirectory() as tmp:
         sources = [("relative", ".html", RELATIVE)]
         sources += [(name, ".fodt", text) for name, text in (
             ("report", report()), ("longtable", long_table()), ("floating", floating()), ("spacing", spacing()),
             ("tallrow", tall_row()), ("longreport", long_report()))]
-        for name, suffix, text in sources:
+        for name, suffix, content in sources:
+            if not wanted(name):
+                continue
             source = os.path.join(tmp, name + suffix)
             with open(source, "w", encoding="utf-8") as f:
-                f.write(text)
-            subprocess.run(["soffice", "-env:UserInstallation=file://" + tmp + "/profile", "--headless",
-                            "--convert-to", "rtf:Rich Text Format", "--outdir", HERE, source], check=True)
+                f.write(content)
+            soffice(tmp, source, "rtf:Rich Text Format")
+        for name, make in (("linespacing", line_spacing), ("autospacing", auto_spacing), ("tabstops", tab_stops),
+                           ("narrowcells", narrow_cells), ("tallcell", tall_cell), ("wordtable", word_table)):
+            if wanted(name):
+                source = os.path.join(tmp, name + ".docx")
+                make(source)
+                soffice(tmp, source, "rtf:Rich Text Format")
+        if wanted("abiwordtable"):
+            source = os.path.join(tmp, "abiwordtable.abw")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(abiword_table())
+            subprocess.run(["abiword", "--to=rtf", "--to-name=" + os.path.join(HERE, "abiwordtable.rtf"), source],
+                           check=True)
+        if wanted("pandoc"):
+            source = os.path.join(tmp, "pandoc.md")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(PANDOC % (text(3), text(2)))
+            page = "\\paperw11906\\paperh16838\\margl1296\\margr720\\margt720\\margb720"
+            subprocess.run(["pandoc", "-s", "-t", "rtf", "-V", "header-includes=" + page, source, "-o",
+                            os.path.join(HERE, "pandoc.rtf")], check=True)
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

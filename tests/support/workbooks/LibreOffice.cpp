@@ -2,8 +2,11 @@
 
 #include "platform/ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -36,6 +39,63 @@ QString convert(const QString &file, const QString &format, const QString &outDi
     if (p.exitCode() != 0 || !QFileInfo::exists(output))
         throw std::runtime_error("soffice failed: " + p.readAll().toStdString());
     return output;
+}
+
+QString pdfOf(const QString &fixture)
+{
+    const QString cache = QStringLiteral(ZF_BUILD_DIR "/libreoffice-pdf");
+    QDir().mkpath(cache);
+    const QFileInfo soffice(QStandardPaths::findExecutable(QStringLiteral("soffice")));
+    const QByteArray installation =
+        soffice.canonicalFilePath().toUtf8() +
+        QByteArray::number(QFileInfo(soffice.canonicalFilePath()).lastModified().toMSecsSinceEpoch());
+    const auto cached = [&](const QFileInfo &source) {
+        QFile f(source.filePath());
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(installation);
+        if (f.open(QIODevice::ReadOnly))
+            hash.addData(&f);
+        return QDir(cache).filePath(source.completeBaseName() + QLatin1Char('-') +
+                                    QString::fromLatin1(hash.result().toHex().left(16)) + QStringLiteral(".pdf"));
+    };
+    const QFileInfo source(fixture);
+    const QString target = cached(source);
+    if (QFileInfo::exists(target))
+        return target;
+    // One conversion at a time: LibreOffice runs for seconds, tests of several executables wait for it.
+    QLockFile lock(QDir(cache).filePath(QStringLiteral("lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(600000))
+        throw std::runtime_error("the cache of LibreOffice's PDFs stays locked");
+    if (QFileInfo::exists(target))
+        return target;
+    QStringList pending;
+    for (const QFileInfo &f : source.dir().entryInfoList({QStringLiteral("*.") + source.suffix()}, QDir::Files))
+        if (!QFileInfo::exists(cached(f)))
+            pending << f.filePath();
+    const QString work = QDir(cache).filePath(QStringLiteral("work"));
+    QDir(work).removeRecursively();
+    QDir().mkpath(work);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                        QStringLiteral("-env:UserInstallation=") +
+                            QUrl::fromLocalFile(QDir(cache).filePath(QStringLiteral("profile"))).toString(),
+                        QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), work} +
+                pending);
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        throw std::runtime_error("soffice did not finish");
+    }
+    for (const QString &f : std::as_const(pending)) {
+        const QFileInfo info(f);
+        QFile::rename(QDir(work).filePath(info.completeBaseName() + QStringLiteral(".pdf")), cached(info));
+    }
+    if (!QFileInfo::exists(target))
+        throw std::runtime_error("soffice failed: " + p.readAll().toStdString());
+    return target;
 }
 
 } // namespace LibreOffice

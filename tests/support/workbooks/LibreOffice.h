@@ -12,6 +12,11 @@ bool available();
 // Converts the file to the format ("xlsx", "xls", "csv", ...) into outDir with a private profile;
 // returns the new file's path. Throws std::runtime_error when the conversion fails.
 QString convert(const QString &file, const QString &format, const QString &outDir);
+// LibreOffice's PDF of a fixture, made once for the build: the first call converts every file of the
+// fixture's folder with its suffix that has no PDF yet, in one run, and keeps the PDFs under the build
+// folder, named by their source's content (and LibreOffice's installation), for every test executable.
+// Throws std::runtime_error when the conversion fails.
+QString pdfOf(const QString &fixture);
 
 } // namespace LibreOffice
 
