@@ -2,7 +2,11 @@
 
 #include "platform/ZipArchive.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,7 +21,27 @@ bool available()
     return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
 }
 
-QString convert(const QString &file, const QString &format, const QString &outDir)
+namespace {
+
+// The cache's name for a conversion: the bytes converted, the format and the LibreOffice installed.
+QString cacheKey(const QString &file, const QString &format)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&in);
+    const QFileInfo program(QStandardPaths::findExecutable(QStringLiteral("soffice")));
+    const QFileInfo binary(program.canonicalFilePath());
+    hash.addData(QStringLiteral("%1 %2 %3 %4")
+                     .arg(format, binary.filePath())
+                     .arg(binary.size())
+                     .arg(binary.lastModified().toMSecsSinceEpoch())
+                     .toUtf8());
+    return QString::fromLatin1(hash.result().toHex()) + QLatin1Char('.') + format;
+}
+
+QString run(const QString &file, const QString &format, const QString &outDir)
 {
     // A profile of its own, so conversions running side by side do not wait for each other's lock.
     const QString profile = QDir(outDir).filePath(QStringLiteral("lo-profile"));
@@ -35,6 +59,28 @@ QString convert(const QString &file, const QString &format, const QString &outDi
     const QString output = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.') + format);
     if (p.exitCode() != 0 || !QFileInfo::exists(output))
         throw std::runtime_error("soffice failed: " + p.readAll().toStdString());
+    return output;
+}
+
+} // namespace
+
+QString convert(const QString &file, const QString &format, const QString &outDir)
+{
+    const QString output = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.') + format);
+    const QString key = cacheKey(file, format);
+    const QDir cache(QStringLiteral(ZF_LIBREOFFICE_CACHE));
+    if (!key.isEmpty() && QFileInfo::exists(cache.filePath(key))) {
+        QFile::remove(output);
+        if (QFile::copy(cache.filePath(key), output))
+            return output;
+    }
+    run(file, format, outDir);
+    // Into the cache under a name of this process's, then renamed: a reader sees a whole file or none.
+    if (!key.isEmpty() && QDir().mkpath(cache.path())) {
+        const QString part = cache.filePath(key + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid()));
+        if (QFile::copy(output, part) && !QFile::rename(part, cache.filePath(key)))
+            QFile::remove(part);
+    }
     return output;
 }
 
