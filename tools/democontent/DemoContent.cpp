@@ -78,11 +78,11 @@ void writeFigures(const QString &mediaDir)
 }
 
 // A clip with moving shapes that says its text.
-void writeClip(const DemoSpeech::Utterance &clip)
+void writeClip(const DemoSpeech::Utterance &clip, int wordsPerMinute)
 {
     DemoClipSpec spec;
     try {
-        const WavSound speech = readWav(DemoSpeech::speakWaves({clip.text}).first());
+        const WavSound speech = readWav(DemoSpeech::speakWaves({clip.text}, wordsPerMinute).first());
         spec.pcm = speech.pcm;
         spec.pcmRate = speech.rate;
     } catch (const std::runtime_error &e) {
@@ -96,7 +96,7 @@ void writeClip(const DemoSpeech::Utterance &clip)
 
 namespace DemoContent {
 
-void build(const QString &folder, const QByteArray &password)
+void build(const QString &folder, const QByteArray &password, int wordsPerMinute)
 {
     const QFileInfo target(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (target.exists())
@@ -118,11 +118,12 @@ void build(const QString &folder, const QByteArray &password)
     DemoIntro::writeDefinitions(configDir);
     writePictures(mediaDir);
     writeFigures(mediaDir);
-    writeClip(DemoTests::clipSpeech(mediaDir));
-    writeClip(DemoTests::openingClipSpeech(mediaDir));
+    writeClip(DemoTests::clipSpeech(mediaDir), wordsPerMinute);
+    writeClip(DemoTests::openingClipSpeech(mediaDir), wordsPerMinute);
     DemoIntro::writeMedia(mediaDir);
     DemoSpeech::speak(DemoTests::sampleSounds(configDir) + DemoTests::spokenSounds(mediaDir) +
-                      DemoIntro::spokenSounds(mediaDir));
+                          DemoIntro::spokenSounds(mediaDir),
+                      wordsPerMinute);
     ArchivePacker::packFolder(configDir, root + QLatin1String(kConfigFile), password);
     ArchivePacker::packFolder(mediaDir, root + QLatin1String(kMediaFile), password);
     // Relative links, so the folder can be moved.

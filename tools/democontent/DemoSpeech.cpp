@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <vector>
 
@@ -68,7 +67,7 @@ Pcm readWave(const QByteArray &wav, const QString &name)
 
 namespace DemoSpeech {
 
-QList<QByteArray> speakWaves(const QStringList &texts)
+QList<QByteArray> speakWaves(const QStringList &texts, int wordsPerMinute)
 {
     QTemporaryDir work;
     if (!work.isValid())
@@ -78,7 +77,7 @@ QList<QByteArray> speakWaves(const QStringList &texts)
         auto p = std::make_unique<QProcess>();
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QStringLiteral("espeak-ng"),
-                 {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-s"), QStringLiteral("135"),
+                 {QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-s"), QString::number(wordsPerMinute),
                   QStringLiteral("-b"), QStringLiteral("1"), QStringLiteral("-w"),
                   work.filePath(QString::number(i) + QStringLiteral(".wav")), texts[i]});
         processes.push_back(std::move(p));
@@ -95,12 +94,12 @@ QList<QByteArray> speakWaves(const QStringList &texts)
     return waves;
 }
 
-void speak(const QList<Utterance> &utterances)
+void speak(const QList<Utterance> &utterances, int wordsPerMinute)
 {
     QStringList texts;
     for (const Utterance &u : utterances)
         texts << u.text;
-    const QList<QByteArray> waves = speakWaves(texts);
+    const QList<QByteArray> waves = speakWaves(texts, wordsPerMinute);
     for (qsizetype i = 0; i < utterances.size(); ++i) {
         const Utterance &u = utterances[i];
         const Pcm pcm = readWave(waves[i], u.file);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QList>
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,12 +14,12 @@ struct Utterance
     QString text; // German text
 };
 
-// Speaks every text (in parallel) and writes each as an Ogg Vorbis file. The serial number of each
-// stream follows from its file name, so the files do not change between runs. Throws FileError when
-// espeak-ng is missing or fails.
-void speak(const QList<Utterance> &utterances);
+// Speaks every text (in parallel) at the rate in words per minute and writes each as an Ogg Vorbis file.
+// The serial number of each stream follows from its file name, so the files do not change between
+// runs. Throws FileError when espeak-ng is missing or fails.
+void speak(const QList<Utterance> &utterances, int wordsPerMinute);
 // Speaks every text (in parallel) and returns the WAVE files espeak-ng wrote, in order. Throws FileError
 // as speak does.
-QList<QByteArray> speakWaves(const QStringList &texts);
+QList<QByteArray> speakWaves(const QStringList &texts, int wordsPerMinute);
 
 } // namespace DemoSpeech

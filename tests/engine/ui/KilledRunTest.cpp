@@ -58,7 +58,8 @@ const QList<Row> kAllRows = {{2, 1, -1, -1}, {2, 2, -1, -1}, {2, 3, 0, 0}, {2, 4
 class DemoFolder
 {
 public:
-    DemoFolder() { DemoContent::build(path(), Cp1252::encode(Secrets::archivePassword())); }
+    // Quick speech: the runs take real time, and every wait of theirs follows the length of a sound.
+    DemoFolder() { DemoContent::build(path(), Cp1252::encode(Secrets::archivePassword()), DemoContent::kQuickSpeech); }
     QString path() const { return m_dir.file(QStringLiteral("demo/")); }
     QString data() const { return path() + QStringLiteral("data/"); }
 

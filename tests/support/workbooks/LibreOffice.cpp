@@ -2,7 +2,9 @@
 
 #include "platform/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,58 @@
 
 namespace LibreOffice {
 
+namespace {
+
+QString cacheFolder()
+{
+    return QStringLiteral(ZF_LIBREOFFICE_CACHE);
+}
+
+// The cache's name for LibreOffice's conversion of the file's bytes into the format; another
+// installation of LibreOffice converts again.
+QString cachedName(const QString &file, const QString &format)
+{
+    static const QByteArray installation = [] {
+        const QFileInfo program(
+            QFileInfo(QStandardPaths::findExecutable(QStringLiteral("soffice"))).canonicalFilePath());
+        return program.filePath().toUtf8() + ' ' + QByteArray::number(program.size()) + ' ' +
+               QByteArray::number(program.lastModified().toMSecsSinceEpoch());
+    }();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(installation);
+    hash.addData(format.toUtf8());
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly))
+        hash.addData(&in);
+    return QDir(cacheFolder())
+        .filePath(QFileInfo(file).completeBaseName() + QLatin1Char('-') +
+                  QString::fromLatin1(hash.result().toHex().left(16)) + QLatin1Char('.') + format);
+}
+
+// Converts the files into outDir in one run of soffice with the profile; false when it fails or does not
+// finish in time, output its messages.
+bool run(const QStringList &files, const QString &format, const QString &outDir, const QString &profile,
+         QByteArray *output)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("soffice"),
+            QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir} +
+                files);
+    if (!p.waitForFinished(600000)) {
+        p.kill();
+        p.waitForFinished();
+        *output = "soffice did not finish";
+        return false;
+    }
+    *output = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
 bool available()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
@@ -22,79 +76,57 @@ bool available()
 
 QString convert(const QString &file, const QString &format, const QString &outDir)
 {
-    // A profile of its own, so conversions running side by side do not wait for each other's lock.
-    const QString profile = QDir(outDir).filePath(QStringLiteral("lo-profile"));
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("soffice"),
-            {QStringLiteral("--headless"), QStringLiteral("--norestore"),
-             QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-             QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir, file});
-    if (!p.waitForFinished(180000)) {
-        p.kill();
-        p.waitForFinished();
-        throw std::runtime_error("soffice did not finish");
-    }
     const QString output = QDir(outDir).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.') + format);
-    if (p.exitCode() != 0 || !QFileInfo::exists(output))
-        throw std::runtime_error("soffice failed: " + p.readAll().toStdString());
+    const QString cached = cachedName(file, format);
+    if (QFileInfo::exists(cached)) {
+        QFile::remove(output);
+        if (QFile::copy(cached, output))
+            return output;
+    }
+    // A profile of its own, so conversions running side by side do not wait for each other's lock.
+    QByteArray messages;
+    if (!run({file}, format, outDir, QDir(outDir).filePath(QStringLiteral("lo-profile")), &messages) ||
+        !QFileInfo::exists(output))
+        throw std::runtime_error("soffice failed: " + messages.toStdString());
+    // Into the cache under a name of this process's, then renamed: a reader sees a whole file or none.
+    if (QDir().mkpath(cacheFolder())) {
+        const QString part = cached + QStringLiteral(".%1.part").arg(QCoreApplication::applicationPid());
+        if (QFile::copy(output, part) && !QFile::rename(part, cached))
+            QFile::remove(part);
+    }
     return output;
 }
 
 QString pdfOf(const QString &fixture)
 {
-    const QString cache = QStringLiteral(ZF_BUILD_DIR "/libreoffice-pdf");
-    QDir().mkpath(cache);
-    const QFileInfo soffice(QStandardPaths::findExecutable(QStringLiteral("soffice")));
-    const QByteArray installation =
-        soffice.canonicalFilePath().toUtf8() +
-        QByteArray::number(QFileInfo(soffice.canonicalFilePath()).lastModified().toMSecsSinceEpoch());
-    const auto cached = [&](const QFileInfo &source) {
-        QFile f(source.filePath());
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(installation);
-        if (f.open(QIODevice::ReadOnly))
-            hash.addData(&f);
-        return QDir(cache).filePath(source.completeBaseName() + QLatin1Char('-') +
-                                    QString::fromLatin1(hash.result().toHex().left(16)) + QStringLiteral(".pdf"));
-    };
-    const QFileInfo source(fixture);
-    const QString target = cached(source);
+    const QString pdf = QStringLiteral("pdf");
+    const QString target = cachedName(fixture, pdf);
     if (QFileInfo::exists(target))
         return target;
     // One conversion at a time: LibreOffice runs for seconds, tests of several executables wait for it.
-    QLockFile lock(QDir(cache).filePath(QStringLiteral("lock")));
+    QDir().mkpath(cacheFolder());
+    QLockFile lock(QDir(cacheFolder()).filePath(QStringLiteral("lock")));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(600000))
         throw std::runtime_error("the cache of LibreOffice's PDFs stays locked");
     if (QFileInfo::exists(target))
         return target;
+    const QFileInfo source(fixture);
     QStringList pending;
     for (const QFileInfo &f : source.dir().entryInfoList({QStringLiteral("*.") + source.suffix()}, QDir::Files))
-        if (!QFileInfo::exists(cached(f)))
+        if (!QFileInfo::exists(cachedName(f.filePath(), pdf)))
             pending << f.filePath();
-    const QString work = QDir(cache).filePath(QStringLiteral("work"));
+    const QString work = QDir(cacheFolder()).filePath(QStringLiteral("work"));
     QDir(work).removeRecursively();
     QDir().mkpath(work);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("soffice"),
-            QStringList{QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                        QStringLiteral("-env:UserInstallation=") +
-                            QUrl::fromLocalFile(QDir(cache).filePath(QStringLiteral("profile"))).toString(),
-                        QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), work} +
-                pending);
-    if (!p.waitForFinished(600000)) {
-        p.kill();
-        p.waitForFinished();
-        throw std::runtime_error("soffice did not finish");
-    }
+    QByteArray messages;
+    run(pending, pdf, work, QDir(cacheFolder()).filePath(QStringLiteral("profile")), &messages);
     for (const QString &f : std::as_const(pending)) {
         const QFileInfo info(f);
-        QFile::rename(QDir(work).filePath(info.completeBaseName() + QStringLiteral(".pdf")), cached(info));
+        QFile::rename(QDir(work).filePath(info.completeBaseName() + QStringLiteral(".pdf")), cachedName(f, pdf));
     }
     if (!QFileInfo::exists(target))
-        throw std::runtime_error("soffice failed: " + p.readAll().toStdString());
+        throw std::runtime_error("soffice failed: " + messages.toStdString());
     return target;
 }
 
