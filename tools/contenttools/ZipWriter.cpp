@@ -55,13 +55,15 @@ quint32 crcUpdate(quint32 crc, const char *data, qint64 size)
 
 } // namespace
 
-// Raw deflate at the best compression, fed block by block; what comes out goes to a sink.
+// Raw deflate at zlib's default level, fed block by block; what comes out goes to a sink. The best level
+// takes three times as long for a program file and gains less than one per cent; pictures and sounds
+// hardly shrink at any level.
 class ZipWriter::Deflater
 {
 public:
     Deflater() : m_out(64 * 1024)
     {
-        if (deflateInit2(&m_zs, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        if (deflateInit2(&m_zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw FileError(QStringLiteral("Das Komprimieren (deflate) kann nicht beginnen."));
     }
     ~Deflater() { deflateEnd(&m_zs); }
