@@ -13,6 +13,11 @@
 
 ZF_EMBED_FILE_VERSION();
 
+// How long the update's restart waits for the old program; a test build of the launcher waits less.
+#ifndef ZF_LAUNCHER_WAIT_MS
+#define ZF_LAUNCHER_WAIT_MS kLauncherWaitMs
+#endif
+
 namespace {
 
 // After an update nobody reads the error output the launcher inherited: where there is a display, the
@@ -45,7 +50,7 @@ int main(int argc, char *argv[])
         const qsizetype wait = arguments.indexOf(LauncherWaitArgument());
         const qint64 pid = wait > 0 ? arguments.value(wait + 1).toLongLong() : 0;
         error = StartSpawnedProgram(AddBackslash(QCoreApplication::applicationDirPath()),
-                                    wait > 0 ? kLauncherWaitMs : 0, pid);
+                                    wait > 0 ? ZF_LAUNCHER_WAIT_MS : 0, pid);
     }
     if (error.isEmpty())
         return 0;

@@ -39,9 +39,14 @@ public:
 
     // The body of a GET request, at most limit bytes.
     QByteArray get(const QUrl &url, qint64 limit = kTextLimit);
+    // The limit of download() without one; kPackageLimit unless a test sets a smaller one.
+    void setPackageLimit(qint64 bytes) { m_packageLimit = bytes; }
+    qint64 packageLimit() const { return m_packageLimit; }
+
     // A GET request whose body is written to the new file path as it arrives, at most limit bytes.
     // After a failure no file is left there.
-    void download(const QUrl &url, const QString &path, qint64 limit = kPackageLimit);
+    void download(const QUrl &url, const QString &path, qint64 limit);
+    void download(const QUrl &url, const QString &path) { download(url, path, m_packageLimit); }
     // Closes the open connections.
     void disconnectFromHost();
 
@@ -55,6 +60,7 @@ private:
     QNetworkAccessManager m_nam;
     QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
     int m_timeoutMs = 30000;
+    qint64 m_packageLimit = kPackageLimit;
     // 1 KB/s: a slow school line passes, a server that sends a byte now and then does not.
     int m_floorWindowMs = 30000;
     qint64 m_floorBytesPerSecond = 1024;

@@ -5,10 +5,12 @@
 // test can tell that the update left it untouched.
 //
 //   zf_update_driver <program folder> <data listing> folder <source folder>
-//   zf_update_driver <program folder> <data listing> server
+//   zf_update_driver <program folder> <data listing> server [<package limit in MB>]
 //   zf_update_driver <program folder> <data listing> server-hung
 //   zf_update_driver <program folder> <data listing> windows <folder without upd.ini>
 //
+// server with a package limit: the wizard's downloads stop there in place of the installer's 2 GiB, so that
+// an endless package is refused without sending gigabytes.
 // server-hung: at its end the program stops itself (SIGSTOP) in place of exiting, as a program that
 // hangs after the launcher was started: it is still there, but nothing answers.
 // windows: the search of the folder fails; with the error box up, and again after its OK, the driver
@@ -107,8 +109,9 @@ QString captionColour(const QWidget &window)
 class Operator
 {
 public:
-    Operator(TmainForm &window, QString listing, QString source, bool windows)
-        : m_window(window), m_listing(std::move(listing)), m_source(std::move(source)), m_windows(windows)
+    Operator(TmainForm &window, QString listing, QString source, bool windows, qint64 packageLimit)
+        : m_window(window), m_listing(std::move(listing)), m_source(std::move(source)), m_windows(windows),
+          m_packageLimit(packageLimit)
     {
     }
 
@@ -176,6 +179,8 @@ private:
         }
         switch (wizard->currentPage()) {
         case TAdminUpdateWizard::pg1:
+            if (m_packageLimit > 0)
+                wizard->IdHTTP1().setPackageLimit(m_packageLimit);
             QTest::mouseClick(wizard->cb1, Qt::LeftButton, {}, QPoint(4, wizard->cb1->height() / 2));
             QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
             break;
@@ -207,6 +212,7 @@ private:
     QString m_listing;
     QString m_source;
     bool m_windows = false;
+    qint64 m_packageLimit = 0;
     bool m_opened = false;
     bool m_boxClosed = false;
     int m_settle = 0;
@@ -240,7 +246,9 @@ int main(int argc, char *argv[])
     messages.setMainWindow(&window);
     if (window.FormCreate(args[1]) != TmainForm::StartupResult::Started)
         fail(5, QStringLiteral("the start-up failed"));
-    Operator script(window, args[2], args[3] == QLatin1String("folder") || windows ? args[4] : QString(), windows);
+    const qint64 packageLimit = args[3] == QLatin1String("server") ? args.value(4).toLongLong() << 20 : 0;
+    Operator script(window, args[2], args[3] == QLatin1String("folder") || windows ? args[4] : QString(), windows,
+                    packageLimit);
     script.start();
     QApplication::exec();
     fail(4, QStringLiteral("the program ended without the update's restart"));

@@ -228,7 +228,7 @@ class WholeWayRefused : public WholeWay
 protected:
     // The old program runs the wizard against the server until a message box stops the operator
     // (exit code 3, the box's text on stderr); nothing is installed and nothing is started.
-    QString refusedUpdate(LocalHttpServer &server)
+    QString refusedUpdate(LocalHttpServer &server, const QStringList &driverOptions = {})
     {
         const auto spawn = [this] {
             const IniFile ini(m_demo + QStringLiteral("zunderfeld.ini"));
@@ -253,7 +253,8 @@ protected:
         QProcess driver;
         driver.setProcessEnvironment(environment());
         driver.start(QStringLiteral(ZF_UPDATE_DRIVER),
-                     {m_demo, m_scratch.file(QStringLiteral("data-before.txt")), QStringLiteral("server")});
+                     QStringList{m_demo, m_scratch.file(QStringLiteral("data-before.txt")), QStringLiteral("server")} +
+                         driverOptions);
         EXPECT_EQ(runServing(driver, 180000), 3);
         const QString box = QString::fromLocal8Bit(driver.readAllStandardError());
         QThread::msleep(1000);
@@ -286,7 +287,8 @@ TEST_F(WholeWayRefused, AnUnencryptedPackage)
 }
 
 // An answer without end is stopped at its limit with a message that says so: the package location at
-// a few MB, a package at the installer's 2 GiB.
+// a few MB, a package at its limit (the installer's 2 GiB, which the wizard's tests check; here 64 MB,
+// so that no gigabytes pass).
 TEST_F(WholeWayRefused, AnEndlessAnswer)
 {
     {
@@ -303,10 +305,10 @@ TEST_F(WholeWayRefused, AnEndlessAnswer)
     LocalHttpServer server;
     serveSource(server, m_source);
     server.route("/pakete/prog000001.zip", LocalHttpServer::Response{200, QByteArray(), false, true});
-    const QString box = refusedUpdate(server);
+    const QString box = refusedUpdate(server, {QStringLiteral("64")});
     EXPECT_TRUE(box.contains(QStringLiteral("Fehler beim Laden der der Aktualisierung Programm"))) << box.toStdString();
-    EXPECT_TRUE(box.contains(QStringLiteral("ist größer als die erlaubten 2048 MB"))) << box.toStdString();
-    EXPECT_LT(server.bodyBytesSent(), (qint64(2) << 30) + (qint64(64) << 20));
+    EXPECT_TRUE(box.contains(QStringLiteral("ist größer als die erlaubten 64 MB"))) << box.toStdString();
+    EXPECT_LT(server.bodyBytesSent(), qint64(128) << 20);
 }
 
 // Under openbox: the wizard's error box belongs to the wizard, so the window manager keeps the main
@@ -380,9 +382,11 @@ QList<qint64> windowPids(const QString &title)
 }
 
 // The old program hangs after it started the launcher (stopped, it answers nothing): the launcher
-// waits for that process itself, starts no second copy beside it, and after its 30 s says so in a box.
+// waits for that process itself, starts no second copy beside it, and after its wait says so in a box.
+// The launcher is the program's, built with a wait of 5 s in place of 30 s.
 TEST_F(WholeWay, WaitsForTheOldProgramItselfAndRefusesWhileItHangs)
 {
+    copyExecutable(QStringLiteral(ZF_QUICK_LAUNCHER), m_demo + LauncherFileName());
     LocalHttpServer server;
     serveSource(server, m_source);
     setUpdateServer(server.address());
@@ -418,7 +422,7 @@ TEST_F(WholeWay, WaitsForTheOldProgramItselfAndRefusesWhileItHangs)
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(boxes[0])).symLinkTarget(),
               QFileInfo(m_demo + LauncherFileName()).canonicalFilePath());
     EXPECT_TRUE(QString::fromLocal8Bit(readFile(errors))
-                    .contains(QStringLiteral("Der Zunderfeld (Prozess %1) läuft nach 30 Sekunden noch").arg(old)))
+                    .contains(QStringLiteral("Der Zunderfeld (Prozess %1) läuft nach 5 Sekunden noch").arg(old)))
         << readFile(errors).toStdString();
     ::kill(pid_t(boxes[0]), SIGTERM);
     EXPECT_FALSE(QFileInfo::exists(m_demo + QStringLiteral("probe.txt")));

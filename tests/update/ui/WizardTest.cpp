@@ -280,6 +280,8 @@ TEST_F(Wizard, InstallsEveryComponentOnlineRecordsItAndFinishes)
 {
     publish({program(), media()});
     const auto wizard = makeWizard();
+    // A package may be as large as the installer takes one.
+    EXPECT_EQ(wizard->IdHTTP1().packageLimit(), qint64(2) << 30);
     search(*wizard);
     m_station.messages().answerNext(true);
     wizard->nextClick();
