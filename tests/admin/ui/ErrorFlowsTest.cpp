@@ -51,7 +51,7 @@ public:
             if (!w || seen.done)
                 return;
             m_timer.stop();
-            QTest::qWait(600);
+            waitForFront(w->winId(), 600);
             seen.text = text(w);
             seen.onTop = topWindow() == w->winId();
             seen.active = activeWindow() == w->winId();

@@ -249,8 +249,8 @@ TEST(WindowFlows, AnErrorDuringARunStandsAboveTheTestWindow)
             return;
         boxSeen = true;
         hand.stop();
-        // Long enough for the window manager and for several turns of the test window's focus timer.
-        QTest::qWait(800);
+        // Several turns of the test window's focus timer once the window manager has put the box in front.
+        waitForFront(box->winId(), 800);
         const QList<quint64> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");
         boxOnTop = topWindow() == box->winId();
         boxActive = activeWindow() == box->winId();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,14 @@ quint64 topWindow()
 quint64 activeWindow()
 {
     return rootWindows("_NET_ACTIVE_WINDOW").value(0);
+}
+
+void waitForFront(quint64 window, int settleMs, int timeoutMs)
+{
+    // What is on top is for the caller to judge; a window that never comes to the front fails there.
+    static_cast<void>(
+        QTest::qWaitFor([window] { return topWindow() == window && activeWindow() == window; }, timeoutMs));
+    QTest::qWait(settleMs);
 }
 
 QMessageBox *shownBox()

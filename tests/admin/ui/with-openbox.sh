@@ -4,10 +4,14 @@
 set -u
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+# On a loaded machine the window manager can take seconds to come up; without it every stacking check
+# would fail, so it is waited for (at most 30 s) and its absence said.
+managed=no
+for _ in $(seq 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { managed=yes; break; }
     sleep 0.05
 done
+[ "$managed" = yes ] || echo "with-openbox.sh: openbox did not come up on $DISPLAY" >&2
 "$@"
 rc=$?
 kill "$wm" 2>/dev/null
