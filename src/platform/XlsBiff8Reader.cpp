@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -345,8 +344,9 @@ Worksheet Biff8Reader::sheet(int index) const
             damaged(tooManyCellsReason(entry.name));
         sheet.setCell(row + 1, column + 1, value);
     };
-    // A formula with a text result: the text follows in a STRING record.
-    std::optional<std::pair<int, int>> pendingText;
+    // A formula with a text result: the text follows in a STRING record (row -1: none waits).
+    int pendingRow = -1;
+    int pendingColumn = 0;
     int depth = 1; // embedded charts have their own BOF ... EOF inside the sheet
     while (depth > 0) {
         if (!records.next(r))
@@ -403,7 +403,7 @@ Worksheet Biff8Reader::sheet(int index) const
         case kFormula: {
             const int row = b.u16(0);
             const int column = b.u16(2);
-            pendingText.reset();
+            pendingRow = -1;
             // The result as last calculated: a number, or a marker 0xFFFF in its top bytes and its kind in
             // the first byte.
             if (b.u16(12) != 0xFFFF) {
@@ -412,7 +412,8 @@ Worksheet Biff8Reader::sheet(int index) const
             }
             switch (b.u8(6)) {
             case 0:
-                pendingText = {row, column};
+                pendingRow = row;
+                pendingColumn = column;
                 put(row, column, CellValue()); // checks the place; the text comes with the next STRING
                 break;
             case 1:
@@ -425,10 +426,10 @@ Worksheet Biff8Reader::sheet(int index) const
             break;
         }
         case kString:
-            if (pendingText) {
+            if (pendingRow >= 0) {
                 ContinuedReader text(records.withContinues(r));
-                sheet.setCell(pendingText->first + 1, pendingText->second + 1, CellValue::ofText(text.string()));
-                pendingText.reset();
+                sheet.setCell(pendingRow + 1, pendingColumn + 1, CellValue::ofText(text.string()));
+                pendingRow = -1;
             }
             break;
         default:
