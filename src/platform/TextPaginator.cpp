@@ -789,6 +789,10 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     for (const RowBreak &cut : below)
         context.clip.setBottom(std::min(context.clip.bottom(), cut.textEnd + cut.width));
     painter.setClipRect(context.clip);
+    // Qt draws a line that begins right at the clip's lower edge: the first line of a paragraph that begins on
+    // this page and that the layout pushed onto the next one would stand below the text here, clipped, but in a
+    // PDF as text. The layout places lines in 64ths of a dot.
+    context.clip.setBottom(context.clip.bottom() - 0.5);
     m_document->documentLayout()->draw(&painter, context);
     for (const RowBreak &cut : below)
         painter.fillRect(QRectF(cut.left, cut.textEnd, cut.right - cut.left, cut.width), cut.brush);
