@@ -705,7 +705,9 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              // long tables over pages from Word and from AbiWord
                              "wordtable.rtf", "abiwordtable.rtf",
                              // Helvetica's lines as LibreOffice lays them out
-                             "pandoc.rtf"),
+                             "pandoc.rtf",
+                             // pages full of lines spaced wider than the font's line
+                             "spacedpages.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });
