@@ -507,10 +507,28 @@ PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const 
     return PlanCheck::Holds;
 }
 
+// Parts a paragraph at position, the beginning of one of its lines, the line break before it taken out; the
+// parts keep the paragraph's format, the second one without a first-line indent and space before it, the first
+// without space after it. Returns the second part.
+QTextBlock partParagraph(QTextDocument &document, int position)
+{
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    if (document.characterAt(position - 1) == QChar::LineSeparator)
+        cursor.deletePreviousChar();
+    const QTextBlockFormat first = cursor.blockFormat();
+    QTextBlockFormat second = first;
+    second.setTextIndent(0);
+    second.setTopMargin(0);
+    cursor.insertBlock(second, cursor.charFormat());
+    QTextBlockFormat upper = first;
+    upper.setBottomMargin(0);
+    QTextCursor(cursor.block().previous()).setBlockFormat(upper);
+    return cursor.block();
+}
+
 // Qt draws a paragraph whole wherever a part of it shows: one running over a page's end would stand on
-// both pages (clipped, but in a PDF its text twice). Such a paragraph is parted where the page ends, the
-// line break there taken out; the parts keep the paragraph's format, the second one without a first-line
-// indent and space before it.
+// both pages (clipped, but in a PDF its text twice). Such a paragraph is parted where the page ends.
 void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
@@ -532,62 +550,127 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
         return;
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    for (auto it = cuts.crbegin(); it != cuts.crend(); ++it) {
-        QTextCursor cursor(&document);
-        cursor.setPosition(*it);
-        if (document.characterAt(*it - 1) == QChar::LineSeparator)
-            cursor.deletePreviousChar();
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setTextIndent(0);
-        format.setTopMargin(0);
-        const QTextBlockFormat first = cursor.blockFormat();
-        cursor.insertBlock(format, cursor.charFormat());
-        QTextBlockFormat upper = first;
-        upper.setBottomMargin(0);
-        QTextCursor(cursor.block().previous()).setBlockFormat(upper);
-    }
+    for (auto it = cuts.crbegin(); it != cuts.crend(); ++it)
+        partParagraph(document, *it);
     edit.endEditBlock();
 }
 
-// A paragraph that a page's end pushes onto the next page begins that page without the space before it, as
-// in a word processor; Qt keeps the part of the space that reached past the page's end. scale: device dots
-// per document pixel.
-void cutSpaceAtPageTops(QTextDocument &document, qreal pageHeight, qreal scale)
+// The room a line takes in the layout, which steps from the top of one line's room to the next, in document
+// coordinates. Qt puts the text of a line of fixed height with its baseline at four fifths of its room, of a
+// line of minimum height at the bottom of its room, and of any other line at the top; a multiple is one of the
+// font's line rounded up to whole dots. scale: device dots per document pixel.
+struct LineRoom
+{
+    qreal top = 0;
+    qreal height = 0;
+    qreal font = 0; // the font's line as Qt steps it
+};
+
+LineRoom lineRoom(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, const QTextLine &line, qreal scale)
+{
+    const QTextBlockFormat f = b.blockFormat();
+    const qreal text = layout.blockBoundingRect(b).top() + line.y();
+    const qreal font = std::ceil(line.ascent() + line.descent() + line.leading());
+    const qreal height = f.lineHeight(font, scale);
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight:
+        return {text - (height * 4 / 5 - line.ascent() - std::max<qreal>(line.leading(), 0)), height, font};
+    case QTextBlockFormat::MinimumHeight:
+        return {text - (height - line.height()), height, font};
+    default:
+        return {text, height, font};
+    }
+}
+
+// A line that begins a page begins at the page's top, as in a word processor. Qt's layout can leave two spaces
+// above it: the part of the space before a paragraph pushed onto the page that reached past the page's end, which
+// goes, and the room below the text of a line of a multiple at the end of the page before that reached past the
+// page's end: LibreOffice places such a line where its text fits and drops that spacing. The line before then
+// becomes a paragraph of its own whose room ends at the page's end. Lines are settled from the top down, each in
+// the layout that the ones above leave. scale: device dots per document pixel.
+void settlePageTops(QTextDocument &document, qreal pageHeight, qreal scale)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    document.pageCount(); // lays the whole document out; Qt lays out lazily
-    const auto lineTop = [layout](const QTextBlock &b, int line) {
-        return layout->blockBoundingRect(b).top() + b.layout()->lineAt(line).y();
-    };
     const auto isText = [](const QTextBlock &b) {
         return b.isValid() && b.length() > 1 && b.layout()->lineCount() > 0 && !QTextCursor(b).currentTable();
     };
-    QTextBlock from = document.begin().next();
-    for (int round = 0; round < 10000 && from.isValid(); ++round) {
-        QTextBlock cut;
-        qreal over = 0; // how far the first line lies below the page's top
-        for (QTextBlock b = from; b.isValid() && !cut.isValid(); b = b.next()) {
-            const QTextBlock previous = b.previous();
-            if (!isText(b) || !isText(previous) || b.blockFormat().topMargin() <= 0 ||
-                b.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+    // Where a line of the layout lies; the line before it, in its paragraph or in the paragraph before.
+    struct Line
+    {
+        QTextBlock block;
+        int index = -1;
+    };
+    const auto lineBefore = [&isText](const Line &line) {
+        if (line.index > 0)
+            return Line{line.block, line.index - 1};
+        const QTextBlock previous = line.block.previous();
+        if (!isText(previous) || line.block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            return Line{};
+        return Line{previous, previous.layout()->lineCount() - 1};
+    };
+    const auto textTop = [layout](const Line &line) {
+        return layout->blockBoundingRect(line.block).top() + line.block.layout()->lineAt(line.index).y();
+    };
+    Line from{document.begin(), 1}; // lines before it are settled
+    for (int round = 0; round < 10000 && from.block.isValid(); ++round) {
+        document.pageCount(); // lays the whole document out; Qt lays out lazily
+        Line first;
+        qreal pageTop = 0;
+        qreal over = 0; // how far the line's room begins below the page's top
+        for (QTextBlock b = from.block; b.isValid() && !first.block.isValid(); b = b.next()) {
+            if (!isText(b))
                 continue;
-            const qreal top = lineTop(b, 0);
-            const qreal pageTop = std::floor(top / pageHeight) * pageHeight;
-            // The previous paragraph's last line (its middle: a fixed line may reach above its place) lies on a
-            // page before.
-            const QTextLine last = previous.layout()->lineAt(previous.layout()->lineCount() - 1);
-            if (pageTop > 0 && top > pageTop + 0.01 &&
-                lineTop(previous, last.lineNumber()) + last.height() / 2 < pageTop) {
-                cut = b;
-                over = top - pageTop;
+            for (int i = b == from.block ? from.index : 0; i < b.layout()->lineCount(); ++i) {
+                const Line line{b, i};
+                const Line before = lineBefore(line);
+                if (!before.block.isValid())
+                    continue;
+                const QTextLine text = b.layout()->lineAt(i);
+                const qreal top = lineRoom(*layout, b, text, scale).top;
+                const qreal page = std::floor((textTop(line) + text.height() / 2) / pageHeight) * pageHeight;
+                // The line before (its middle: a fixed line may reach above its room) lies on a page before.
+                const QTextLine previous = before.block.layout()->lineAt(before.index);
+                if (page > 0 && top > page + 0.01 && textTop(before) + previous.height() / 2 < page) {
+                    first = line;
+                    pageTop = page;
+                    over = top - page;
+                    break;
+                }
             }
         }
-        if (!cut.isValid())
+        if (!first.block.isValid())
             return;
-        QTextBlockFormat f = cut.blockFormat();
-        f.setTopMargin(std::max<qreal>(0, f.topMargin() - over / scale));
-        QTextCursor(cut).setBlockFormat(f);
-        from = cut.next();
+        const Line before = lineBefore(first);
+        const LineRoom room = lineRoom(*layout, before.block, before.block.layout()->lineAt(before.index), scale);
+        // Only a line that steps by a multiple of its font's line has its room below its text.
+        const int type = before.block.blockFormat().lineHeightType();
+        const qreal carried = type == QTextBlockFormat::ProportionalHeight || type == QTextBlockFormat::SingleHeight
+                                  ? std::clamp(room.top + room.height - pageTop, qreal(0), over)
+                                  : 0;
+        // Where the paragraphs are parted, taken before the edits drop the layout.
+        const int firstStart = first.block.position() + first.block.layout()->lineAt(first.index).textStart();
+        const int beforeStart = before.block.position() + before.block.layout()->lineAt(before.index).textStart();
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        if (first.index == 0 && over - carried > 0.01) {
+            QTextBlockFormat f = first.block.blockFormat();
+            f.setTopMargin(std::max<qreal>(0, f.topMargin() - (over - carried) / scale));
+            QTextCursor(first.block).setBlockFormat(f);
+        }
+        QTextBlock next = first.block;
+        if (carried > 0.01 && room.font > 0) {
+            if (first.index > 0)
+                next = partParagraph(document, firstStart);
+            QTextBlock alone = first.index > 0 ? next.previous() : before.block;
+            if (before.index > 0)
+                alone = partParagraph(document, beforeStart);
+            // The room ends a 64th of a dot (Qt's unit) above the page's top, so that rounding keeps it there.
+            QTextBlockFormat f = alone.blockFormat();
+            f.setLineHeight(100 * (pageTop - room.top - 1.0 / 64) / room.font, QTextBlockFormat::ProportionalHeight);
+            QTextCursor(alone).setBlockFormat(f);
+        }
+        edit.endEditBlock();
+        from = {next, first.index == 0 || next != first.block ? 1 : first.index + 1};
     }
 }
 
@@ -721,7 +804,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document->setPageSize(m_textArea.size());
     breakOverflowingTabs(*m_document);
-    cutSpaceAtPageTops(*m_document, pageHeight, scale);
+    settlePageTops(*m_document, pageHeight, scale);
     // Copies of the document as laid out so far, for the table splits.
     const auto prepared = [this] {
         std::unique_ptr<QTextDocument> copy(m_document->clone());
@@ -789,6 +872,10 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     for (const RowBreak &cut : below)
         context.clip.setBottom(std::min(context.clip.bottom(), cut.textEnd + cut.width));
     painter.setClipRect(context.clip);
+    // Qt draws a line that begins right at the clip's lower edge: the first line of a paragraph that begins on
+    // this page and that the layout pushed onto the next one would stand below the text here, clipped, but in a
+    // PDF as text. The layout places lines in 64ths of a dot.
+    context.clip.setBottom(context.clip.bottom() - 0.5);
     m_document->documentLayout()->draw(&painter, context);
     for (const RowBreak &cut : below)
         painter.fillRect(QRectF(cut.left, cut.textEnd, cut.right - cut.left, cut.width), cut.brush);

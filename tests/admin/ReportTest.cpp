@@ -477,10 +477,11 @@ TEST_F(Report, TableTemplateKeepsValuesInTheirCells)
     EXPECT_TRUE(shown.document->lastBlock().text() == QStringLiteral("Ende"));
 }
 
-// A word of a PDF as pdftotext finds it: its page (from 1), its box in points and its text.
+// A word of a PDF as pdftotext finds it: its page (from 1) and the page's height, its box in points and its text.
 struct PdfWord
 {
     int page = 0;
+    qreal pageHeight = 0;
     QRectF box;
     QString text;
 };
@@ -491,19 +492,22 @@ QList<PdfWord> pdfWords(const QString &pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(p.waitForFinished(60000));
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression item(QStringLiteral("<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                                                        "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    static const QRegularExpression item(
+        QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
+                       "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     QList<PdfWord> words;
     int page = 0;
+    qreal height = 0;
     for (const QRegularExpressionMatch &m : item.globalMatch(html)) {
         if (m.captured(0).startsWith(QLatin1String("<page"))) {
             ++page;
+            height = m.captured(1).toDouble();
             continue;
         }
-        words.append({page,
-                      QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
-                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
-                      m.captured(5)});
+        words.append({page, height,
+                      QRectF(QPointF(m.captured(2).toDouble(), m.captured(3).toDouble()),
+                             QPointF(m.captured(4).toDouble(), m.captured(5).toDouble())),
+                      m.captured(6)});
     }
     return words;
 }
@@ -649,8 +653,9 @@ QString text(const PdfLine &line)
 
 // Templates as Word's users write them (.docx files from python-docx that LibreOffice saved as RTF), as
 // AbiWord and pandoc write them, printed through the report: as many pages and lines on each page as in
-// LibreOffice's PDF, every step from a line to the next within 2 pt of LibreOffice's, and the words of a line
-// up to its first replaced placeholder within 2 % of the page's width of LibreOffice's.
+// LibreOffice's PDF, none below the bottom margin, every step from a line to the next within 2 pt of
+// LibreOffice's, and the words of a line up to its first replaced placeholder within 2 % of the page's width of
+// LibreOffice's.
 class PrintedTemplate : public PrintedReport, public ::testing::WithParamInterface<const char *>
 {
 };
@@ -661,6 +666,10 @@ TEST_P(PrintedTemplate, AsLibreOfficePrintsIt)
     ASSERT_EQ(pages(ours), pages(theirs));
     const QList<PdfLine> mine = pdfLines(ours);
     const QList<PdfLine> lo = pdfLines(theirs);
+    // No line stands below the bottom margin (half an inch), not even one clipped there.
+    for (const PdfLine &line : mine)
+        EXPECT_LE(line.bottom, line.words.first().pageHeight - 36 + 0.5)
+            << "page " << line.page << " \"" << text(line).toStdString() << "\"";
     ASSERT_GT(lo.size(), 3);
     ASSERT_EQ(mine.size(), lo.size());
     for (int i = 0; i < mine.size(); ++i) {
@@ -696,7 +705,9 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              // long tables over pages from Word and from AbiWord
                              "wordtable.rtf", "abiwordtable.rtf",
                              // Helvetica's lines as LibreOffice lays them out
-                             "pandoc.rtf"),
+                             "pandoc.rtf",
+                             // pages full of lines spaced wider than the font's line
+                             "spacedpages.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

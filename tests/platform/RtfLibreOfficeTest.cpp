@@ -326,10 +326,12 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 
 // Templates over several pages from Word and AbiWord: each page begins where LibreOffice's begins, its first
 // band of ink (a line of text or a border) within 2 pt; a paragraph pushed onto a page begins it without the
-// space before it.
+// space before it, and the spacing of a line of 1.5 or 2 lines at the end of the page before does not reach
+// onto it.
 TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 {
-    for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf"}) {
+    for (const char *name :
+         {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));

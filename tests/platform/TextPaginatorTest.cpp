@@ -41,6 +41,23 @@ QList<QPair<int, int>> bands(const QImage &image, int x)
     return result;
 }
 
+// The first rows of the runs of rows with dark ink between the columns left and right (excluded): the tops of the
+// lines of text there.
+QList<int> inkTops(const QImage &image, int left, int right)
+{
+    QList<int> tops;
+    for (int y = 0, previous = -2; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x)
+            ink = image.pixelColor(x, y).lightness() < 128;
+        if (ink && y != previous + 1)
+            tops << y;
+        if (ink)
+            previous = y;
+    }
+    return tops;
+}
+
 // Paragraphs of one short line each with alternating backgrounds across the whole width: right of the
 // text every paragraph shows as one band of its colour.
 void stripes(QTextDocument &doc, int count)
@@ -170,18 +187,50 @@ TEST(TextPaginator, LinesStepAsInLibreOffice)
                         doc);
         const TextPaginator pages(doc, page, kMargins * dpi / 100);
         const QImage image = render(pages, 0);
-        QList<int> tops;
-        for (int y = 0, previous = -2; y < image.height(); ++y) {
-            bool ink = false;
-            for (int x = 0; x < image.width() / 3 && !ink; ++x)
-                ink = image.pixelColor(x, y).lightness() < 128;
-            if (ink && y != previous + 1)
-                tops << y;
-            if (ink)
-                previous = y;
-        }
+        const QList<int> tops = inkTops(image, 0, image.width() / 3);
         ASSERT_EQ(tops.size(), 4) << c.paragraph;
         EXPECT_NEAR((tops[3] - tops[0]) / 3.0 * 72 / dpi, c.points, 0.35) << c.paragraph;
+    }
+}
+
+// Lines spaced wider than the font's line, one paragraph each with 10 pt after it, over several pages: every
+// page begins with its first line where the first page does and its lines step evenly, as in LibreOffice, which
+// drops the spacing of a multiple below the last line of a page and the space before the first line of a page,
+// and moves a line of an exact or at-least height that does not fit whole. No line is lost or shown twice.
+TEST(TextPaginator, SpacedLinesBeginEveryPageAtItsTop)
+{
+    for (const char *spacing : {"\\sl480\\slmult1", "\\sl360\\slmult1", "\\sl-400\\slmult0", "\\sl400\\slmult0"}) {
+        // A paragraph of its own height after the first line moves the pages' ends against the lines.
+        for (const int shift : {100, 300}) {
+            const QByteArray line = QByteArray("\\pard\\fs22\\sa200") + spacing + " X\\par";
+            QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" + line + "\\pard\\fs22\\sl-" +
+                             QByteArray::number(shift) + "\\slmult0 X\\par";
+            for (int i = 0; i < 60; ++i)
+                rtf += line;
+            QTextDocument doc;
+            RtfReader::read(rtf + "}", doc);
+            const TextPaginator pages(doc, kPage, kMargins);
+            ASSERT_GE(pages.pageCount(), 3) << spacing;
+            int lines = 0;
+            int firstTop = -1;
+            int step = 0;
+            for (int p = 0; p < pages.pageCount(); ++p) {
+                const QImage image = render(pages, p);
+                const QList<int> tops = inkTops(image, kMargins.left(), kMargins.left() + 20);
+                ASSERT_GE(tops.size(), p == 0 ? 4 : 1) << spacing << " page " << p;
+                if (p == 0) {
+                    firstTop = tops.first();
+                    step = tops[3] - tops[2];
+                }
+                EXPECT_NEAR(tops.first(), firstTop, 1) << spacing << " shift " << shift << " page " << p;
+                // The lines step evenly (on the first page from the line after the one of its own height).
+                for (int i = p == 0 ? 3 : 1; i < tops.size(); ++i)
+                    EXPECT_NEAR(tops[i] - tops[i - 1], step, 1)
+                        << spacing << " shift " << shift << " page " << p << " at " << tops[i];
+                lines += int(tops.size());
+            }
+            EXPECT_EQ(lines, 62) << spacing << " shift " << shift;
+        }
     }
 }
 

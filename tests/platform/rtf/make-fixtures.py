@@ -266,6 +266,32 @@ def line_spacing(path):
     document.save(path)
 
 
+def spaced_pages(path):
+    """Six pages of lines spaced wider than the font's line: paragraphs of two lines in double spacing, 1.5
+    lines, exactly 20 pt and at least 20 pt, one kind after the other, with 6 pt after each. Pages end in each
+    kind, after a line whose spacing runs past the page's end, inside a paragraph and between two. The counts
+    keep every page's end a few points away from fitting one line more or less."""
+    from docx.enum.text import WD_LINE_SPACING
+    from docx.shared import Pt
+    document = word_document()
+    document.add_paragraph("Bericht f\u00fcr $vorname")
+    kinds = (("Doppelter Zeilenabstand", 2.0, None, 22), ("Anderthalbfacher Zeilenabstand", 1.5, None, 21),
+             ("Genau 20 pt", Pt(20), WD_LINE_SPACING.EXACTLY, 20),
+             ("Mindestens 20 pt", Pt(20), WD_LINE_SPACING.AT_LEAST, 20))
+    for title, spacing, rule, count in kinds:
+        document.add_paragraph(title)
+        for i in range(1, count + 1):
+            paragraph = document.add_paragraph("%d. %s" % (i, text(1)))
+            paragraph.paragraph_format.line_spacing = spacing
+            if rule is not None:
+                paragraph.paragraph_format.line_spacing_rule = rule
+            # A page may end after any line: no paragraph moves whole for its first or last line.
+            paragraph.paragraph_format.widow_control = False
+            # With Word's 10 pt, lines of 20 pt would end pages within a tenth of a point of a line.
+            paragraph.paragraph_format.space_after = Pt(6)
+    document.save(path)
+
+
 def grid_table(document, rows, widths):
     """A table with a border around every cell (Word's style "Table Grid") and columns of the widths given."""
     table = document.add_table(rows=rows, cols=len(widths))
@@ -449,7 +475,8 @@ def main(names):
                 f.write(content)
             soffice(tmp, source, "rtf:Rich Text Format")
         for name, make in (("linespacing", line_spacing), ("autospacing", auto_spacing), ("tabstops", tab_stops),
-                           ("narrowcells", narrow_cells), ("tallcell", tall_cell), ("wordtable", word_table)):
+                           ("narrowcells", narrow_cells), ("tallcell", tall_cell), ("wordtable", word_table),
+                           ("spacedpages", spaced_pages)):
             if wanted(name):
                 source = os.path.join(tmp, name + ".docx")
                 make(source)
