@@ -54,6 +54,7 @@ struct ParaState
     int spaceAfter = 0;
     int lineSpacing = 0; // \sl: 0 single, > 0 at least, < 0 exactly (twips), or with lineMultiple 240ths of a line
     bool lineMultiple = false;
+    bool pageBreakBefore = false; // \pagebb: Word's page break, as LibreOffice writes it
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
     int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
@@ -153,7 +154,7 @@ private:
     // The groups of control words of the body text; false when the word is none of the group's.
     bool textWord(QByteArrayView word, bool hasParam, int param);
     bool charWord(QByteArrayView word, bool hasParam, int param);
-    void paraWord(QByteArrayView word, int param);
+    void paraWord(QByteArrayView word, bool hasParam, int param);
     bool tableWord(QByteArrayView word, int param);
     // The destination a group takes for the word that opens it; false when the word opens none.
     bool destinationWord(QByteArrayView word);
@@ -421,7 +422,7 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
         break;
     }
     if (!textWord(w, hasParam, param) && !charWord(w, hasParam, param) && !tableWord(w, param))
-        paraWord(w, param);
+        paraWord(w, hasParam, param);
     // Every other control word (page setup, document and section settings, ...) has no effect on the
     // document's content.
 }
@@ -578,7 +579,7 @@ bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
     return true;
 }
 
-void Parser::paraWord(QByteArrayView w, int param)
+void Parser::paraWord(QByteArrayView w, bool hasParam, int param)
 {
     static constexpr struct
     {
@@ -615,6 +616,8 @@ void Parser::paraWord(QByteArrayView w, int param)
         p = ParaState();
     } else if (w == "slmult") {
         p.lineMultiple = param != 0;
+    } else if (w == "pagebb") {
+        p.pageBreakBefore = !hasParam || param != 0;
     } else if (w == "tx") {
         const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
         p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
@@ -733,7 +736,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     else if (p.lineSpacing > 0)
         f.setLineHeight(pixels(height), QTextBlockFormat::MinimumHeight);
     f.setTabPositions(tabStops(p));
-    if (m_pageBreakBefore)
+    if (m_pageBreakBefore || p.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     return f;
 }

@@ -103,10 +103,10 @@ TEST(RtfReader, ParagraphFormatsInDocumentPixels)
 {
     QTextDocument doc;
     RtfReader::read(document("\\deftab720\\pard\\li720\\ri360\\fi-360\\sb120\\sa240\\tx1440\\tqr\\tx5760\\tqc\\tx3000"
-                             "\\tx360 x\\par\\pard y\\page z\\par"),
+                             "\\tx360 x\\par\\pard y\\page z\\par\\pard\\pagebb w\\par\\pard v\\par"),
                     doc);
     const auto px = [](int twips) { return qreal(twips) * RtfReader::documentDpi() / 1440; };
-    ASSERT_EQ(doc.blockCount(), 3);
+    ASSERT_EQ(doc.blockCount(), 5);
     const QTextBlockFormat f = doc.begin().blockFormat();
     EXPECT_DOUBLE_EQ(f.leftMargin(), px(720));
     EXPECT_DOUBLE_EQ(f.rightMargin(), px(360));
@@ -134,12 +134,15 @@ TEST(RtfReader, ParagraphFormatsInDocumentPixels)
                     plain);
     EXPECT_DOUBLE_EQ(plain.defaultTextOption().tabStopDistance(), px(720));
 
-    // \pard resets the paragraph; \page puts the next paragraph on a new page.
+    // \pard resets the paragraph; \page puts the next paragraph on a new page, and so does \pagebb (Word's
+    // page break as LibreOffice writes it) its own paragraph.
     const QTextBlock second = doc.begin().next();
     EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 0);
     EXPECT_EQ(second.blockFormat().tabPositions().value(0), QTextOption::Tab(px(720), QTextOption::LeftTab));
     EXPECT_EQ(second.blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
     EXPECT_EQ(second.next().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(second.next().next().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_AlwaysBefore);
+    EXPECT_EQ(doc.lastBlock().blockFormat().pageBreakPolicy(), QTextFormat::PageBreak_Auto);
 }
 
 // Line spacing as RTF defines it: a multiple of the line (\\slmult1, in 240ths), at least or exactly a height;
