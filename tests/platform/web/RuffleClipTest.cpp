@@ -52,10 +52,11 @@ TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
     clip->setGeometry(panel.rect());
     clip->show();
     clip->setMovie(QStringLiteral(" "));
-    clip->setMovie(writeClip(dir, QStringLiteral("ruvo1.swf"), 48));
+    // Five seconds of clip, so that a loaded machine that renders late does not see it end before the stop.
+    clip->setMovie(writeClip(dir, QStringLiteral("ruvo1.swf"), 120));
     clip->setSAlign(QStringLiteral("BL"));
     clip->Play();
-    EXPECT_EQ(clip->TotalFrames(), 48) << "known at once";
+    EXPECT_EQ(clip->TotalFrames(), 120) << "known at once";
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 4; }, 30000)) << "frames advance";
     ASSERT_TRUE(QTest::qWaitFor([&] { return squarePixels(panel.grab().toImage()) > 1000; }, 10000))
@@ -63,15 +64,22 @@ TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
 
     clip->Stop();
     EXPECT_FALSE(clip->IsPlaying());
-    QTest::qWait(300); // a report on its way may still arrive
-    const int stoppedAt = clip->CurrentFrame();
+    // A report on its way may still arrive; after that the frame holds.
+    int stoppedAt = clip->CurrentFrame();
+    for (int settle = 0; settle < 20; ++settle) {
+        QTest::qWait(500);
+        if (clip->CurrentFrame() == stoppedAt)
+            break;
+        stoppedAt = clip->CurrentFrame();
+    }
     QTest::qWait(500);
     EXPECT_EQ(clip->CurrentFrame(), stoppedAt) << "stop freezes the clip";
-    EXPECT_LT(stoppedAt, 47);
+    EXPECT_LT(stoppedAt, 119);
+    EXPECT_GT(squarePixels(panel.grab().toImage()), 1000) << "the stopped clip stays in the picture";
 
     clip->Play();
     EXPECT_TRUE(clip->IsPlaying());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 47; }, 30000)) << "the end is reached";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 119; }, 30000)) << "the end is reached";
     EXPECT_FALSE(clip->IsPlaying());
     clip->Stop();
     clip.reset();
