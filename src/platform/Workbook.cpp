@@ -160,6 +160,14 @@ int WorkbookReader::sheetIndex(const QString &name) const
 
 namespace {
 
+void refuseOversized(const QString &name, qint64 size)
+{
+    if (size > kMaxWorkbookFileSize)
+        throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
+                                .arg(name)
+                                .arg(kMaxWorkbookFileSize / (1024 * 1024)));
+}
+
 Worksheet firstSheetOf(WorkbookReader &reader, const QString &name)
 {
     if (reader.sheetCount() == 0)
@@ -175,10 +183,7 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw WorkbookError(
             QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(path, file.errorString()));
-    if (file.size() > kMaxWorkbookFileSize)
-        throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
-                                .arg(path)
-                                .arg(kMaxWorkbookFileSize / (1024 * 1024)));
+    refuseOversized(path, file.size());
     // Reads the size checked above (a buffer of the cap would be allocated whole).
     QByteArray content = file.read(file.size());
     if (content.size() != file.size())
@@ -188,6 +193,7 @@ std::unique_ptr<WorkbookReader> openWorkbook(const QString &path)
 
 std::unique_ptr<WorkbookReader> openWorkbook(const QString &name, QByteArray content)
 {
+    refuseOversized(name, content.size());
     // The compound file of an XLS workbook and the zip container of an XLSX workbook.
     if (content.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
         return openXls(name, std::move(content));

@@ -121,10 +121,6 @@ private:
 
 std::unique_ptr<WorkbookReader> openXls(const QString &name, QByteArray content)
 {
-    if (content.size() > kMaxWorkbookFileSize)
-        throw WorkbookError(QStringLiteral("Die Datei %1 ist zu groß für eine Arbeitsmappe (mehr als %2 MB).")
-                                .arg(name)
-                                .arg(kMaxWorkbookFileSize / (1024 * 1024)));
     QByteArray stream = workbookStream(name, content);
     // The file is not needed beside its stream while the shared strings are read.
     content = QByteArray();

@@ -35,11 +35,11 @@ bool leavesTree(const QString &key)
     return false;
 }
 
-ArchiveError notAnArchive(const QString &name, int code)
+ArchiveError notAnArchive(const QString &name, const QString &reason)
 {
     return ArchiveError(
         QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt oder kein Zip-Archiv (%2).")
-            .arg(name, zipErrorText(code)));
+            .arg(name, reason));
 }
 
 QString megabytes(quint64 bytes)
@@ -188,7 +188,7 @@ ZipArchive::ZipArchive(const QString &path, const QByteArray &password, Limits l
     int code = 0;
     m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip)
-        throw notAnArchive(path, code);
+        throw notAnArchive(path, zipErrorText(code));
     openDirectory(limits);
 }
 
@@ -207,7 +207,7 @@ ZipArchive::ZipArchive(const QString &name, Content content, Limits limits)
     const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
     if (!m_zip)
-        throw notAnArchive(name, code);
+        throw notAnArchive(name, zipErrorText(code));
     openDirectory(limits);
 }
 
@@ -229,9 +229,7 @@ ZipArchive::ZipArchive(const ZipArchive &outer, qsizetype index, const QByteArra
         zip_error_fini(&error);
         if (source)
             zip_source_free(source);
-        throw ArchiveError(QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt oder kein "
-                                          "Zip-Archiv (%2).")
-                               .arg(m_path, reason));
+        throw notAnArchive(m_path, reason);
     }
     zip_error_fini(&error);
     openDirectory(limits);

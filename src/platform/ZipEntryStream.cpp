@@ -1,5 +1,6 @@
 #include "ZipEntryStream.h"
 
+#include "PkwareCipher.h"
 #include "ZipArchive.h"
 #include "ZipMethods.h"
 
@@ -20,10 +21,8 @@ constexpr int kHeaderSize = 12;
 class ZipEntryStream::Decrypter
 {
 public:
-    Decrypter(const QByteArray &password, bool deflated) : m_deflated(deflated), m_table(get_crc_table())
+    Decrypter(const QByteArray &password, bool deflated) : m_cipher(password), m_deflated(deflated)
     {
-        for (const char c : password)
-            update(quint8(c));
         if (m_deflated && inflateInit2(&m_zs, -MAX_WBITS) != Z_OK)
             throw ArchiveError(QStringLiteral("zu wenig Speicher"));
     }
@@ -35,32 +34,12 @@ public:
     Decrypter(const Decrypter &) = delete;
     Decrypter &operator=(const Decrypter &) = delete;
 
-    void decrypt(char *data, qint64 size)
-    {
-        for (qint64 i = 0; i < size; ++i) {
-            const quint32 t = (m_keys[2] | 2) & 0xFFFF;
-            const auto plain = quint8(quint8(data[i]) ^ quint8((t * (t ^ 1)) >> 8));
-            data[i] = char(plain);
-            update(plain);
-        }
-    }
-
+    PkwareCipher m_cipher;
     const bool m_deflated;
     z_stream m_zs{};
     std::vector<char> m_in;
     bool m_ended = false;
     quint32 m_crc = quint32(crc32(0, nullptr, 0));
-
-private:
-    void update(quint8 c)
-    {
-        m_keys[0] = quint32(m_table[(m_keys[0] ^ c) & 0xFF]) ^ (m_keys[0] >> 8);
-        m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * 134775813u + 1;
-        m_keys[2] = quint32(m_table[(m_keys[2] ^ (m_keys[1] >> 24)) & 0xFF]) ^ (m_keys[2] >> 8);
-    }
-
-    const z_crc_t *m_table;
-    quint32 m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
 };
 
 ZipEntryStream::ZipEntryStream(const ZipArchive &archive, qsizetype index) : m_archive(archive), m_index(index)
@@ -76,15 +55,14 @@ ZipEntryStream::ZipEntryStream(const ZipArchive &archive, qsizetype index) : m_a
     m_file.reset(own ? zip_fopen_index(archive.m_zip, entry.zipIndex, ZIP_FL_ENCRYPTED | ZIP_FL_COMPRESSED)
                      : zip_fopen_index_encrypted(archive.m_zip, entry.zipIndex, 0, archive.m_password.constData()));
     if (!m_file)
-        archive.fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)")
-                                .arg(archive.libzipReason(zip_strerror(archive.m_zip))));
+        damaged(archive.libzipReason(zip_strerror(archive.m_zip)));
     if (!own)
         return;
     m_decrypter = std::make_unique<Decrypter>(archive.m_password, entry.method == ZipMethods::Deflate);
     m_stored = entry.compressedSize;
     char header[kHeaderSize];
     if (readStored(header, kHeaderSize) != kHeaderSize)
-        archive.fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (er endet zu früh)"));
+        damaged(QStringLiteral("er endet zu früh"));
     // The last byte of the header is the high byte of the CRC, or, where a zip tool wrote the CRC
     // behind the data, of the DOS time.
     const auto check = quint8(header[kHeaderSize - 1]);
@@ -93,10 +71,16 @@ ZipEntryStream::ZipEntryStream(const ZipArchive &archive, qsizetype index) : m_a
     localtime_r(&mtime, &local);
     const auto dosTime = quint16((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec >> 1));
     if (check != quint8(entry.crc >> 24) && check != quint8(dosTime >> 8))
-        archive.fail(entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (falsches Kennwort)"));
+        damaged(QStringLiteral("falsches Kennwort"));
 }
 
 ZipEntryStream::~ZipEntryStream() = default;
+
+void ZipEntryStream::damaged(const QString &detail) const
+{
+    m_archive.fail(m_archive.m_entries[size_t(m_index)],
+                   QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)").arg(detail));
+}
 
 void ZipEntryStream::FileCloser::operator()(zip_file *file) const
 {
@@ -112,14 +96,11 @@ qint64 ZipEntryStream::readStored(char *data, qint64 max)
         return 0;
     const zip_int64_t n = zip_fread(m_file.get(), data, zip_uint64_t(wanted));
     if (n < 0)
-        m_archive.fail(m_archive.m_entries[size_t(m_index)],
-                       QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)")
-                           .arg(m_archive.libzipReason(zip_file_strerror(m_file.get()))));
+        damaged(m_archive.libzipReason(zip_file_strerror(m_file.get())));
     if (n == 0)
-        m_archive.fail(m_archive.m_entries[size_t(m_index)],
-                       QStringLiteral("Falsches Kennwort oder beschädigte Daten (unvollständige Daten)"));
+        damaged(QStringLiteral("unvollständige Daten"));
     m_stored -= quint64(n);
-    m_decrypter->decrypt(data, n);
+    m_decrypter->m_cipher.decrypt(data, n);
     return qint64(n);
 }
 
@@ -138,8 +119,7 @@ qint64 ZipEntryStream::readDecrypted(char *data, qint64 max)
         if (d.m_zs.avail_in == 0) {
             const qint64 n = readStored(d.m_in.data(), qint64(d.m_in.size()));
             if (n == 0)
-                m_archive.fail(m_archive.m_entries[size_t(m_index)],
-                               QStringLiteral("Falsches Kennwort oder beschädigte Daten (unvollständige Daten)"));
+                damaged(QStringLiteral("unvollständige Daten"));
             d.m_zs.next_in = reinterpret_cast<Bytef *>(d.m_in.data());
             d.m_zs.avail_in = uInt(n);
         }
@@ -147,9 +127,7 @@ qint64 ZipEntryStream::readDecrypted(char *data, qint64 max)
         if (rc == Z_STREAM_END)
             d.m_ended = true;
         else if (rc != Z_OK)
-            m_archive.fail(m_archive.m_entries[size_t(m_index)],
-                           QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)")
-                               .arg(QString::fromLatin1(d.m_zs.msg ? d.m_zs.msg : "inflate")));
+            damaged(QString::fromLatin1(d.m_zs.msg ? d.m_zs.msg : "inflate"));
     }
     return qint64(wanted - d.m_zs.avail_out);
 }
@@ -159,11 +137,9 @@ void ZipEntryStream::check(quint64 produced, bool atEnd)
     const ZipArchive::Entry &entry = m_archive.m_entries[size_t(m_index)];
     m_done += produced;
     if (m_done > entry.size)
-        m_archive.fail(
-            entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (er ergibt mehr Daten, als er angibt)"));
+        damaged(QStringLiteral("er ergibt mehr Daten, als er angibt"));
     if (atEnd && m_done != entry.size)
-        m_archive.fail(
-            entry, QStringLiteral("Falsches Kennwort oder beschädigte Daten (er ergibt weniger Daten, als er angibt)"));
+        damaged(QStringLiteral("er ergibt weniger Daten, als er angibt"));
 }
 
 qint64 ZipEntryStream::read(char *data, qint64 max)
@@ -180,16 +156,13 @@ qint64 ZipEntryStream::read(char *data, qint64 max)
         Decrypter &d = *m_decrypter;
         d.m_crc = quint32(crc32(d.m_crc, reinterpret_cast<const Bytef *>(data), uInt(n)));
         if (n == 0 && d.m_crc != m_archive.m_entries[size_t(m_index)].crc)
-            m_archive.fail(m_archive.m_entries[size_t(m_index)],
-                           QStringLiteral("Falsches Kennwort oder beschädigte Daten (Prüfsummenfehler)"));
+            damaged(QStringLiteral("Prüfsummenfehler"));
         return n;
     }
     // Reading on at the end lets libzip check the CRC there.
     const zip_int64_t n = zip_fread(m_file.get(), data, zip_uint64_t(max));
     if (n < 0)
-        m_archive.fail(m_archive.m_entries[size_t(m_index)],
-                       QStringLiteral("Falsches Kennwort oder beschädigte Daten (%1)")
-                           .arg(m_archive.libzipReason(zip_file_strerror(m_file.get()))));
+        damaged(m_archive.libzipReason(zip_file_strerror(m_file.get())));
     check(quint64(n), n == 0);
     return qint64(n);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 #include <memory>
 
@@ -29,6 +30,8 @@ private:
     // The next piece of the entry's stored bytes, decrypted; 0 at their end.
     qint64 readStored(char *data, qint64 max);
     void check(quint64 produced, bool atEnd);
+    // Fails the entry: "Falsches Kennwort oder beschädigte Daten (detail)".
+    [[noreturn]] void damaged(const QString &detail) const;
 
     struct FileCloser
     {

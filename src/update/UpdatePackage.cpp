@@ -85,16 +85,19 @@ QString sha1Hex(const ZipArchive &archive, qsizetype index, std::vector<char> &b
 // Writes the entry to path piece by piece.
 void extractEntry(const ZipArchive &archive, qsizetype index, const QString &path, std::vector<char> &buffer)
 {
+    const auto cannotWrite = [&path] {
+        return FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+    };
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+        throw cannotWrite();
     ZipEntryStream entry(archive, index);
     while (const qint64 n = entry.read(buffer.data(), qint64(buffer.size()))) {
         if (file.write(buffer.data(), n) != n)
-            throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+            throw cannotWrite();
     }
     if (!file.flush())
-        throw FileError(QStringLiteral("Kann ") + path + QStringLiteral(" nicht schreiben."));
+        throw cannotWrite();
 }
 
 // Line 1 names the package (without regard to case), line 2 carries the digest of content.zip in

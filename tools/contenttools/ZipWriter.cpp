@@ -3,6 +3,7 @@
 #include "ContentFiles.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
+#include "platform/PkwareCipher.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -113,15 +114,11 @@ template <typename Take> void ZipWriter::readThrough(QIODevice &source, const QS
     }
 }
 
-// The traditional PKWARE stream cipher of one entry.
+// The traditional PKWARE stream cipher of one entry, with the header that begins it.
 class ZipWriter::Encryption
 {
 public:
-    explicit Encryption(const QByteArray &password)
-    {
-        for (const char c : password)
-            update(quint8(c));
-    }
+    explicit Encryption(const QByteArray &password) : m_cipher(password) {}
     // Eleven bytes of noise, then the check byte a reader compares after decrypting: the CRC's high byte.
     QByteArray header(quint32 crc, quint32 &random)
     {
@@ -136,25 +133,10 @@ public:
         apply(out.data(), out.size());
         return out;
     }
-    void apply(char *data, qint64 size)
-    {
-        for (qint64 i = 0; i < size; ++i) {
-            const quint32 t = (m_keys[2] | 2) & 0xFFFF;
-            const auto plain = quint8(data[i]);
-            data[i] = char(plain ^ quint8((t * (t ^ 1)) >> 8));
-            update(plain);
-        }
-    }
+    void apply(char *data, qint64 size) { m_cipher.encrypt(data, size); }
 
 private:
-    static quint32 crcByte(quint32 crc, quint8 b) { return get_crc_table()[(crc ^ b) & 0xFF] ^ (crc >> 8); }
-    void update(quint8 c)
-    {
-        m_keys[0] = crcByte(m_keys[0], c);
-        m_keys[1] = (m_keys[1] + (m_keys[0] & 0xFF)) * 134775813u + 1;
-        m_keys[2] = crcByte(m_keys[2], quint8(m_keys[1] >> 24));
-    }
-    quint32 m_keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+    PkwareCipher m_cipher;
 };
 
 quint32 zipCrc32(QByteArrayView bytes)
