@@ -14,7 +14,7 @@ packages=(
     libssl-dev
     libzip-dev libbz2-dev zlib1g-dev lzma-dev libwavpack-dev libarchive-dev libjpeg62-turbo-dev unzip p7zip-full
     libvorbis-dev espeak-ng
-    xvfb xauth fonts-urw-base35 openbox x11-utils xdotool
+    xvfb xauth fonts-urw-base35 openbox x11-utils xdotool strace
     libgsf-1-dev libreoffice-calc libreoffice-writer poppler-utils
     fonts-liberation2
 )

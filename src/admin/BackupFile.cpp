@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <sqlite3.h>
 
 namespace {
@@ -192,10 +193,27 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
 
     const QString dataDir = ctx().dataDir;
     QList<QPair<QString, qint64>> files;
+    QSet<qint64> ids;
     for (const QString &name : QDir(dataDir).entryList({QStringLiteral("result*.db")},
                                                        QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (const std::optional<qint64> id = resultFileId(name))
+        if (const std::optional<qint64> id = resultFileId(name)) {
             files.append({dataDir + name, *id});
+            ids.insert(*id);
+        }
+    }
+    // A child whose id the names above do not spell (a negative one, as older restores could give)
+    // still has its results in the file named by its id: they are never left out.
+    {
+        SqliteStatement q(work);
+        q.setSql(QStringLiteral("select id from student where typeof(id)='integer' order by id"));
+        for (q.open(); !q.eof(); q.next()) {
+            const qint64 id = q.integer(0);
+            const QString path = dataDir + QStringLiteral("result%1.db").arg(id);
+            if (!ids.contains(id) && QFileInfo::exists(path)) {
+                files.append({path, id});
+                ids.insert(id);
+            }
+        }
     }
     if (progress)
         progress->setMaximum(static_cast<int>(files.size()));

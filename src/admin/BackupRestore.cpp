@@ -1,22 +1,21 @@
 #include "BackupRestore.h"
 
 #include "WorkProgress.h"
+#include "foundation/FileUnit.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
+#include "platform/LockFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -50,41 +49,71 @@ void createIndex(SqliteConnection &db, const CopyIndex &index)
                    .arg(QLatin1String(index.name), QLatin1String(index.table), QLatin1String(index.column)));
 }
 
-// Puts a file's content, or a folder's entries, on the disk.
-void syncToDisk(const QString &path)
+// A column that names the row id under another name: a file cannot choose the ids that the restore
+// gives.
+bool isRowId(const QString &column)
 {
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool done = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!done)
-        throw FileError(QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht gespeichert werden."));
-#else
-    Q_UNUSED(path);
-#endif
+    for (const char *name : {"id", "rowid", "oid", "_rowid_"}) {
+        if (column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
-// One restore: the transaction on the main database, the result databases built aside in a private
-// folder of the data folder (so that moving them in is a rename), and the files moved out of the way.
+// The record locks of the local children that the restore replaces, held until it has ended, so that
+// no other station tests, edits or reviews one of them meanwhile.
+class ChildLocks
+{
+public:
+    ChildLocks() = default;
+    ~ChildLocks()
+    {
+        for (auto it = m_held.cbegin(); it != m_held.cend(); ++it)
+            LockFile::release(it.value(), it.key());
+    }
+    ChildLocks(const ChildLocks &) = delete;
+    ChildLocks &operator=(const ChildLocks &) = delete;
+
+    // False when another station (or another window of this one) holds the child's lock.
+    bool take(const QString &dataDir, qint64 id)
+    {
+        const QString path = dataDir + QString::number(id) + QStringLiteral(".lck");
+        if (m_held.contains(path))
+            return true;
+        const int fd = LockFile::acquire(path);
+        if (fd < 0)
+            return false;
+        m_held.insert(path, fd);
+        return true;
+    }
+
+private:
+    QHash<QString, int> m_held;
+};
+
+// One restore: the transaction on the main database and the result databases built aside in a unit of
+// the data folder (so that moving them in is a rename, and a kill in the middle is finished or undone
+// by the next opening of the data set), under the record locks of every child it replaces.
 class RestoreRun
 {
 public:
     RestoreRun(Tdmod &dmod, const QString &file, const BackupContents &contents, bool replaceAll)
         : m_dmod(dmod), m_file(file), m_dataDir(ctx().dataDir), m_replaceAll(replaceAll),
-          m_hasEvents(contents.hasEvents), m_work(ctx().dataDir + QStringLiteral(".restore-XXXXXX"))
+          m_hasEvents(contents.hasEvents), m_unit(ctx().dataDir)
     {
-        if (!m_work.isValid() || !QDir(m_work.path()).mkdir(QStringLiteral("new")) ||
-            !QDir(m_work.path()).mkdir(QStringLiteral("old")))
+        if (!QDir().mkdir(m_unit.workFolder() + QStringLiteral("new")) ||
+            !QDir().mkdir(m_unit.workFolder() + QStringLiteral("old")))
             throw FileError(QStringLiteral("Im Datenverzeichnis %1 kann kein Arbeitsordner für die Wiederherstellung "
-                                           "angelegt werden. %2")
-                                .arg(m_dataDir, m_work.errorString())
-                                .trimmed());
-        for (const QString &c : contents.columns)
-            m_columns << quoted(c);
+                                           "angelegt werden.")
+                                .arg(m_dataDir));
+        for (const QString &c : contents.columns) {
+            if (!isRowId(c))
+                m_columns << quoted(c);
+        }
     }
 
-    void begin()
+    // guids: those of the children of the file that are to be restored.
+    void begin(const QSet<QString> &guids)
     {
         // The copy, with its indexes, before the main database reads it.
         m_copy.setDatabase(m_file);
@@ -100,7 +129,13 @@ public:
         m_dmod.DB.connect();
         BackupFile::attach(m_dmod.DB, m_file, "bak");
         m_dmod.DB.beginTransaction();
+        // The first write takes the main database for this restore: no other station adds or changes a
+        // child until it ends, so the children read now are the ones it replaces. The row also tells a
+        // later opening whether the transaction was committed (Tdmod::RecoverUnits).
+        m_dmod.ExecSQL(QStringLiteral("insert into ini (akey, aval) values (?, 'restore')"),
+                       {Tdmod::UnitKey(m_unit.name())});
         if (m_replaceAll) {
+            lockChildren(QStringLiteral("select id from student order by id"));
             m_dmod.ExecSQL(QStringLiteral("delete from student where id > 0"));
             for (const QString &name :
                  QDir(m_dataDir).entryList({QStringLiteral("*.bak"), QStringLiteral("result*.db")},
@@ -113,8 +148,15 @@ public:
         SqliteStatement q(m_dmod.DB);
         q.setSql(QStringLiteral("select guid, id from student where typeof(guid)='text' order by id"));
         for (q.open(); !q.eof(); q.next()) {
-            if (!m_localGuids.contains(q.text(0)))
+            if (guids.contains(q.text(0)) && !m_localGuids.contains(q.text(0)))
                 m_localGuids.insert(q.text(0), q.integer(1));
+        }
+        q.close();
+        if (!m_replaceAll) {
+            QList<qint64> ids = m_localGuids.values();
+            std::sort(ids.begin(), ids.end());
+            for (const qint64 id : std::as_const(ids))
+                lockChild(id);
         }
     }
 
@@ -150,55 +192,86 @@ public:
         m_staged.insert(newId, buildResults(newId, child.id));
     }
 
-    // Puts the new files on the disk, moves the old files out and the new ones in, then commits. Any
-    // failure puts every file back.
+    // Writes down the moves, moves the old files out and the new ones in, then commits. Any failure puts
+    // every file back; a kill is finished or undone at the next opening of the data set.
     void finish()
     {
-        try {
-            for (const QString &path : std::as_const(m_staged))
-                syncToDisk(path);
-            for (const QString &name : std::as_const(m_oldFiles))
-                move(m_dataDir + name, m_work.filePath(QStringLiteral("old/") + name));
-            for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it) {
-                const QString target = m_dataDir + resultFile(it.key());
-                for (const QString &file : withCompanions(target)) {
-                    if (QFileInfo::exists(file))
-                        throw FileError(QStringLiteral("Die Datei ") + file + QStringLiteral(" existiert bereits."));
-                }
-                move(it.value(), target);
+        // Replaced files of a replaced data set are kept in a dated folder of the data folder; those of
+        // single children go.
+        const QString kept = m_replaceAll ? keptFolder() : m_unit.workFolder() + QStringLiteral("old/");
+        for (const QString &name : std::as_const(m_oldFiles))
+            m_unit.addMove(m_dataDir + name, kept + name);
+        for (auto it = m_staged.cbegin(); it != m_staged.cend(); ++it) {
+            const QString target = m_dataDir + resultFile(it.key());
+            for (const QString &file : withCompanions(resultFile(it.key()))) {
+                if (QFileInfo::exists(m_dataDir + file) && !m_oldFiles.contains(file))
+                    throw FileError(QStringLiteral("Die Datei ") + m_dataDir + file +
+                                    QStringLiteral(" existiert bereits."));
             }
-            // The renames are on the disk before the main database says that the children exist.
-            if (!m_moved.isEmpty())
-                syncToDisk(m_dataDir);
-            m_dmod.DB.commit();
+            m_unit.addMove(it.value(), target);
+        }
+        m_unit.plan();
+        m_unit.apply();
+        m_dmod.DB.commit();
+        // From here on the restore holds; what follows only tidies up.
+        try {
+            m_unit.commit();
+            m_dmod.ExecSQL(QStringLiteral("delete from ini where akey=?"), {Tdmod::UnitKey(m_unit.name())});
         } catch (...) {
-            undo();
-            throw;
         }
         BackupFile::detach(m_dmod.DB, "bak");
-        const QDir old(m_work.filePath(QStringLiteral("old")));
-        for (const QString &name : old.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-            if (!m_replaceAll || !QFile::moveToTrash(old.filePath(name)))
-                QFile::remove(old.filePath(name));
-        }
+        m_unit.finish();
     }
 
     void undo() noexcept
     {
-        for (auto it = m_moved.crbegin(); it != m_moved.crend(); ++it) {
-            // A file that cannot go back stays in the work folder, which is then kept.
-            if (!QDir().rename(it->second, it->first))
-                m_work.setAutoRemove(false);
-        }
-        m_moved.clear();
         try {
             m_dmod.DB.rollback();
         } catch (...) {
         }
+        // After the rollback: the files go back under the ids that the main database names again.
+        m_unit.undo();
         BackupFile::detach(m_dmod.DB, "bak");
     }
 
 private:
+    // Takes the record lock of every local child that the query lists; one that another station
+    // holds refuses the whole restore before anything has changed.
+    void lockChildren(const QString &query)
+    {
+        QList<qint64> ids;
+        SqliteStatement q(m_dmod.DB);
+        q.setSql(query);
+        for (q.open(); !q.eof(); q.next())
+            ids << q.integer(0);
+        q.close();
+        for (const qint64 id : std::as_const(ids))
+            lockChild(id);
+    }
+
+    void lockChild(qint64 id)
+    {
+        if (m_locks.take(m_dataDir, id))
+            return;
+        const QString name = m_dmod.QueryStr(
+            QStringLiteral("select coalesce(vor,'') || ' ' || coalesce(nach,'') from student where id=?"), {id});
+        throw DatabaseError(QStringLiteral("Die Sicherung kann nicht zurückgespielt werden: Das Kind \"%1\" wird "
+                                           "gerade an einer anderen Station bearbeitet oder getestet. Der "
+                                           "Datenbestand bleibt unverändert.")
+                                .arg(name.trimmed()));
+    }
+
+    // A new folder name in the data folder for the files that a replaced data set leaves.
+    QString keptFolder() const
+    {
+        const QString base = m_dataDir + QStringLiteral("ersetzt-") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        QString folder = base;
+        for (int n = 2; QFileInfo::exists(folder); ++n)
+            folder = base + QLatin1Char('-') + QString::number(n);
+        return folder + QLatin1Char('/');
+    }
+
     // The result database of a child that is deleted now goes too: a file of this run is dropped at
     // once, a file of the data folder at the swap.
     void dropResults(qint64 id)
@@ -226,10 +299,10 @@ private:
     }
 
     // The file is built in one transaction without syncs: until the swap it is nobody's, and a failure
-    // throws it away. finish() puts it on the disk.
+    // throws it away. The unit puts it on the disk before it moves it in.
     QString buildResults(qint64 newId, const QVariant &oldId)
     {
-        const QString path = m_work.filePath(QStringLiteral("new/") + resultFile(newId));
+        const QString path = m_unit.workFolder() + QStringLiteral("new/") + resultFile(newId);
         // An empty file is an empty database; the copy's connection may create none.
         if (QFile file(path); !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw FileError(QStringLiteral("Die Datei ") + path + QStringLiteral(" kann nicht angelegt werden."));
@@ -269,26 +342,19 @@ private:
         return path;
     }
 
-    void move(const QString &from, const QString &to)
-    {
-        if (!QDir().rename(from, to))
-            throw FileError(QStringLiteral("Die Datei ") + from + QStringLiteral(" kann nicht verschoben werden."));
-        m_moved.append({from, to});
-    }
-
     Tdmod &m_dmod;
     QString m_file;
     QString m_dataDir;
     bool m_replaceAll;
     bool m_hasEvents;
-    QTemporaryDir m_work;
-    // The private copy of the file (declared after the work folder: closed before that goes).
+    ChildLocks m_locks; // released last, when every file is in its place
+    FileUnit m_unit;
+    // The private copy of the file (declared after the unit: closed before its work folder goes).
     SqliteConnection m_copy;
     QStringList m_columns;
     QHash<QString, qint64> m_localGuids;
     QStringList m_oldFiles;         // names in the data folder that go
     QMap<qint64, QString> m_staged; // new id -> its result database, built aside
-    QList<QPair<QString, QString>> m_moved;
 };
 
 // Children of the file that share a guid would be restored one over the other: the later one
@@ -324,22 +390,30 @@ void restore(Tdmod &dmod, const QString &file, const BackupContents &contents, c
              WorkProgress *progress)
 {
     refuseSharedGuids(contents);
+    // A restore that was cut short is finished or undone before this one reads the data set.
+    dmod.RecoverUnits();
     RestoreRun run(dmod, file, contents, choice.replaceAll);
     if (progress)
         progress->setMaximum(static_cast<int>(contents.children.size()));
+    QSet<QString> guids;
+    for (int i = 0; i < contents.children.size(); ++i) {
+        if (choice.replaceAll || choice.ticked.contains(i))
+            guids.insert(contents.children[i].guid);
+    }
+    guids.remove(QString());
     try {
-        run.begin();
+        run.begin(guids);
         for (int i = 0; i < contents.children.size(); ++i) {
             if (choice.replaceAll || choice.ticked.contains(i))
                 run.restoreChild(contents.children[i]);
             if (progress)
                 progress->step();
         }
+        run.finish();
     } catch (...) {
         run.undo();
         throw;
     }
-    run.finish();
 }
 
 } // namespace BackupRestore

@@ -108,6 +108,8 @@ void StartupSequence::openMainDatabase()
     m_dmod.DB.disconnect();
     m_dmod.DB.setDatabase(ctx().dataDir + QStringLiteral("data.db"));
     m_dmod.DB.connect();
+    // A restore that was cut short is finished or undone before anything reads a child's files.
+    m_dmod.RecoverUnits();
 }
 
 void StartupSequence::readSlotNames()

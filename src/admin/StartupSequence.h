@@ -30,7 +30,8 @@ public:
     void resetTestVariants();
     // The messages of the temp-folder and data-folder write tests that failed (empty: both passed).
     QStringList writeTests() const;
-    // Connects data.db of the data folder; raises when it is missing or cannot be opened.
+    // Connects data.db of the data folder and finishes or undoes what a killed restore left; raises when
+    // the database is missing or cannot be opened.
     void openMainDatabase();
     // [general] slot1..slot5 of the configuration archive's tests.ini.
     void readSlotNames();

@@ -85,12 +85,20 @@ QDate shownDate(const QString &stored)
     return d.isValid() && d > kDay10000 ? d : QDate();
 }
 
+// Data sets of early versions have no guids.
+static bool hasGuids(Tdmod &dmod)
+{
+    return dmod.QueryInt(QStringLiteral("select count(*) from pragma_table_info('student') where name='guid'")) > 0;
+}
+
 QList<StudentRow> load(Tdmod &dmod, bool descending, int key)
 {
     SqliteStatement &q = dmod.query1;
     q.close();
+    const QString guid = hasGuids(dmod) ? QStringLiteral("guid") : QStringLiteral("''");
     q.setSql(QStringLiteral("select id,nach,vor,geb,date1,date2,date3,date4,date5,status1,status2,status3,status4,"
-                            "status5,demok from student order by ") +
+                            "status5,demok,%1 from student order by ")
+                 .arg(guid) +
              orderBy(key) + (descending ? QStringLiteral(" desc") : QString()));
     QList<StudentRow> rows;
     try {
@@ -108,6 +116,7 @@ QList<StudentRow> load(Tdmod &dmod, bool descending, int key)
                 r.complete[slot] = r.date[slot].isValid() && r.status[slot] == QLatin1String("1");
             }
             r.demok = q.text(14);
+            r.guid = q.text(15);
             rows << r;
         }
     } catch (...) {
@@ -122,6 +131,14 @@ QList<StudentRow> load(Tdmod &dmod, bool descending, int key)
 bool exists(Tdmod &dmod, const QString &id)
 {
     return dmod.QueryInt(QStringLiteral("select count(*) from student where id=?"), {id}) > 0;
+}
+
+bool isSameChild(Tdmod &dmod, const QString &id, const QString &guid)
+{
+    if (!hasGuids(dmod))
+        return exists(dmod, id);
+    return dmod.QueryInt(QStringLiteral("select count(*) from student where id=? and coalesce(guid,'')=?"),
+                         {id, guid}) > 0;
 }
 
 } // namespace StudentList

@@ -15,6 +15,7 @@ struct StudentRow
     QString vor;
     QString name;                    // vor + " " + nach, the display name
     QString demok;                   // "J" marks a demonstration entry
+    QString guid;                    // empty for a child that has none
     QDate geb;                       // invalid when empty or on or before 18.05.1927
     std::array<QDate, 6> date{};     // 1..5, like geb
     std::array<QString, 6> status{}; // 1..5
@@ -30,6 +31,9 @@ namespace StudentList {
 QList<StudentRow> load(Tdmod &dmod, bool descending, int key);
 // True when the child still exists (the id is bound).
 bool exists(Tdmod &dmod, const QString &id);
+// True when the child with the id is still the one with the guid (empty: a child without guid). After a
+// restore at another station the same id can name another child.
+bool isSameChild(Tdmod &dmod, const QString &id, const QString &guid);
 // A stored date as the list shows it: invalid when empty, no date, or on or before day 10000 of the
 // day count (18.05.1927).
 QDate shownDate(const QString &stored);

@@ -1,6 +1,7 @@
 #include "Tdmod.h"
 
 #include "DatabaseCopy.h"
+#include "FileUnit.h"
 #include "FileVersion.h"
 #include "PrivateTempDir.h"
 #include "ProcessExit.h"
@@ -255,6 +256,26 @@ void Tdmod::WriteLog(const QString &text)
         ExecSQL(QStringLiteral("insert into log values(?,?,'R',?)"),
                 {StationName(), stored, SqlTimestampText(QDateTime::currentDateTime())});
     } catch (...) {
+    }
+}
+
+QString Tdmod::UnitKey(const QString &unitName)
+{
+    return QStringLiteral("UNIT ") + unitName;
+}
+
+void Tdmod::RecoverUnits() noexcept
+{
+    try {
+        const QStringList recovered = FileUnit::recover(ctx().dataDir, [this](const QString &name) {
+            return QueryInt(QStringLiteral("select count(*) from ini where akey=?"), {UnitKey(name)}) > 0;
+        });
+        if (!recovered.isEmpty())
+            DB.connect();
+        for (const QString &name : recovered)
+            ExecSQL(QStringLiteral("delete from ini where akey=?"), {UnitKey(name)});
+    } catch (const std::exception &e) {
+        qWarning("The data folder's interrupted changes cannot be recovered: %s", e.what());
     }
 }
 

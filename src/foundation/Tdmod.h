@@ -49,6 +49,13 @@ public:
     // Appends a row to the action log; stored only while DB is connected. Never raises.
     void WriteLog(const QString &text);
 
+    // Finishes or undoes every change to several files of the data folder that was cut short (a
+    // restore killed in the middle), so that data.db and the result files agree. Connects DB. A unit
+    // counts as committed when data.db holds its key in ini (UnitKey), written in the transaction that
+    // the unit belongs to. Never raises.
+    void RecoverUnits() noexcept;
+    static QString UnitKey(const QString &unitName);
+
     // Takes the named record lock (a child's id or "SYSTEM"), giving up any other lock first.
     bool AcquireLock(const QString &name);
     void ReleaseLock();

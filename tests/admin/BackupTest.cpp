@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,12 +263,8 @@ protected:
 
 } // namespace
 
-TEST_F(Restore, ReplaceBringsBackEveryChildAndTrashesTheOldFiles)
+TEST_F(Restore, ReplaceBringsBackEveryChildAndKeepsTheOldFilesInADatedFolder)
 {
-    ScratchDir home;
-    const ScopedEnv homeEnv("HOME", QFile::encodeName(home.path()));
-    const ScopedEnv dataEnv("XDG_DATA_HOME", QFile::encodeName(home.file(QStringLiteral("share"))));
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("share")));
     const QString local = addLocal(QStringLiteral("CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"));
     const QString kigaBefore = in->mainRows(QStringLiteral("select decode from kiga")).join(QLatin1Char(','));
 
@@ -287,12 +284,19 @@ TEST_F(Restore, ReplaceBringsBackEveryChildAndTrashesTheOldFiles)
                                         QStringLiteral("2024-03-05 10:11:13|1|1|1|17")}));
     EXPECT_EQ(resultsOf(b), QStringList{b + QStringLiteral("|2|3|1|-1|-1")});
     EXPECT_TRUE(eventsOf(b).isEmpty());
-    EXPECT_EQ(in->files(), (QStringList{QStringLiteral("data.db"), QStringLiteral("result") + b + QStringLiteral(".db"),
-                                        QStringLiteral("result") + a + QStringLiteral(".db")}));
-    // The old files can be taken back from the trash.
-    const QString trash = home.file(QStringLiteral("share/Trash/files/"));
-    for (const QString &name : {QStringLiteral("result") + local + QStringLiteral("_001.bak")})
-        EXPECT_TRUE(QFileInfo::exists(trash + name)) << name.toStdString();
+    QStringList files = in->files();
+    const QStringList keptFolders = files.filter(QStringLiteral("ersetzt-"));
+    ASSERT_EQ(keptFolders.size(), 1) << files.join(QLatin1Char(' ')).toStdString();
+    const QString kept = keptFolders.first();
+    files.removeOne(kept);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("data.db"), QStringLiteral("result") + b + QStringLiteral(".db"),
+                                  QStringLiteral("result") + a + QStringLiteral(".db")}));
+    // The old files can be taken back from a folder of the data folder named by the day and time.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ersetzt-\\d{8}-\\d{6}$")).match(kept).hasMatch())
+        << kept.toStdString();
+    EXPECT_EQ(QDir(in->path(kept)).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("result") + local + QStringLiteral(".db"),
+                           QStringLiteral("result") + local + QStringLiteral("_001.bak")}));
     // Look-up lists, settings and the action log of the file are never read.
     EXPECT_EQ(in->mainRows(QStringLiteral("select decode from kiga")).join(QLatin1Char(',')), kigaBefore);
     EXPECT_EQ(in->mainRows(QStringLiteral("select aval from ini where akey='ERGEBEXT'")),

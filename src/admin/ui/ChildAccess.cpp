@@ -2,6 +2,7 @@
 
 #include "ChildrenList.h"
 #include "TmainForm.h"
+#include "admin/StudentList.h"
 #include "foundation/Messages.h"
 #include "foundation/Tdmod.h"
 
@@ -9,6 +10,8 @@ namespace ChildAccess {
 
 bool acquire(TmainForm &form, Tdmod &dmod, const QString &id)
 {
+    // A restore that another station could not finish leaves files that belong to other children.
+    dmod.RecoverUnits();
     if (!form.CheckStudentExists(id)) {
         reloadList(form);
         return false;
@@ -18,7 +21,28 @@ bool acquire(TmainForm &form, Tdmod &dmod, const QString &id)
                                 "Station gesperrt."));
         return false;
     }
+    // Checked under the lock: a restore takes the locks of the children it replaces.
+    if (!isListedChild(form, dmod, id)) {
+        dmod.ReleaseLock();
+        return false;
+    }
     return true;
+}
+
+bool isListedChild(TmainForm &form, Tdmod &dmod, const QString &id)
+{
+    bool same = false;
+    try {
+        same = StudentList::isSameChild(dmod, id, form.lv()->guidOf(id));
+    } catch (...) {
+    }
+    if (same)
+        return true;
+    ShowInfo(QStringLiteral("Die Kinderliste ist nicht mehr aktuell: Die Daten wurden inzwischen an einer anderen "
+                            "Station geändert. Die Liste wird neu geladen; bitte wählen Sie das Kind noch einmal "
+                            "aus."));
+    reloadList(form);
+    return false;
 }
 
 void reloadList(TmainForm &form)

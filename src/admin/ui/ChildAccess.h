@@ -11,6 +11,10 @@ namespace ChildAccess {
 
 // True when the child exists and its lock is now held.
 bool acquire(TmainForm &form, Tdmod &dmod, const QString &id);
+// True when the data set still holds under the id the child that the list shows there. Otherwise (a
+// restore at another station gave the ids anew) the operator is told that the list is out of date and
+// it is reloaded.
+bool isListedChild(TmainForm &form, Tdmod &dmod, const QString &id);
 // Reloads the children list in its order; errors are swallowed.
 void reloadList(TmainForm &form);
 

@@ -141,6 +141,12 @@ QStringList ChildrenList::selectedIds() const
     return ids;
 }
 
+QString ChildrenList::guidOf(const QString &id) const
+{
+    const int row = m_model->rowOf(id);
+    return row < 0 ? QString() : m_model->row(row).guid;
+}
+
 void ChildrenList::lvClick()
 {
     if (m_loading)

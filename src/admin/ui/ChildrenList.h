@@ -42,6 +42,8 @@ public:
     int selectedCount() const;
     // The row ids of the selection, in list order.
     QStringList selectedIds() const;
+    // The guid of the child that the list shows under the id; empty when it has none or is not listed.
+    QString guidOf(const QString &id) const;
 
 signals:
     // An entry "Test <slot name> abspielen" of the menu was chosen.

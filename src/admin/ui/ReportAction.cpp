@@ -89,6 +89,8 @@ void ReportAction::CreateReport()
         ChildAccess::reloadList(m_mainForm);
         return;
     }
+    if (!ChildAccess::isListedChild(m_mainForm, m_dmod, id))
+        return;
     if (!ctx().configFS)
         throw FileError(QStringLiteral("Kein Konfigurationsarchiv geöffnet."));
     const IniFile tests = ctx().configFS->GetIni(QStringLiteral("tests.ini"));

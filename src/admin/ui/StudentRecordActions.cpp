@@ -5,6 +5,7 @@
 #include "TConfirmDelete.h"
 #include "TmainForm.h"
 #include "TstudentEdit.h"
+#include "admin/StudentList.h"
 #include "admin/StudentRecords.h"
 #include "foundation/Messages.h"
 #include "foundation/RunContext.h"
@@ -66,6 +67,7 @@ void StudentRecordActions::actDeleteExecute()
         return;
 
     bool allDeleted = true;
+    bool listed = true;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto cleanUp = qScopeGuard([list] {
@@ -74,27 +76,37 @@ void StudentRecordActions::actDeleteExecute()
         });
         for (const QString &id : list->selectedIds()) {
             const int row = list->model()->rowOf(id);
-            if (!DeleteStudent(id, list->model()->row(row).nach))
-                allDeleted = false;
-            else
+            const Deleted deleted = DeleteStudent(id, list->model()->row(row).nach, list->model()->row(row).guid);
+            if (deleted == Deleted::Yes)
                 list->model()->markDeleted(row);
+            allDeleted = allDeleted && deleted == Deleted::Yes;
+            listed = listed && deleted != Deleted::NotListed;
         }
     }
-    if (!allDeleted)
+    if (!listed) {
+        ShowInfo(QStringLiteral("Die Kinderliste ist nicht mehr aktuell: Die Daten wurden inzwischen an einer anderen "
+                                "Station geändert. Nicht alle markierten Einträge wurden gelöscht; die Liste wird neu "
+                                "geladen."));
+        ChildAccess::reloadList(m_form);
+    } else if (!allDeleted)
         ShowInfo(QStringLiteral("Es konnten nicht alle Datensätze gelöscht werden, da mindestens einer an einem "
                                 "anderen Arbeitsplatz in Verwendung ist"));
 }
 
-bool StudentRecordActions::DeleteStudent(const QString &id, const QString &surname)
+StudentRecordActions::Deleted StudentRecordActions::DeleteStudent(const QString &id, const QString &surname,
+                                                                  const QString &guid)
 {
     if (!m_dmod.AcquireLock(id))
-        return false;
+        return Deleted::Locked;
     const auto release = qScopeGuard([this] {
         m_dmod.DB.disconnect();
         m_dmod.ReleaseLock();
     });
+    // Checked under the lock: a restore takes the locks of the children it replaces.
+    if (!StudentList::isSameChild(m_dmod, id, guid))
+        return Deleted::NotListed;
     // The row goes first: when it cannot be deleted, the child keeps its results.
     StudentRecords::deleteRow(m_dmod, id, surname);
     StudentRecords::deleteResultFiles(ctx().dataDir, id);
-    return true;
+    return Deleted::Yes;
 }

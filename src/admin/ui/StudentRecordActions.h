@@ -19,8 +19,14 @@ public:
     void actDeleteExecute();
 
 private:
-    // Deletes one child under its lock; false when another station holds the lock.
-    bool DeleteStudent(const QString &id, const QString &surname);
+    enum class Deleted
+    {
+        Yes,
+        Locked,   // another station holds the lock
+        NotListed // the id names another child than the list shows (a restore at another station)
+    };
+    // Deletes one child under its lock.
+    Deleted DeleteStudent(const QString &id, const QString &surname, const QString &guid);
 
     Tdmod &m_dmod;
     TmainForm &m_form;

@@ -1,6 +1,7 @@
 #include "AdminFixture.h"
 #include "ModalDriver.h"
 #include "OtherStation.h"
+#include "admin/BackupFile.h"
 #include "admin/StudentChoices.h"
 #include "admin/StudentListModel.h"
 #include "admin/ui/ChildrenList.h"
@@ -9,6 +10,7 @@
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "foundation/ui/TEditN.h"
+#include "platform/SqliteConnection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -711,3 +714,60 @@ TEST_F(ChildRecords, DeleteWithoutSelectionExplainsTheSelection)
 }
 
 } // namespace
+
+TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChild)
+{
+    // Another station restores a backup in which a child comes first that this data set lacks: every
+    // child gets a new id, and the ids that this window's list shows name other children.
+    ScratchDir other;
+    const QString backup = other.file(QStringLiteral("sicherung.zdb"));
+    BackupFile::write(folder.dmod(), backup, nullptr);
+    {
+        SqliteConnection db;
+        db.setDatabase(backup);
+        db.setMustExist(true);
+        db.execute(QStringLiteral("insert into student(vor,nach,geb,demok,guid) values('Aaron','Aal','2019-01-01','N',"
+                                  "'AA000000000000000000000000000000')"));
+    }
+    QProcess station;
+    station.start(testBinaryDir() + QStringLiteral("/tests/admin/zf_restore_runner"),
+                  {folder.dataDir(), other.path(), backup, QStringLiteral("replace")});
+    ASSERT_TRUE(station.waitForFinished(60'000));
+    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("done"));
+    ASSERT_EQ(folder.strings(QStringLiteral("select nach from student order by id")),
+              (QStringList{QStringLiteral("Aal"), QStringLiteral("Adler"), QStringLiteral("Berg"),
+                           QStringLiteral("Cremer")}));
+    ASSERT_EQ(adler, QStringLiteral("1"));
+    const QString outOfDate = QStringLiteral("Die Kinderliste ist nicht mehr aktuell");
+
+    // Delete, edit and test of the child the list shows as Adler reach neither Aal nor Adler.
+    const struct
+    {
+        const char *action;
+        bool confirm;
+    } actions[] = {{"actDelete", true}, {"actEdit", false}, {"actRunTest", false}};
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.action);
+        folder.recorder().clear();
+        StudentRow stale;
+        stale.id = adler;
+        stale.nach = QStringLiteral("Adler");
+        stale.vor = QStringLiteral("Max");
+        stale.name = QStringLiteral("Max Adler");
+        window->lv()->model()->setRows({stale});
+        select({adler});
+        if (a.confirm) {
+            driver.then<TConfirmDelete>([](TConfirmDelete &d) {
+                QTest::keyClicks(d.edt1, QStringLiteral("fwzzm"));
+                QTest::mouseClick(d.btnOK, Qt::LeftButton);
+            });
+        }
+        trigger(a.action);
+        EXPECT_EQ(students(), 4);
+        ASSERT_EQ(folder.messages().size(), 1);
+        EXPECT_TRUE(folder.messages()[0].text.startsWith(outOfDate)) << folder.messages()[0].text.toStdString();
+        // The list is read again and shows the children under their new ids.
+        EXPECT_EQ(window->lv()->model()->rowCount(), 4);
+        EXPECT_TRUE(ctx().lockName.isEmpty());
+    }
+}
