@@ -104,11 +104,12 @@ bool readJournal(const QString &folder, const QString &path, Journal &journal)
             if (!absolute(line.mid(5), a))
                 return false;
             journal.drops << a;
-        } else if (line.startsWith("move ")) {
+        } else if (line.startsWith("move ") || line.startsWith("keep ")) {
             const QList<QByteArray> pair = line.mid(5).split('\t');
             if (pair.size() != 2 || !absolute(pair[0], a) || !absolute(pair[1], b))
                 return false;
-            journal.moves.append({a, b});
+            journal.moves.append(
+                {a, b, line.startsWith("keep ") ? FileUnit::OnUndo::Keep : FileUnit::OnUndo::MoveBack});
         } else {
             return false;
         }
@@ -123,14 +124,14 @@ bool plainRename(const QString &from, const QString &to)
 
 // Puts back every move that was made, last first. A move was made when its source is gone and its
 // target is there: each is one rename, so there is no state between.
-bool undoMoves(const Journal &journal, const FileUnit::Rename &rename)
+bool undoMoves(const Journal &journal)
 {
     bool all = true;
     for (auto it = journal.moves.crbegin(); it != journal.moves.crend(); ++it) {
-        if (present(it->from) || !present(it->to))
+        if (it->onUndo == FileUnit::OnUndo::Keep || present(it->from) || !present(it->to))
             continue;
         QDir().mkpath(parentOf(it->from));
-        if (!rename(it->to, it->from))
+        if (!plainRename(it->to, it->from))
             all = false;
     }
     for (auto it = journal.madeFolders.crbegin(); it != journal.madeFolders.crend(); ++it)
@@ -189,10 +190,10 @@ QString FileUnit::workFolder() const
     return m_folder + m_name + QLatin1Char('/');
 }
 
-void FileUnit::addMove(const QString &from, const QString &to)
+void FileUnit::addMove(const QString &from, const QString &to, OnUndo onUndo)
 {
     Q_ASSERT(!m_planned);
-    m_moves.append({from, to});
+    m_moves.append({from, to, onUndo});
 }
 
 void FileUnit::addDrop(const QString &path)
@@ -214,7 +215,8 @@ void FileUnit::writeJournal(bool committed)
     for (const QString &folder : std::as_const(m_madeFolders))
         text += "mkdir " + relative(folder) + '\n';
     for (const Move &move : std::as_const(m_moves))
-        text += "move " + relative(move.from) + '\t' + relative(move.to) + '\n';
+        text +=
+            (move.onUndo == OnUndo::Keep ? "keep " : "move ") + relative(move.from) + '\t' + relative(move.to) + '\n';
     for (const QString &drop : std::as_const(m_drops))
         text += "drop " + relative(drop) + '\n';
 
@@ -257,12 +259,18 @@ void FileUnit::apply()
         if (move.from.startsWith(work) && !syncPath(move.from))
             throw FileError(QStringLiteral("Die Datei %1 kann nicht gespeichert werden.").arg(move.from));
     }
-    for (const QString &folder : std::as_const(m_madeFolders)) {
-        if (!QDir().mkdir(folder) && !isRealFolder(folder))
-            throw FileError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(folder));
-    }
     QSet<QString> touched;
-    for (const Move &move : std::as_const(m_moves)) {
+    qsizetype made = 0;
+    for (int i = 0; i < m_moves.size(); ++i) {
+        const Move &move = m_moves[i];
+        m_failed = i;
+        // The folders this target needs, outermost first; the list holds them in the order needed.
+        const QString target = QDir::cleanPath(move.to);
+        for (; made < m_madeFolders.size() && target.startsWith(m_madeFolders[made] + QLatin1Char('/')); ++made) {
+            if (!QDir().mkdir(m_madeFolders[made]) && !isRealFolder(m_madeFolders[made]))
+                throw FileError(QStringLiteral("Der Ordner %1 kann nicht angelegt werden.").arg(m_madeFolders[made]));
+            touched.insert(parentOf(m_madeFolders[made]));
+        }
         if (present(move.to))
             throw FileError(QStringLiteral("Die Datei %1 existiert bereits.").arg(move.to));
         if (!m_rename(move.from, move.to))
@@ -270,6 +278,7 @@ void FileUnit::apply()
         touched.insert(parentOf(move.from));
         touched.insert(parentOf(move.to));
     }
+    m_failed = -1;
     for (const QString &folder : std::as_const(touched)) {
         if (!syncPath(folder))
             throw FileError(QStringLiteral("Der Ordner %1 kann nicht gespeichert werden.").arg(folder));
@@ -296,7 +305,7 @@ bool FileUnit::undo() noexcept
     Journal journal;
     journal.moves = m_moves;
     journal.madeFolders = m_madeFolders;
-    const bool all = undoMoves(journal, m_rename);
+    const bool all = undoMoves(journal);
     if (all || !m_planned)
         QDir(workFolder()).removeRecursively();
     release();
@@ -345,7 +354,7 @@ QStringList FileUnit::recover(const QString &folder, const std::function<bool(co
                 if (committed)
                     dropReplaced(journal);
                 else
-                    removable = undoMoves(journal, plainRename);
+                    removable = undoMoves(journal);
                 recovered << name;
             } else if (present(work + kJournal)) {
                 removable = false; // not ours to judge: left as it is

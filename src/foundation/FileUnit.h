@@ -29,21 +29,28 @@ public:
     QString name() const { return m_name; }
     // The work folder, with a trailing separator.
     QString workFolder() const;
-    // The installer's tests replace the renames.
+    // The installer's tests replace the renames that apply() makes.
     void setRename(Rename rename) { m_rename = std::move(rename); }
 
+    // What an undone unit does with a move it made.
+    enum class OnUndo
+    {
+        MoveBack,
+        Keep // a new file under a name that was free: it may stay
+    };
     // Paths are absolute and lie inside the folder. A move's target must not exist when it is made.
-    void addMove(const QString &from, const QString &to);
+    void addMove(const QString &from, const QString &to, OnUndo onUndo = OnUndo::MoveBack);
     // A file removed once the unit holds (what the unit replaced).
     void addDrop(const QString &path);
     int moveCount() const { return int(m_moves.size()); }
 
     // Writes the journal and puts it on the disk; before the first move.
     void plan();
-    // Puts the files that come from the work folder on the disk, then makes the moves in order and
-    // puts the folders' entries on the disk. Throws FileError at the first move that fails; undo()
-    // then puts back what has moved.
+    // Puts the files that come from the work folder on the disk, then makes the moves in order (each
+    // with the folders its target needs) and puts the folders' entries on the disk. Throws FileError at
+    // the first move that fails (failedMove() tells which); undo() then puts back what has moved.
     void apply();
+    int failedMove() const { return m_failed; }
     // From now on the unit holds: a kill after this is finished at the next opening.
     void commit();
     // Removes the dropped files, the work folder and the lock. Never throws.
@@ -62,6 +69,7 @@ public:
     {
         QString from;
         QString to;
+        OnUndo onUndo = OnUndo::MoveBack;
     };
 
 private:
@@ -75,6 +83,7 @@ private:
     QList<Move> m_moves;
     QStringList m_drops;
     QStringList m_madeFolders;
+    int m_failed = -1;
     bool m_planned = false;
     bool m_done = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ComponentVersions.h"
 #include "DetachedStart.h"
+#include "foundation/FileUnit.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InstalledFiles.h"
 #include "platform/IniFile.h"
@@ -135,6 +136,9 @@ bool StartLauncher(const QString &progDir, qint64 waitForPid)
 
 QString PrepareSpawnedProgram(const QString &progDir)
 {
+    // An installation that was killed in the middle is finished or undone: every file that [spawn]
+    // names is whole under its name again.
+    FileUnit::recover(progDir);
     const IniFile ini(progDir + QStringLiteral("zunderfeld.ini"));
     const QString spawn = QStringLiteral("spawn");
     QString error =

@@ -20,7 +20,8 @@ constexpr int kLauncherWaitMs = 30000;
 // False when it could not be started.
 bool StartLauncher(const QString &progDir, qint64 waitForPid);
 
-// Makes the installed versions take effect in progDir (with a trailing separator): each fixed archive
+// Finishes or undoes an installation that was cut short (FileUnit), then makes the installed versions
+// take effect in progDir (with a trailing separator): each fixed archive
 // name that the program opens becomes a link to the archive that [spawn] config or media names,
 // replaced atomically, so a program starting meanwhile opens either the old or the new archive. A key
 // that is missing, or that names the fixed name itself, leaves that archive as it is. Then checks the

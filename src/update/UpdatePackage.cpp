@@ -2,7 +2,7 @@
 
 #include "Launcher.h"
 #include "UpdateError.h"
-#include "foundation/PrivateTempDir.h"
+#include "foundation/FileUnit.h"
 #include "foundation/Secrets.h"
 #include "foundation/StrUtils.h"
 #include "platform/Cp1252.h"
@@ -23,25 +23,6 @@
 namespace {
 
 const QString kBakSuffix = QStringLiteral("$$$");
-
-// A private work folder for one installation, removed with everything in it afterwards.
-class WorkFolder
-{
-public:
-    WorkFolder() : m_path(PrivateTempDir::create())
-    {
-        if (m_path.isEmpty())
-            throw UpdateError(QStringLiteral("Kein temporärer Ordner für das Updatepaket verfügbar."));
-    }
-    ~WorkFolder() { PrivateTempDir::removeRecursively(m_path); }
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-
-    const QString &path() const { return m_path; }
-
-private:
-    QString m_path;
-};
 
 // Packages come encrypted with the package passwords; a file entry in the clear was not made by the
 // update's source.
@@ -247,11 +228,6 @@ bool PackageFileOps::rename(const QString &from, const QString &to)
     return QFile::rename(from, to);
 }
 
-bool PackageFileOps::copy(const QString &from, const QString &to)
-{
-    return QFile::copy(from, to);
-}
-
 UpdatePackageInstaller::UpdatePackageInstaller(PackageFileOps *ops) : m_ops(ops)
 {
     static PackageFileOps realOps;
@@ -261,7 +237,13 @@ UpdatePackageInstaller::UpdatePackageInstaller(PackageFileOps *ops) : m_ops(ops)
 
 QString UpdatePackageInstaller::install(const QString &packagePath, const QString &targetDir)
 {
-    const WorkFolder work;
+    // An installation that was killed is finished or undone first; its work folder goes.
+    FileUnit::recover(targetDir);
+    // The payload is unpacked into the unit's work folder in the program folder: each file reaches its
+    // place by a rename, and a kill at any moment is finished or undone by the next start (the launcher)
+    // or the next installation.
+    FileUnit unit(targetDir);
+    unit.setRename([this](const QString &from, const QString &to) { return m_ops->rename(from, to); });
     // The payload goes from the package to its files piece by piece: memory stays small whatever the
     // package's size, and the work folder holds one copy of the payload, never content.zip beside it.
     std::vector<char> buffer(size_t(1) << 20);
@@ -294,7 +276,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
     if (signatureMatches(packagePath, readSha(package), digest))
         err.clear();
 
-    const QString payload = work.path() + QStringLiteral("a/");
+    const QString payload = unit.workFolder() + QStringLiteral("a/");
     if (err.isEmpty()) {
         try {
             if (!content)
@@ -306,61 +288,58 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
             err = QStringLiteral("Fehler beim Entpacken des Pakets (") + QString::fromUtf8(e.what()) + QLatin1Char(')');
         }
     }
+    if (!err.isEmpty())
+        return err;
 
-    // Every replaced file with its backup name, in the order replaced.
-    QList<std::pair<QString, QString>> backups;
-    if (err.isEmpty()) {
-        try {
-            const QString target = AddBackslash(targetDir);
-            const QStringList files = listPayload(payload);
-            checkContentArchives(payload, files);
-            QStringList taken; // the payload's destinations and the backup names chosen so far
-            for (const QString &rel : files)
-                taken.append(target + rel);
-            for (const QString &rel : files) {
-                const QString dest = target + rel;
-                const QFileInfo existing(dest);
-                // A folder under the name of a payload file is never moved aside.
-                if (existing.isDir() && !existing.isSymLink())
-                    throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen."));
-                std::optional<QFile::Permissions> kept;
-                if (existsOrIsLink(dest)) {
-                    const QString bak = backupName(dest, taken);
-                    taken.append(bak);
-                    if (existsOrIsLink(bak) && !m_ops->remove(bak))
-                        throw UpdateError(QStringLiteral("Kann ") + bak + QStringLiteral(" nicht löschen!"));
-                    if (isHiddenOrReadOnly(dest))
-                        throw UpdateError(QStringLiteral("Kann ") + dest +
-                                          QStringLiteral(" nicht umbenennen (Hidden/Readonly)!"));
-                    kept = fileModes(dest);
-                    if (!m_ops->rename(dest, bak))
-                        throw UpdateError(QStringLiteral("Kann ") + dest +
-                                          QStringLiteral(" nicht umbenennen (gesperrt)!"));
-                    backups.append({dest, bak});
-                }
-                QDir().mkpath(QFileInfo(dest).absolutePath());
-                if (!m_ops->copy(payload + rel, dest))
-                    throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen."));
-                // Zip entries carry no file modes: a replaced file keeps the modes of the one it
-                // replaces, a new one gets the defaults, executable where it is a program file.
-                QFile::setPermissions(dest, kept ? *kept : newFilePermissions(payload + rel, rel));
+    // What each move stands for, to say which file failed.
+    QStringList failures;
+    try {
+        const QString target = AddBackslash(targetDir);
+        const QStringList files = listPayload(payload);
+        checkContentArchives(payload, files);
+        QStringList taken; // the payload's destinations and the backup names chosen so far
+        for (const QString &rel : files)
+            taken.append(target + rel);
+        // Everything that can be checked is checked before the first file moves.
+        for (const QString &rel : files) {
+            const QString dest = target + rel;
+            const QFileInfo existing(dest);
+            // A folder under the name of a payload file is never moved aside.
+            if (existing.isDir() && !existing.isSymLink())
+                throw UpdateError(QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen."));
+            std::optional<QFile::Permissions> kept;
+            if (existsOrIsLink(dest)) {
+                const QString bak = backupName(dest, taken);
+                taken.append(bak);
+                if (existsOrIsLink(bak) && !m_ops->remove(bak))
+                    throw UpdateError(QStringLiteral("Kann ") + bak + QStringLiteral(" nicht löschen!"));
+                if (isHiddenOrReadOnly(dest))
+                    throw UpdateError(QStringLiteral("Kann ") + dest +
+                                      QStringLiteral(" nicht umbenennen (Hidden/Readonly)!"));
+                kept = fileModes(dest);
+                unit.addMove(dest, bak);
+                unit.addDrop(bak);
+                failures << QStringLiteral("Kann ") + dest + QStringLiteral(" nicht umbenennen (gesperrt)!");
             }
-            for (const auto &[former, bak] : std::as_const(backups))
-                m_ops->remove(bak);
-            backups.clear();
-        } catch (const std::exception &e) {
-            err = QString::fromUtf8(e.what());
+            // Zip entries carry no file modes: a replaced file keeps the modes of the one it replaces, a
+            // new one gets the defaults, executable where it is a program file.
+            QFile::setPermissions(payload + rel, kept ? *kept : newFilePermissions(payload + rel, rel));
+            // A file without an older version stays even when the installation is rolled back.
+            unit.addMove(payload + rel, dest, kept ? FileUnit::OnUndo::MoveBack : FileUnit::OnUndo::Keep);
+            failures << QStringLiteral("Kann ") + dest + QStringLiteral(" nicht anlegen.");
         }
-    }
-
-    // Roll-back: every replaced file back under its name. New files without an older version stay.
-    if (!err.isEmpty()) {
-        for (const auto &[former, bak] : std::as_const(backups)) {
-            if (existsOrIsLink(former))
-                m_ops->remove(former);
-            if (!existsOrIsLink(former))
-                m_ops->rename(bak, former);
+        unit.plan();
+        try {
+            unit.apply();
+        } catch (const FileError &) {
+            throw UpdateError(failures.value(unit.failedMove()));
         }
+        unit.commit();
+        unit.finish();
+    } catch (const std::exception &e) {
+        // Roll-back: every replaced file back under its name.
+        unit.undo();
+        err = QString::fromUtf8(e.what());
     }
     return err;
 }

@@ -14,8 +14,6 @@ public:
     virtual ~PackageFileOps();
     virtual bool remove(const QString &path);
     virtual bool rename(const QString &from, const QString &to);
-    // Creates `to` as a copy of `from`; fails when `to` exists.
-    virtual bool copy(const QString &from, const QString &to);
 };
 
 class UpdatePackageInstaller
@@ -25,9 +23,11 @@ public:
     explicit UpdatePackageInstaller(PackageFileOps *ops = nullptr);
 
     // Checks the package and lays its payload over targetDir. Every replaced file is first moved to its
-    // backup name; on any failure the backups are put back. Returns "" when installed, else the error
-    // text. A package that cannot be opened or read (missing, not a zip, wrong outer password, no
-    // content.zip) raises instead (UpdateError, ArchiveError).
+    // backup name; on any failure the backups are put back. The payload is unpacked into a work folder
+    // in targetDir, and the moves are one unit (FileUnit): a kill at any moment is finished or undone by
+    // the next installation or the launcher. Returns "" when installed, else the error text. A package that cannot be
+    // opened or read (missing, not a zip, wrong outer password, no content.zip) raises instead (UpdateError,
+    // ArchiveError).
     QString install(const QString &packagePath, const QString &targetDir);
 
 private:

@@ -32,7 +32,13 @@ protected:
 
     QString target(const QString &name = QString()) const { return m_target.path() + name; }
     QString package(const QString &name = QStringLiteral("prog020100.zip")) const { return m_packages.file(name); }
-    QStringList workFolders() const { return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    // Work folders in the temp folder, and units (with their locks) in the target.
+    QStringList workFolders() const
+    {
+        return QDir(m_temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot) +
+               QDir(m_target.path())
+                   .entryList({QStringLiteral(".zf-unit-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QString install(const PackageSpec &spec, PackageFileOps *ops = nullptr)
     {
@@ -247,23 +253,29 @@ TEST_F(Installer, APayloadEntryLargerThanDeclaredFailsAndChangesNothing)
     EXPECT_EQ(workFolders(), QStringList());
 }
 
-// File operations that look into the installer's work folder (below temp) when the first file is put
-// in place, after the payload is unpacked.
+// File operations that look into the installer's work folder (in the target folder) when the first file
+// moves, after the payload is unpacked.
 class WorkFolderSpy final : public PackageFileOps
 {
 public:
-    explicit WorkFolderSpy(QString temp) : m_temp(std::move(temp)) {}
+    explicit WorkFolderSpy(QString target) : m_target(std::move(target)) {}
     QMap<QString, QByteArray> seen;
 
-    bool copy(const QString &from, const QString &to) override
+    bool rename(const QString &from, const QString &to) override
     {
-        if (seen.isEmpty())
-            seen = snapshot(m_temp);
-        return PackageFileOps::copy(from, to);
+        if (seen.isEmpty()) {
+            const QMap<QString, QByteArray> all = snapshot(m_target);
+            for (auto it = all.begin(); it != all.end(); ++it) {
+                if (it.key().startsWith(QStringLiteral(".zf-unit-")) && it.key().contains(QLatin1Char('/')) &&
+                    !it.key().endsWith(QStringLiteral("/journal")))
+                    seen.insert(it.key(), it.value());
+            }
+        }
+        return PackageFileOps::rename(from, to);
     }
 
 private:
-    QString m_temp;
+    QString m_target;
 };
 
 // The payload goes from the package straight to its files: the work folder holds it once, never
@@ -271,7 +283,7 @@ private:
 TEST_F(Installer, TheWorkFolderHoldsThePayloadOnce)
 {
     const PackageSpec spec = newVersion();
-    WorkFolderSpy spy(m_temp.path());
+    WorkFolderSpy spy(target());
     ASSERT_EQ(install(spec, &spy), QString());
 
     QMap<QString, QByteArray> payload;
@@ -380,16 +392,13 @@ INSTANTIATE_TEST_SUITE_P(
 class FailingOps final : public PackageFileOps
 {
 public:
-    QString failRemove, failRename, failCopy;
+    QString failRemove, failRename, failPlace;
 
     bool remove(const QString &path) override { return path != failRemove && PackageFileOps::remove(path); }
+    // failRename: moving that file away; failPlace: putting the new file under that name.
     bool rename(const QString &from, const QString &to) override
     {
-        return from != failRename && PackageFileOps::rename(from, to);
-    }
-    bool copy(const QString &from, const QString &to) override
-    {
-        return to != failCopy && PackageFileOps::copy(from, to);
+        return from != failRename && to != failPlace && PackageFileOps::rename(from, to);
     }
 };
 
@@ -436,21 +445,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    QStringLiteral("$$$ nicht löschen!")}),
     [](const testing::TestParamInfo<SecondFileCase> &info) { return std::string(info.param.what); });
 
-// A copy that fails mid-way, after its old version went to the backup name: every replaced file is
-// back, and a new file without an older version stays.
-TEST_F(Installer, AFailedCopyPutsEveryOldVersionBack)
+// A new file that cannot be put in place after its old version went to the backup name: every replaced
+// file is back, and a new file without an older version stays.
+TEST_F(Installer, AFailedPlacementPutsEveryOldVersionBack)
 {
     writeFile(target(QStringLiteral("snd/de/hallo.ogg")), "old sound");
     QMap<QString, QByteArray> expected = snapshot(target());
     expected.insert(QStringLiteral("kelvorn020100.exe"), "program 2.1");
     FailingOps ops;
-    ops.failCopy = target(QStringLiteral("snd/de/hallo.ogg"));
+    ops.failPlace = target(QStringLiteral("snd/de/hallo.ogg"));
 
-    EXPECT_EQ(install(newVersion(), &ops), QStringLiteral("Kann ") + ops.failCopy + QStringLiteral(" nicht anlegen."));
+    EXPECT_EQ(install(newVersion(), &ops), QStringLiteral("Kann ") + ops.failPlace + QStringLiteral(" nicht anlegen."));
     EXPECT_EQ(snapshot(target()), expected);
 }
 
-// A file in the way of a folder the payload needs: the copy cannot be made, on a real file system.
+// A file in the way of a folder the payload needs: the new file cannot be put there, on a real file
+// system.
 TEST_F(Installer, AFolderThatCannotBeMadeRollsBack)
 {
     writeFile(target(QStringLiteral("snd")), "a file, not a folder");
@@ -499,7 +509,7 @@ TEST_P(InstallerBackupNames, NeverMeetThePackagesFiles)
                     {QStringLiteral("zzz.txt"), "last file"}};
     FailingOps ops;
     if (GetParam().refused)
-        ops.failCopy = target(QStringLiteral("zzz.txt"));
+        ops.failPlace = target(QStringLiteral("zzz.txt"));
 
     QMap<QString, QByteArray> expected = snapshot(target());
     EXPECT_EQ(install(spec, &ops).isEmpty(), !GetParam().refused);
