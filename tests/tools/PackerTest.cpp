@@ -172,8 +172,9 @@ struct RefusedCase
 {
     const char *what;
     QString file; // below the content folder
-    qint64 size;
+    qint64 size;  // of zeros, when there is no text
     const char *reason;
+    QByteArray text = QByteArray();
 };
 
 void PrintTo(const RefusedCase &c, std::ostream *os)
@@ -188,14 +189,18 @@ class PackersRefuse : public testing::TestWithParam<RefusedCase>
 } // namespace
 
 // What the program's reader would refuse, both packers refuse in German before they write anything: an
-// entry over its size limit (a sparse file, which costs nothing), a name that leads out of the archive.
+// entry over its size limit (a sparse file, which costs nothing), a name that leads out of the archive,
+// a text (an INI file, a frame description) over the limits of the reader's texts.
 TEST_P(PackersRefuse, ContentTheProgramCouldNotRead)
 {
     ScratchDir dir;
     ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
     QFile file(dir.file(QStringLiteral("media/") + GetParam().file));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-                file.resize(GetParam().size));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly));
+    if (GetParam().text.isEmpty())
+        ASSERT_TRUE(file.resize(GetParam().size));
+    else
+        ASSERT_EQ(file.write(GetParam().text), GetParam().text.size());
     file.close();
     const std::string reason = GetParam().reason;
 
@@ -224,7 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"ANameOutOfTheArchive", QStringLiteral("img/..\\..\\evil.ini"), 3,
                                 "Sein Name führt aus dem Ordner des Archivs hinaus."},
                     RefusedCase{"ADriveName", QStringLiteral("c:evil.ini"), 3,
-                                "Sein Name führt aus dem Ordner des Archivs hinaus."}),
+                                "Sein Name führt aus dem Ordner des Archivs hinaus."},
+                    RefusedCase{"ATextOverItsSizeLimit", QStringLiteral("tests.ini"), 0,
+                                "Als Eintrag \"tests.ini\" könnte das Programm sie nicht lesen. Er ist zu groß (4924 "
+                                "KB, höchstens 4096 KB sind erlaubt).",
+                                iniTextOfSize(4924 << 10)},
+                    RefusedCase{"ATextOverItsLineLimit", QStringLiteral("p01/Frame1.CFG"), 0,
+                                "Als Eintrag \"p01/Frame1.CFG\" könnte das Programm sie nicht lesen. Er hat 100001 "
+                                "Zeilen, höchstens 100000 sind erlaubt.",
+                                QByteArray("\r\n").repeated(100001)}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
 // A target the tools cannot write is named with a German reason.

@@ -2,6 +2,7 @@
 
 #include "ContentFiles.h"
 #include "ZipWriter.h"
+#include "foundation/TozmZipFileSys.h"
 #include "platform/AppException.h"
 
 #include <QDir>
@@ -13,13 +14,34 @@
 
 namespace ArchivePacker {
 
-void checkEntry(const QString &path, const QString &name, quint64 size, quint64 storedSize, ZipArchive::Limits limits)
+namespace {
+
+void refuse(const QString &path, const QString &name, const QString &refusal)
 {
-    const QString refusal = ZipArchive::entryRefusal(name, size, storedSize, limits);
     if (!refusal.isEmpty())
         throw FileError(QStringLiteral("Die Datei \"%1\" wird nicht gepackt: Als Eintrag \"%2\" könnte das Programm "
                                        "sie nicht lesen. %3.")
                             .arg(path, name, refusal));
+}
+
+// The bytes of a file that the program reads as text, held to the limits of its texts: read no further
+// than one byte past them.
+QByteArray checkedText(QFile &file, const QString &name)
+{
+    refuse(file.fileName(), name, TozmZipFileSys::TextSizeRefusal(quint64(file.size())));
+    const QByteArray bytes = file.read(TozmZipFileSys::kMaxTextBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).")
+                            .arg(file.fileName(), file.errorString()));
+    refuse(file.fileName(), name, TozmZipFileSys::TextRefusal(bytes));
+    return bytes;
+}
+
+} // namespace
+
+void checkEntry(const QString &path, const QString &name, quint64 size, quint64 storedSize, ZipArchive::Limits limits)
+{
+    refuse(path, name, ZipArchive::entryRefusal(name, size, storedSize, limits));
 }
 
 void packFolder(const QString &folder, const QString &archivePath, const QByteArray &password,
@@ -42,6 +64,11 @@ void packFolder(const QString &folder, const QString &archivePath, const QByteAr
         if (info.isFile()) {
             const QString name = root.relativeFilePath(info.filePath());
             checkEntry(info.filePath(), name, quint64(info.size()), 0, limits);
+            if (TozmZipFileSys::IsTextEntry(name)) {
+                QFile text(info.filePath());
+                ContentFiles::openForReading(text);
+                checkedText(text, name);
+            }
             names << name;
             total += quint64(info.size());
         }
@@ -60,7 +87,9 @@ void packFolder(const QString &folder, const QString &archivePath, const QByteAr
     for (const QString &name : names) {
         QFile file(root.filePath(name));
         ContentFiles::openForReading(file);
-        const quint64 stored = writer.addFile(name, file);
+        // A text is packed from the bytes checked, so that what the archive holds is what passed.
+        const quint64 stored = TozmZipFileSys::IsTextEntry(name) ? writer.addFile(name, checkedText(file, name))
+                                                                 : writer.addFile(name, file);
         checkEntry(file.fileName(), name, quint64(file.size()), stored, limits);
     }
     writer.finishFile();

@@ -10,8 +10,9 @@ namespace ArchivePacker {
 // Packs every file below folder into an encrypted content archive at archivePath, as the program reads
 // it: entry names relative to folder with "/" (case kept), sorted by name. File by file from disk, so
 // memory stays small whatever the sizes. Refuses, before it writes anything, what the program's reader
-// would refuse under limits (a name that leads out of the archive, an entry over the size limit), and
-// links, so nothing from outside the folder ends up in the archive. Throws FileError.
+// would refuse under limits (a name that leads out of the archive, an entry over the size limit, a text
+// over the limits of the reader's texts), and links, so nothing from outside the folder ends up in the
+// archive. Throws FileError.
 void packFolder(const QString &folder, const QString &archivePath, const QByteArray &password,
                 ZipArchive::Limits limits = ZipArchive::kContentLimits);
 
