@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -93,11 +96,19 @@ struct ToolRun
     QString errors;
 };
 
-// Runs a tool as a person does from a shell: from the folder workDir, with the arguments as typed.
-ToolRun runTool(const QString &program, const QString &workDir, const QStringList &arguments)
+// Runs a tool as a person does from a shell: from the folder workDir, with the arguments as typed. An
+// unprivileged run is one as the user "nobody" where the tests run as root, who may read everything.
+ToolRun runTool(const QString &program, const QString &workDir, const QStringList &arguments, bool unprivileged = false)
 {
     QProcess tool;
     tool.setWorkingDirectory(workDir);
+    if (unprivileged && ::geteuid() == 0) {
+        tool.setChildProcessModifier([] {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(3);
+        });
+    }
     tool.start(program, arguments);
     EXPECT_TRUE(tool.waitForFinished(120000)) << program.toStdString();
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
@@ -240,23 +251,112 @@ INSTANTIATE_TEST_SUITE_P(
                                 QByteArray("\r\n").repeated(100001)}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
-// A target the tools cannot write is named with a German reason.
+// A target the tools cannot write is named with a German reason: a folder in its place, a folder on its
+// way that is not there (a path through ".." needs it) or that is a file.
 TEST(ContentToolCommands, SayInGermanWhyTheyCannotWrite)
 {
     ScratchDir dir;
     ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
+    ContentFiles::write(dir.file(QStringLiteral("datei")), "keine Ordner");
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("ziel.lib"))));
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("quelle/media000001.zip"))));
 
-    ToolRun run = runTool(QStringLiteral(ZF_PACKER), dir.path(), {QStringLiteral("media"), QStringLiteral("ziel.lib")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.errors,
-              QStringLiteral("zf_packer: Die Datei \"ziel.lib\" kann nicht geschrieben werden: Unter diesem "
-                             "Namen steht ein Ordner.\n"));
+    const struct
+    {
+        const char *target;
+        const char *reason;
+    } targets[] = {
+        {"ziel.lib", "Unter diesem Namen steht ein Ordner."},
+        {"nix/../neu.lib", "Der Ordner \"nix\" ist nicht vorhanden."},
+        {"datei/../neu.lib", "\"datei\" ist kein Ordner."},
+    };
+    for (const auto &t : targets) {
+        const ToolRun run =
+            runTool(QStringLiteral(ZF_PACKER), dir.path(), {QStringLiteral("media"), QString::fromLatin1(t.target)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, QStringLiteral("zf_packer: Die Datei \"%1\" kann nicht geschrieben werden: %2\n")
+                                  .arg(QLatin1String(t.target), QString::fromUtf8(t.reason)));
+    }
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("neu.lib"))));
+    ToolRun run;
     run = runTool(
         QStringLiteral(ZF_UPDATEPACK), dir.path(),
         {QStringLiteral("quelle"), QStringLiteral("--media"), QStringLiteral("000001"), QStringLiteral("media")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors.toStdString(), HasSubstr("media000001.zip\" kann nicht geschrieben werden: Unter diesem "
                                                     "Namen steht ein Ordner."));
+}
+
+// A folder that the user may not enter or read is said to be such, never "nicht vorhanden", and never
+// packed as far as it can be seen: the folder given, a folder on its way, a folder inside it, and the
+// program file behind a closed folder.
+TEST(ContentToolCommands, SayThatAFolderTheyMayNotReadCannotBeRead)
+{
+    ScratchDir dir;
+    for (const char *folder : {"offen", "gesperrt", "zu", "teils"})
+        ContentFiles::write(dir.file(QLatin1String(folder) + QStringLiteral("/img/a.jpg")), "jpeg");
+    ContentFiles::write(dir.file(QStringLiteral("gesperrt/zunderfeld")), "program");
+    ContentFiles::write(dir.file(QStringLiteral("teils/snd/de/a.ogg")), "ogg");
+    const auto setMode = [&](const char *name, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.file(QLatin1String(name))).constData(), mode), 0) << name;
+    };
+    // The other user may pass through the scratch folder and write the results there.
+    setMode("", 0777);
+    setMode("gesperrt", 0);
+    setMode("zu", 0);
+    setMode("teils/snd", 0);
+    const QString closed = QStringLiteral(" kann nicht gelesen werden: Es fehlt die Berechtigung.");
+    const struct
+    {
+        QStringList media; // the arguments that name what is packed
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("gesperrt/img")},
+         QStringLiteral("Der Ordner \"gesperrt/img\" kann nicht gelesen werden: Der Ordner \"gesperrt\" kann nicht "
+                        "geöffnet werden: Es fehlt die Berechtigung.")},
+        {{QStringLiteral("zu")}, QStringLiteral("Der Ordner \"zu\"") + closed},
+        {{QStringLiteral("teils")},
+         QStringLiteral("Der Ordner \"%1\"").arg(dir.file(QStringLiteral("teils/snd"))) + closed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.media.join(QLatin1Char(' ')).toStdString());
+        ToolRun run =
+            runTool(QStringLiteral(ZF_PACKER), dir.path(), c.media + QStringList{QStringLiteral("x.lib")}, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.errors.toStdString(), HasSubstr("zf_packer: " + c.message.toStdString() + "\n"));
+        run = runTool(
+            QStringLiteral(ZF_UPDATEPACK), dir.path(),
+            QStringList{QStringLiteral("quelle"), QStringLiteral("--media"), QStringLiteral("000001")} + c.media, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.errors.toStdString(), HasSubstr("zf_updatepack: " + c.message.toStdString() + "\n"));
+    }
+    const ToolRun run = runTool(QStringLiteral(ZF_UPDATEPACK), dir.path(),
+                                {QStringLiteral("quelle"), QStringLiteral("--program"), QStringLiteral("000001"),
+                                 QStringLiteral("gesperrt/zunderfeld"), QStringLiteral("offen")},
+                                true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(),
+                HasSubstr("zf_updatepack: Die Datei \"gesperrt/zunderfeld\" kann nicht gelesen werden: Der Ordner "
+                          "\"gesperrt\" kann nicht geöffnet werden: Es fehlt die Berechtigung.\n"));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("x.lib"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("quelle/upd.ini"))));
+    // The scratch folder removes what it can enter.
+    for (const char *name : {"gesperrt", "zu", "teils/snd"})
+        setMode(name, 0755);
+}
+
+// The demo-content builder answers in German, and leaves a folder that is there as it is.
+TEST(ContentToolCommands, TheDemoBuilderAnswersInGerman)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("demo/zunderfeld.ini")), "[spawn]\r\n");
+    ToolRun run = runTool(QStringLiteral(ZF_DEMOCONTENT), dir.path(), {QStringLiteral("demo")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              QStringLiteral("zf_democontent: \"demo\" ist bereits vorhanden; es wird nicht überschrieben.\n"));
+    EXPECT_EQ(ContentFiles::read(dir.file(QStringLiteral("demo/zunderfeld.ini"))), "[spawn]\r\n");
+    run = runTool(QStringLiteral(ZF_DEMOCONTENT), dir.path(), {});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.startsWith(QStringLiteral("Aufruf: zf_democontent <Ordner, den es noch nicht gibt>\n")))
+        << run.errors.toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <limits>
 
 namespace ArchivePacker {
 
@@ -37,7 +38,17 @@ QByteArray checkedText(QFile &file, const QString &name)
     return bytes;
 }
 
+QString megabytes(quint64 bytes)
+{
+    return QString::number((bytes + (1 << 20) - 1) >> 20);
+}
+
 } // namespace
+
+SizeCap zipFormatCap()
+{
+    return {std::numeric_limits<quint32>::max(), QStringLiteral("die ein Zip-Archiv fassen kann")};
+}
 
 void checkEntry(const QString &path, const QString &name, quint64 size, quint64 storedSize, ZipArchive::Limits limits)
 {
@@ -45,13 +56,14 @@ void checkEntry(const QString &path, const QString &name, quint64 size, quint64 
 }
 
 void packFolder(const QString &folder, const QString &archivePath, const QByteArray &password,
-                ZipArchive::Limits limits)
+                ZipArchive::Limits limits, const SizeCap &cap)
 {
+    const QString unreadable = ContentFiles::whyUnreadable(folder, true);
+    if (!unreadable.isEmpty())
+        throw FileError(unreadable);
     // Absolute from here on: QDir::relativeFilePath keeps a relative path as it is, so a relative
     // folder would be put in front of names that already start with it.
     const QDir root(QFileInfo(folder).absoluteFilePath());
-    if (!QFileInfo(root.path()).isDir())
-        throw FileError(QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(folder));
     QStringList names;
     quint64 total = 0;
     QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -61,6 +73,10 @@ void packFolder(const QString &folder, const QString &archivePath, const QByteAr
         if (info.isSymLink())
             throw FileError(
                 QStringLiteral("\"%1\" ist ein Verweis; Verweise werden nicht gepackt.").arg(info.filePath()));
+        // The listing passes over what it cannot read without a word.
+        const QString closed = ContentFiles::whyClosed(info);
+        if (!closed.isEmpty())
+            throw FileError(closed);
         if (info.isFile()) {
             const QString name = root.relativeFilePath(info.filePath());
             checkEntry(info.filePath(), name, quint64(info.size()), 0, limits);
@@ -77,20 +93,27 @@ void packFolder(const QString &folder, const QString &archivePath, const QByteAr
         throw FileError(
             QStringLiteral("Der Ordner \"%1\" wird nicht gepackt: Seine Dateien ergeben mehr als die %2 MB, "
                            "die das Programm aus einem Archiv liest.")
-                .arg(folder)
-                .arg((limits.total + (1 << 20) - 1) >> 20));
+                .arg(folder, megabytes(limits.total)));
     std::sort(names.begin(), names.end());
 
     QSaveFile archive(archivePath);
     ContentFiles::openForWriting(archive);
     ZipWriter writer(archive, password, 1);
-    for (const QString &name : names) {
-        QFile file(root.filePath(name));
-        ContentFiles::openForReading(file);
-        // A text is packed from the bytes checked, so that what the archive holds is what passed.
-        const quint64 stored = TozmZipFileSys::IsTextEntry(name) ? writer.addFile(name, checkedText(file, name))
-                                                                 : writer.addFile(name, file);
-        checkEntry(file.fileName(), name, quint64(file.size()), stored, limits);
+    // How far the files compress, and so how large the archive becomes, shows only as each is packed.
+    writer.setMaxSize(cap.bytes);
+    try {
+        for (const QString &name : names) {
+            QFile file(root.filePath(name));
+            ContentFiles::openForReading(file);
+            // A text is packed from the bytes checked, so that what the archive holds is what passed.
+            const quint64 stored = TozmZipFileSys::IsTextEntry(name) ? writer.addFile(name, checkedText(file, name))
+                                                                     : writer.addFile(name, file);
+            checkEntry(file.fileName(), name, quint64(file.size()), stored, limits);
+        }
+    } catch (const ArchiveTooLargeError &) {
+        throw FileError(QStringLiteral("Der Ordner \"%1\" wird nicht gepackt: Sein Archiv würde größer als die %2 MB, "
+                                       "%3.")
+                            .arg(folder, megabytes(cap.bytes), cap.use));
     }
     writer.finishFile();
     ContentFiles::commit(archive);
