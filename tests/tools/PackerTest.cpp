@@ -110,6 +110,8 @@ ToolRun runTool(const QString &program, const QString &workDir, const QStringLis
         });
     }
     tool.start(program, arguments);
+    if (!tool.waitForStarted(60000))
+        return {-1, tool.errorString()};
     EXPECT_TRUE(tool.waitForFinished(120000)) << program.toStdString();
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
             QString::fromLocal8Bit(tool.readAllStandardError())};
@@ -305,6 +307,13 @@ TEST(ContentToolCommands, SayThatAFolderTheyMayNotReadCannotBeRead)
     setMode("gesperrt", 0);
     setMode("zu", 0);
     setMode("teils/snd", 0);
+    // Where the build or the scratch folder lies in a folder closed to others, nobody cannot start the
+    // tools there.
+    if (runTool(QStringLiteral(ZF_PACKER), dir.path(), {}, true).exitCode != 2) {
+        for (const char *name : {"gesperrt", "zu", "teils/snd"})
+            setMode(name, 0755);
+        GTEST_SKIP() << "the user nobody cannot run the tools from this build folder";
+    }
     const QString closed = QStringLiteral(" kann nicht gelesen werden: Es fehlt die Berechtigung.");
     const struct
     {
