@@ -12,6 +12,7 @@
 #include "ContentFiles.h"
 #include "ProcessStatus.h"
 #include "SevenZip.h"
+#include "ZipWriter.h"
 #include "foundation/Secrets.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/Cp1252.h"
@@ -98,7 +99,11 @@ Archives &archives()
             return archive;
         };
         a.lines = pack(QStringLiteral("lines"), contentText(a.linesSize));
-        a.shortLines = pack(QStringLiteral("short"), shortLines(qsizetype(32) << 20, 3));
+        // The packer refuses a text over the limits: this one is written as another zip tool would.
+        a.shortLines = a.dir.filePath(QStringLiteral("short.lib"));
+        ZipWriter writer(password());
+        writer.addFile(QStringLiteral("p01/frames.cfg"), shortLines(qsizetype(32) << 20, 3));
+        writer.save(a.shortLines);
         // Lines just long enough that the bytes allowed make no more lines than allowed.
         const qsizetype length =
             (TozmZipFileSys::kMaxTextBytes + TozmZipFileSys::kMaxTextLines - 1) / TozmZipFileSys::kMaxTextLines;

@@ -1,5 +1,6 @@
-// The content archive as the run reads it: entry lists, streams, text lines, INI files and pictures.
-// The seeds keep their entries in the folder "f" and a tests.ini at the top.
+// The content archive as the run reads it: entry lists, streams, text lines, INI files and pictures,
+// and as the update installer checks it. The seeds keep their entries in the folder "f" and a tests.ini
+// at the top.
 #include "FuzzSupport.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AppException.h"
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             } catch (const AppException &) {
             }
         }
+    } catch (const AppException &) {
+    }
+    try {
+        TozmZipFileSys::CheckReadable(path);
     } catch (const AppException &) {
     }
     return 0;

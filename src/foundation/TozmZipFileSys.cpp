@@ -47,12 +47,13 @@ QString childName(const QString &dir, const QString &part)
     return {};
 }
 
-QByteArray readFile(const QString &path)
+// The file's bytes, at most max of them when max is not negative.
+QByteArray readFile(const QString &path, qint64 max = -1)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden (%2).").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = max < 0 ? f.readAll() : f.read(max);
     if (f.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).").arg(path, f.errorString()));
     return bytes;
@@ -125,29 +126,99 @@ QByteArray TozmZipFileSys::readEntry(const QString &name, bool *found) const
     return *found ? readFile(path) : QByteArray();
 }
 
-void TozmZipFileSys::checkText(const QString &name, QByteArrayView bytes) const
+bool TozmZipFileSys::IsTextEntry(QStringView name)
 {
-    QString reason;
-    if (bytes.size() > kMaxTextBytes) {
-        reason = QStringLiteral("Er ist zu groß (%1 KB, höchstens %2 KB sind erlaubt)")
-                     .arg((bytes.size() + 1023) >> 10)
-                     .arg(kMaxTextBytes >> 10);
-    } else {
-        // Lines end in CR LF, LF or CR, as SplitLines reads them.
-        const char *const data = bytes.data();
-        const qsizetype size = bytes.size();
-        qsizetype lines = size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r' ? 1 : 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
-                ++lines;
-        }
-        if (lines <= kMaxTextLines)
-            return;
-        reason = QStringLiteral("Er hat %1 Zeilen, höchstens %2 sind erlaubt").arg(lines).arg(kMaxTextLines);
+    return name.endsWith(u".ini", Qt::CaseInsensitive) || name.endsWith(u".cfg", Qt::CaseInsensitive);
+}
+
+QString TozmZipFileSys::TextSizeRefusal(quint64 size)
+{
+    if (size <= quint64(kMaxTextBytes))
+        return QString();
+    return QStringLiteral("Er ist zu groß (%1 KB, höchstens %2 KB sind erlaubt)")
+        .arg((size + 1023) >> 10)
+        .arg(kMaxTextBytes >> 10);
+}
+
+QString TozmZipFileSys::TextRefusal(QByteArrayView bytes)
+{
+    const QString tooLarge = TextSizeRefusal(quint64(bytes.size()));
+    if (!tooLarge.isEmpty())
+        return tooLarge;
+    // Lines end in CR LF, LF or CR, as SplitLines reads them.
+    const char *const data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype lines = size > 0 && data[size - 1] != '\n' && data[size - 1] != '\r' ? 1 : 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 == size || data[i + 1] != '\n')))
+            ++lines;
     }
+    if (lines <= kMaxTextLines)
+        return QString();
+    return QStringLiteral("Er hat %1 Zeilen, höchstens %2 sind erlaubt").arg(lines).arg(kMaxTextLines);
+}
+
+void TozmZipFileSys::CheckReadable(const QString &archivePath)
+{
+    {
+        const TozmZipFileSys content(archivePath, false);
+        for (qsizetype i = 0; i < content.m_zip->entryCount(); ++i) {
+            const QString name = content.m_zip->entryName(i);
+            if (!IsTextEntry(name))
+                continue;
+            bool found = false;
+            QString refusal;
+            content.readText(name, &found, &refusal);
+            if (!refusal.isEmpty())
+                throw ArchiveError(refusal);
+        }
+    }
+    // The texts passed: every entry once more as bytes, read through piece by piece.
+    ZipArchive::checkReadable(archivePath, Cp1252::encode(Secrets::archivePassword()), ZipArchive::kContentLimits);
+}
+
+QString TozmZipFileSys::textRefused(const QString &name, const QString &reason) const
+{
     const QString entry = m_zip ? QStringLiteral("\"%1\" im Archiv \"%2\"").arg(NormName(name), m_archivePath)
                                 : QStringLiteral("\"%1\"").arg(FolderPath() + NormName(name));
-    throw ArchiveError(QStringLiteral("Der Text %1 wird nicht gelesen: %2.").arg(entry, reason));
+    return QStringLiteral("Der Text %1 wird nicht gelesen: %2.").arg(entry, reason);
+}
+
+QByteArray TozmZipFileSys::readText(const QString &name, bool *found, QString *refusal) const
+{
+    // The size the archive's directory or the file system states comes first: an entry of a few KB
+    // that unpacks to gigabytes is refused before it is unpacked.
+    quint64 statedSize = 0;
+    qsizetype index = -1;
+    QString path;
+    if (m_zip) {
+        nameParts(name);
+        index = m_zip->find(NormName(name));
+        *found = index >= 0;
+        if (*found)
+            statedSize = m_zip->entrySize(index);
+    } else {
+        path = filePath(name);
+        *found = !path.isEmpty();
+        if (*found)
+            statedSize = quint64(std::max<qint64>(QFileInfo(path).size(), 0));
+    }
+    if (!*found)
+        return QByteArray();
+    *refusal = TextSizeRefusal(statedSize);
+    if (!refusal->isEmpty()) {
+        *refusal = textRefused(name, *refusal);
+        return QByteArray();
+    }
+    // The archive gives no more than the entry states; a file that grew since is read one byte past the
+    // limit, which refuses it.
+    const QByteArray bytes = m_zip ? m_zip->read(index) : readFile(path, kMaxTextBytes + 1);
+    *refusal = TextRefusal(bytes);
+    if (!refusal->isEmpty()) {
+        *refusal = textRefused(name, *refusal);
+        return QByteArray();
+    }
+    return bytes;
 }
 
 QStringList TozmZipFileSys::SplitLines(QByteArrayView bytes)
@@ -217,21 +288,28 @@ QByteArray TozmZipFileSys::GetStream(const QString &name) const
     bool found = false;
     QByteArray bytes = readEntry(name, &found);
     if (!found && !m_zip)
-        throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: Sie ist nicht vorhanden.")
-                            .arg(FolderPath() + NormName(name)));
+        missingFile(name);
     return bytes;
+}
+
+void TozmZipFileSys::missingFile(const QString &name) const
+{
+    throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden: Sie ist nicht vorhanden.")
+                        .arg(FolderPath() + NormName(name)));
 }
 
 QStringList TozmZipFileSys::GetStringList(const QString &name) const
 {
     QByteArray bytes;
+    QString refusal;
     try {
         bool found = false;
-        bytes = readEntry(name, &found);
+        bytes = readText(name, &found, &refusal);
     } catch (const std::exception &) {
         return {};
     }
-    checkText(name, bytes);
+    if (!refusal.isEmpty())
+        throw ArchiveError(refusal);
     return SplitLines(bytes);
 }
 
@@ -268,7 +346,12 @@ QStringList TozmZipFileSys::ListFiles(const QString &folder, const QString &ext)
 
 IniFile TozmZipFileSys::GetIni(const QString &name) const
 {
-    const QByteArray bytes = GetStream(name);
-    checkText(name, bytes);
+    bool found = false;
+    QString refusal;
+    const QByteArray bytes = readText(name, &found, &refusal);
+    if (!refusal.isEmpty())
+        throw ArchiveError(refusal);
+    if (!found && !m_zip)
+        missingFile(name);
     return IniFile::fromBytes(bytes);
 }

@@ -22,7 +22,11 @@ class ZipArchive;
 //
 // Texts (GetStringList, GetIni) are held to kMaxTextBytes and kMaxTextLines, so that a small entry of
 // empty lines cannot cost gigabytes of lines; a text beyond them raises ArchiveError naming the entry,
-// in GetStringList too: it is readable content that is refused, not a missing or broken entry.
+// in GetStringList too: it is readable content that is refused, not a missing or broken entry. Its size
+// is taken from the archive's directory (or the file system) before anything is unpacked, and reading
+// never gives more than that. The entries that the program reads as text are those IsTextEntry names;
+// the packers and the update installer hold them to the same limits (TextRefusal, CheckReadable), so
+// that what the program would refuse is never packed or installed.
 class TozmZipFileSys
 {
 public:
@@ -36,6 +40,18 @@ public:
     // The content's texts (INI files, frame descriptions) are a few KB.
     static constexpr qsizetype kMaxTextBytes = qsizetype(4) << 20;
     static constexpr qsizetype kMaxTextLines = 100000;
+
+    // Whether the program reads the entry as text: the INI files of the configuration (the test list
+    // and the parts) and the frame descriptions of the media (".cfg"), by the extension, in any case.
+    static bool IsTextEntry(QStringView name);
+    // Why a text of size bytes is not read, as a clause ("Er ist zu groß (...)"); empty when it is.
+    static QString TextSizeRefusal(quint64 size);
+    // Why a text of these bytes is not read (its size or its lines); empty when it is.
+    static QString TextRefusal(QByteArrayView bytes);
+    // Opens the archive as the program does and reads every entry through as the program would, the
+    // texts as texts: throws the ArchiveError that the program would meet with one of its entries.
+    // Memory stays small whatever the sizes.
+    static void CheckReadable(const QString &archivePath);
 
     static QString NormName(const QString &name);
     // The lines of an entry's bytes (code page 1252 or UTF-8, any line ends), as GetStringList gives them.
@@ -62,8 +78,14 @@ public:
 private:
     // The entry's bytes in either mode; found tells whether it exists.
     QByteArray readEntry(const QString &name, bool *found) const;
-    // Raises ArchiveError naming the entry when its bytes are beyond the text limits.
-    void checkText(const QString &name, QByteArrayView bytes) const;
+    // The entry's bytes as a text, its size checked before it is read. Why it is not read as text goes
+    // to refusal (a message naming the entry), and the bytes stay empty; an entry that cannot be read
+    // raises.
+    QByteArray readText(const QString &name, bool *found, QString *refusal) const;
+    // The message that refuses the entry as a text for the reason given.
+    QString textRefused(const QString &name, const QString &reason) const;
+    // Folder mode: raises the FileError of an entry that is not there.
+    [[noreturn]] void missingFile(const QString &name) const;
     // Folder mode: the file of an entry, or empty when it does not exist.
     QString filePath(const QString &name) const;
 

@@ -5,6 +5,7 @@
 #include "foundation/FileUnit.h"
 #include "foundation/Secrets.h"
 #include "foundation/StrUtils.h"
+#include "foundation/TozmZipFileSys.h"
 #include "platform/Cp1252.h"
 #include "platform/ZipArchive.h"
 #include "platform/ZipEntryStream.h"
@@ -123,16 +124,15 @@ void extractPayload(const ZipArchive &content, const QString &folder, std::vecto
 }
 
 // The content archives among the payload's files (rel below folder) must open in the program as they
-// are: one that its reader would refuse (names, encryption, sizes, damage) is refused here, before
-// anything is installed, rather than at the program's next start.
+// are: one that its reader would refuse (names, encryption, sizes, texts, damage) is refused here,
+// before anything is installed, rather than at the program's next start.
 void checkContentArchives(const QString &folder, const QStringList &files)
 {
-    const QByteArray password = Cp1252::encode(Secrets::archivePassword());
     for (const QString &rel : files) {
         if (!rel.endsWith(QLatin1String(".lib"), Qt::CaseInsensitive))
             continue;
         try {
-            ZipArchive::checkReadable(folder + rel, password, ZipArchive::kContentLimits);
+            TozmZipFileSys::CheckReadable(folder + rel);
         } catch (const ArchiveError &e) {
             // The work folder's path means nothing to the reader of the message.
             throw UpdateError(QStringLiteral("Das Programm könnte das Inhaltsarchiv ") + rel +

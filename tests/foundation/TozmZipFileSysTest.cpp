@@ -15,6 +15,7 @@
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utility>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -217,25 +218,30 @@ TEST(TozmZipFileSys, EntryThatCannotBeReadRaisesExceptInGetStringList)
 }
 
 // A text beyond the limits is refused with a message that names it, by GetStringList too, however few
-// bytes it packs into; a text at the limits reads whole, and the entry's bytes stay readable.
+// bytes it packs into; a text at the limits reads whole, and the entry's bytes stay readable. The
+// archive's directory decides the size before anything is unpacked: an entry that states 250 MiB is
+// refused as too large whatever its data.
 TEST(TozmZipFileSys, RefusesTextsBeyondTheTextLimits)
 {
     const qsizetype maxLines = TozmZipFileSys::kMaxTextLines;
-    QByteArray atLimit;
-    QByteArray empty = "\r\n";
-    for (qsizetype i = 0; i < maxLines; ++i) {
-        atLimit += "x\r\n";
-        empty += "\r\n";
-    }
-    QByteArray tooLarge = "[STEP1]\r\n";
-    while (tooLarge.size() <= TozmZipFileSys::kMaxTextBytes)
-        tooLarge += "pic1=" + QByteArray(1000, 'a') + "\r\n";
+    const QByteArray atLimit = QByteArray("x\r\n").repeated(maxLines);
+    const QByteArray empty = QByteArray("\r\n").repeated(maxLines + 1);
+    const QByteArray tooLarge = iniTextOfSize(TozmZipFileSys::kMaxTextBytes + 1);
+    constexpr qint64 stated = qint64(250) << 20;
     ScratchDir dir;
-    ContentFiles::write(dir.file(QStringLiteral("content/p01/frame1.cfg")), atLimit);
-    ContentFiles::write(dir.file(QStringLiteral("content/p01/leer.cfg")), empty);
-    ContentFiles::write(dir.file(QStringLiteral("content/teil.ini")), tooLarge);
     const QString archive = dir.file(QStringLiteral("content.lib"));
-    ArchivePacker::packFolder(dir.file(QStringLiteral("content")), archive, archivePassword());
+    // The packers refuse such texts: the archive is written as a hostile one would be.
+    ZipWriter writer(archivePassword());
+    for (const auto &[name, bytes] :
+         {std::pair{"p01/frame1.cfg", atLimit}, std::pair{"p01/leer.cfg", empty}, std::pair{"teil.ini", tooLarge}}) {
+        ContentFiles::write(dir.file(QStringLiteral("content/") + QLatin1String(name)), bytes);
+        writer.addFile(QLatin1String(name), bytes);
+    }
+    writer.addRaw(QStringLiteral("p01/riesig.cfg"), 0, "x\r\n", zipCrc32("x\r\n"), quint64(stated));
+    writer.save(archive);
+    QFile riesig(dir.file(QStringLiteral("content/p01/riesig.cfg")));
+    ASSERT_TRUE(riesig.open(QIODevice::WriteOnly) && riesig.resize(stated));
+    riesig.close();
 
     for (const bool folderMode : {false, true}) {
         SCOPED_TRACE(folderMode ? "folder" : "archive");
@@ -255,6 +261,9 @@ TEST(TozmZipFileSys, RefusesTextsBeyondTheTextLimits)
             {"teil.ini", where + QStringLiteral("teil.ini") + in +
                              QStringLiteral(" wird nicht gelesen: Er ist zu groß (4097 KB, höchstens 4096 KB sind "
                                             "erlaubt).")},
+            {"p01\\riesig.cfg", where + QStringLiteral("p01/riesig.cfg") + in +
+                                    QStringLiteral(" wird nicht gelesen: Er ist zu groß (256000 KB, höchstens 4096 KB "
+                                                   "sind erlaubt).")},
         };
         for (const auto &r : refused) {
             const QString name = QString::fromLatin1(r.name);
@@ -264,6 +273,27 @@ TEST(TozmZipFileSys, RefusesTextsBeyondTheTextLimits)
         }
         EXPECT_EQ(fs.GetStream(QStringLiteral("teil.ini")), tooLarge);
     }
+}
+
+// An entry whose data turns out larger than its directory states stops there: it is damaged, as for
+// every other read, and not read on to the end of its data.
+TEST(TozmZipFileSys, ATextLargerThanItsDirectoryStatesIsDamaged)
+{
+    const QByteArray lines = QByteArray("\r\n").repeated(4 << 20);
+    // qCompress: 4 bytes of size, the zlib header, the raw deflate stream, the Adler-32 checksum.
+    const QByteArray deflated = qCompress(lines).mid(6).chopped(4);
+    ScratchDir dir;
+    const QString archive = dir.file(QStringLiteral("content.lib"));
+    ZipWriter writer(archivePassword());
+    writer.addRaw(QStringLiteral("p01/frame1.cfg"), 8, deflated, zipCrc32(lines), 100);
+    writer.save(archive);
+
+    const TozmZipFileSys fs(archive, false);
+    EXPECT_EQ(errorOf([&] { fs.GetIni(QStringLiteral("p01\\frame1.cfg")); }),
+              QStringLiteral("ArchiveError: Der Eintrag \"p01/frame1.cfg\" im Archiv \"%1\" kann nicht gelesen "
+                             "werden: Falsches Kennwort oder beschädigte Daten (er ergibt mehr Daten, als er angibt).")
+                  .arg(archive));
+    EXPECT_TRUE(fs.GetStringList(QStringLiteral("p01\\frame1.cfg")).isEmpty());
 }
 
 TEST(TozmZipFileSys, SplitLinesAsATextListLoadsThem)

@@ -70,6 +70,15 @@ double PeakRiseMb(const std::function<void()> &work)
     return double(ProcessStatusKb("VmHWM") - before) / 1024.0;
 }
 
+QByteArray iniTextOfSize(qsizetype size)
+{
+    QByteArray text = "[STEP1]\r\n";
+    while (text.size() < size)
+        text += "pic1=" + QByteArray(1000, 'a') + "\r\n";
+    text.truncate(size - 2);
+    return text + "\r\n";
+}
+
 QString testBinaryDir()
 {
     return QStringLiteral(ZF_BUILD_DIR);

@@ -59,6 +59,10 @@ private:
 // kernel's peak mark, reset first). A work that holds a file of n MB whole raises it by n MB at least.
 double PeakRiseMb(const std::function<void()> &work);
 
+// A text like the content's INI files of exactly size bytes: a section, then lines of about 1 KB, CR LF
+// after each.
+QByteArray iniTextOfSize(qsizetype size);
+
 // Folder of the build tree (for helper executables the tests start).
 QString testBinaryDir();
 

@@ -11,7 +11,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 
@@ -93,12 +96,22 @@ struct ToolRun
     QString errors;
 };
 
-// Runs a tool as a person does from a shell: from the folder workDir, with the arguments as typed.
-ToolRun runTool(const QString &program, const QString &workDir, const QStringList &arguments)
+// Runs a tool as a person does from a shell: from the folder workDir, with the arguments as typed. An
+// unprivileged run is one as the user "nobody" where the tests run as root, who may read everything.
+ToolRun runTool(const QString &program, const QString &workDir, const QStringList &arguments, bool unprivileged = false)
 {
     QProcess tool;
     tool.setWorkingDirectory(workDir);
+    if (unprivileged && ::geteuid() == 0) {
+        tool.setChildProcessModifier([] {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(3);
+        });
+    }
     tool.start(program, arguments);
+    if (!tool.waitForStarted(60000))
+        return {-1, tool.errorString()};
     EXPECT_TRUE(tool.waitForFinished(120000)) << program.toStdString();
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
             QString::fromLocal8Bit(tool.readAllStandardError())};
@@ -172,8 +185,9 @@ struct RefusedCase
 {
     const char *what;
     QString file; // below the content folder
-    qint64 size;
+    qint64 size;  // of zeros, when there is no text
     const char *reason;
+    QByteArray text = QByteArray();
 };
 
 void PrintTo(const RefusedCase &c, std::ostream *os)
@@ -188,14 +202,18 @@ class PackersRefuse : public testing::TestWithParam<RefusedCase>
 } // namespace
 
 // What the program's reader would refuse, both packers refuse in German before they write anything: an
-// entry over its size limit (a sparse file, which costs nothing), a name that leads out of the archive.
+// entry over its size limit (a sparse file, which costs nothing), a name that leads out of the archive,
+// a text (an INI file, a frame description) over the limits of the reader's texts.
 TEST_P(PackersRefuse, ContentTheProgramCouldNotRead)
 {
     ScratchDir dir;
     ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
     QFile file(dir.file(QStringLiteral("media/") + GetParam().file));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly) &&
-                file.resize(GetParam().size));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()) && file.open(QIODevice::WriteOnly));
+    if (GetParam().text.isEmpty())
+        ASSERT_TRUE(file.resize(GetParam().size));
+    else
+        ASSERT_EQ(file.write(GetParam().text), GetParam().text.size());
     file.close();
     const std::string reason = GetParam().reason;
 
@@ -224,26 +242,130 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"ANameOutOfTheArchive", QStringLiteral("img/..\\..\\evil.ini"), 3,
                                 "Sein Name führt aus dem Ordner des Archivs hinaus."},
                     RefusedCase{"ADriveName", QStringLiteral("c:evil.ini"), 3,
-                                "Sein Name führt aus dem Ordner des Archivs hinaus."}),
+                                "Sein Name führt aus dem Ordner des Archivs hinaus."},
+                    RefusedCase{"ATextOverItsSizeLimit", QStringLiteral("tests.ini"), 0,
+                                "Als Eintrag \"tests.ini\" könnte das Programm sie nicht lesen. Er ist zu groß (4924 "
+                                "KB, höchstens 4096 KB sind erlaubt).",
+                                iniTextOfSize(4924 << 10)},
+                    RefusedCase{"ATextOverItsLineLimit", QStringLiteral("p01/Frame1.CFG"), 0,
+                                "Als Eintrag \"p01/Frame1.CFG\" könnte das Programm sie nicht lesen. Er hat 100001 "
+                                "Zeilen, höchstens 100000 sind erlaubt.",
+                                QByteArray("\r\n").repeated(100001)}),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
-// A target the tools cannot write is named with a German reason.
+// A target the tools cannot write is named with a German reason: a folder in its place, a folder on its
+// way that is not there (a path through ".." needs it) or that is a file.
 TEST(ContentToolCommands, SayInGermanWhyTheyCannotWrite)
 {
     ScratchDir dir;
     ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
+    ContentFiles::write(dir.file(QStringLiteral("datei")), "keine Ordner");
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("ziel.lib"))));
     ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("quelle/media000001.zip"))));
 
-    ToolRun run = runTool(QStringLiteral(ZF_PACKER), dir.path(), {QStringLiteral("media"), QStringLiteral("ziel.lib")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.errors,
-              QStringLiteral("zf_packer: Die Datei \"ziel.lib\" kann nicht geschrieben werden: Unter diesem "
-                             "Namen steht ein Ordner.\n"));
+    const struct
+    {
+        const char *target;
+        const char *reason;
+    } targets[] = {
+        {"ziel.lib", "Unter diesem Namen steht ein Ordner."},
+        {"nix/../neu.lib", "Der Ordner \"nix\" ist nicht vorhanden."},
+        {"datei/../neu.lib", "\"datei\" ist kein Ordner."},
+    };
+    for (const auto &t : targets) {
+        const ToolRun run =
+            runTool(QStringLiteral(ZF_PACKER), dir.path(), {QStringLiteral("media"), QString::fromLatin1(t.target)});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, QStringLiteral("zf_packer: Die Datei \"%1\" kann nicht geschrieben werden: %2\n")
+                                  .arg(QLatin1String(t.target), QString::fromUtf8(t.reason)));
+    }
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("neu.lib"))));
+    ToolRun run;
     run = runTool(
         QStringLiteral(ZF_UPDATEPACK), dir.path(),
         {QStringLiteral("quelle"), QStringLiteral("--media"), QStringLiteral("000001"), QStringLiteral("media")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.errors.toStdString(), HasSubstr("media000001.zip\" kann nicht geschrieben werden: Unter diesem "
                                                     "Namen steht ein Ordner."));
+}
+
+// A folder that the user may not enter or read is said to be such, never "nicht vorhanden", and never
+// packed as far as it can be seen: the folder given, a folder on its way, a folder inside it, and the
+// program file behind a closed folder.
+TEST(ContentToolCommands, SayThatAFolderTheyMayNotReadCannotBeRead)
+{
+    ScratchDir dir;
+    for (const char *folder : {"offen", "gesperrt", "zu", "teils"})
+        ContentFiles::write(dir.file(QLatin1String(folder) + QStringLiteral("/img/a.jpg")), "jpeg");
+    ContentFiles::write(dir.file(QStringLiteral("gesperrt/zunderfeld")), "program");
+    ContentFiles::write(dir.file(QStringLiteral("teils/snd/de/a.ogg")), "ogg");
+    const auto setMode = [&](const char *name, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.file(QLatin1String(name))).constData(), mode), 0) << name;
+    };
+    // The other user may pass through the scratch folder and write the results there.
+    setMode("", 0777);
+    setMode("gesperrt", 0);
+    setMode("zu", 0);
+    setMode("teils/snd", 0);
+    // Where the build or the scratch folder lies in a folder closed to others, nobody cannot start the
+    // tools there.
+    if (runTool(QStringLiteral(ZF_PACKER), dir.path(), {}, true).exitCode != 2) {
+        for (const char *name : {"gesperrt", "zu", "teils/snd"})
+            setMode(name, 0755);
+        GTEST_SKIP() << "the user nobody cannot run the tools from this build folder";
+    }
+    const QString closed = QStringLiteral(" kann nicht gelesen werden: Es fehlt die Berechtigung.");
+    const struct
+    {
+        QStringList media; // the arguments that name what is packed
+        QString message;
+    } cases[] = {
+        {{QStringLiteral("gesperrt/img")},
+         QStringLiteral("Der Ordner \"gesperrt/img\" kann nicht gelesen werden: Der Ordner \"gesperrt\" kann nicht "
+                        "geöffnet werden: Es fehlt die Berechtigung.")},
+        {{QStringLiteral("zu")}, QStringLiteral("Der Ordner \"zu\"") + closed},
+        {{QStringLiteral("teils")},
+         QStringLiteral("Der Ordner \"%1\"").arg(dir.file(QStringLiteral("teils/snd"))) + closed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.media.join(QLatin1Char(' ')).toStdString());
+        ToolRun run =
+            runTool(QStringLiteral(ZF_PACKER), dir.path(), c.media + QStringList{QStringLiteral("x.lib")}, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.errors.toStdString(), HasSubstr("zf_packer: " + c.message.toStdString() + "\n"));
+        run = runTool(
+            QStringLiteral(ZF_UPDATEPACK), dir.path(),
+            QStringList{QStringLiteral("quelle"), QStringLiteral("--media"), QStringLiteral("000001")} + c.media, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_THAT(run.errors.toStdString(), HasSubstr("zf_updatepack: " + c.message.toStdString() + "\n"));
+    }
+    const ToolRun run = runTool(QStringLiteral(ZF_UPDATEPACK), dir.path(),
+                                {QStringLiteral("quelle"), QStringLiteral("--program"), QStringLiteral("000001"),
+                                 QStringLiteral("gesperrt/zunderfeld"), QStringLiteral("offen")},
+                                true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.errors.toStdString(),
+                HasSubstr("zf_updatepack: Die Datei \"gesperrt/zunderfeld\" kann nicht gelesen werden: Der Ordner "
+                          "\"gesperrt\" kann nicht geöffnet werden: Es fehlt die Berechtigung.\n"));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("x.lib"))));
+    EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("quelle/upd.ini"))));
+    // The scratch folder removes what it can enter.
+    for (const char *name : {"gesperrt", "zu", "teils/snd"})
+        setMode(name, 0755);
+}
+
+// The demo-content builder answers in German, and leaves a folder that is there as it is.
+TEST(ContentToolCommands, TheDemoBuilderAnswersInGerman)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("demo/zunderfeld.ini")), "[spawn]\r\n");
+    ToolRun run = runTool(QStringLiteral(ZF_DEMOCONTENT), dir.path(), {QStringLiteral("demo")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              QStringLiteral("zf_democontent: \"demo\" ist bereits vorhanden; es wird nicht überschrieben.\n"));
+    EXPECT_EQ(ContentFiles::read(dir.file(QStringLiteral("demo/zunderfeld.ini"))), "[spawn]\r\n");
+    run = runTool(QStringLiteral(ZF_DEMOCONTENT), dir.path(), {});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.errors.startsWith(QStringLiteral("Aufruf: zf_democontent <Ordner, den es noch nicht gibt>\n")))
+        << run.errors.toStdString();
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +89,51 @@ TEST(UpdatePack, PacksWithoutHoldingTheFiles)
     ASSERT_EQ(InstallUpdatePackage(source.file(QStringLiteral("media000001.zip")), station.progDir()), QString());
     const ZipArchive media(station.progDir() + QStringLiteral("media000001.lib"), passwords.archive);
     EXPECT_EQ(media.entrySize(media.find(u"snd/big.ogg")), quint64(size));
+}
+
+// The installer takes no package entry over its limit. A program file over it is refused at once,
+// before the configuration is packed; a folder whose archive would grow past it as soon as packing shows
+// it, before the archive does: pictures and sounds hardly shrink, but how far a folder shrinks shows
+// only as it is packed. Both are named as given, never by a file of the tool's own.
+TEST(UpdatePack, RefusesWhatTheInstallerWouldNotTakeNamingWhatWasGiven)
+{
+    const ZipArchive::Limits installer{quint64(1) << 20, quint64(2) << 20};
+    ScratchDir input;
+    QRandomGenerator random(7);
+    for (const char *name : {"media/img/a.jpg", "media/snd/b.ogg"}) {
+        QByteArray noise(700 << 10, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+        writeFile(input.file(QLatin1String(name)), noise);
+    }
+    QFile program(input.file(QStringLiteral("zunderfeld")));
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly) && program.resize(qint64(2) << 20));
+    program.close();
+    const UpdatePack::Passwords passwords = UpdatePack::settingsPasswords();
+
+    const QString media = input.file(QStringLiteral("media"));
+    try {
+        UpdatePack::mediaComponent(QStringLiteral("000001"), media, passwords, installer);
+        ADD_FAILURE() << "packed";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Der Ordner \"%1\" wird nicht gepackt: Sein Archiv würde größer als die 1 "
+                                 "MB, die das Programm aus einem Paket installiert.")
+                      .arg(media));
+    }
+    try {
+        UpdatePack::programComponent(QStringLiteral("000001"), program.fileName(), input.file(QStringLiteral("fehlt")),
+                                     passwords, installer);
+        ADD_FAILURE() << "packed";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Die Datei \"%1\" wird nicht gepackt: Als Eintrag \"kelvorn000001.exe\" "
+                                 "könnte das Programm sie nicht lesen. Er ist zu groß (2 MB, höchstens 1 MB "
+                                 "sind erlaubt).")
+                      .arg(program.fileName()));
+    }
+    // Within the limits the same folder packs.
+    EXPECT_NO_THROW(
+        UpdatePack::mediaComponent(QStringLiteral("000001"), media, passwords, {quint64(2) << 20, quint64(2) << 20}));
 }
 
 TEST(UpdatePack, RefusesVersionsAndFoldersItCannotUse)

@@ -385,7 +385,30 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "Falsches Kennwort oder beschädigte Daten"},
         ContentArchiveCase{"NoArchive", QStringLiteral("config020100.lib"), [] { return QByteArray("config"); },
-                           "kein Zip-Archiv"}),
+                           "kein Zip-Archiv"},
+        // The texts that the program reads are held to its text limits: the program would stop at its
+        // next start.
+        ContentArchiveCase{"ATextOverItsSizeLimit", QStringLiteral("config020100.lib"),
+                           [] { return contentArchive(iniTextOfSize(4924 << 10)); },
+                           "Der Text \"tests.ini\" im Archiv \"config020100.lib\" wird nicht gelesen: Er ist zu "
+                           "groß (4924 KB, höchstens 4096 KB sind erlaubt)."},
+        ContentArchiveCase{"ATextOverItsLineLimit", QStringLiteral("media020100.lib"),
+                           [] {
+                               return archiveWith(Cp1252::encode(Secrets::archivePassword()), [](ZipWriter &w) {
+                                   w.addFile(QStringLiteral("p01/frame1.jpg"), "jpeg");
+                                   w.addFile(QStringLiteral("P01/FRAME1.CFG"), QByteArray("\r\n").repeated(100001));
+                               });
+                           },
+                           "Der Text \"P01/FRAME1.CFG\" im Archiv \"media020100.lib\" wird nicht gelesen: Er hat "
+                           "100001 Zeilen, höchstens 100000 sind erlaubt."},
+        // Its size is what the archive's directory states, taken before the entry is unpacked.
+        ContentArchiveCase{"ATextThatStatesTooLargeASize", QStringLiteral("config020100.lib"),
+                           [] {
+                               return archiveWith(Cp1252::encode(Secrets::archivePassword()), [](ZipWriter &w) {
+                                   w.addRaw(QStringLiteral("wort.ini"), 0, "x", zipCrc32("x"), quint64(250) << 20);
+                               });
+                           },
+                           "Er ist zu groß (256000 KB, höchstens 4096 KB sind erlaubt)."}),
     [](const testing::TestParamInfo<ContentArchiveCase> &info) { return std::string(info.param.what); });
 
 // File operations that fail for one chosen path.

@@ -12,6 +12,44 @@ namespace ContentFiles {
 
 namespace {
 
+// The first folder on the way to a path, as the system follows it (".." included), that is missing,
+// is no folder or cannot be entered.
+struct Obstacle
+{
+    enum Kind
+    {
+        None,
+        Missing,
+        NoFolder,
+        Closed
+    } kind = None;
+    QString folder; // as far as the path names it
+};
+
+Obstacle obstacleOnTheWay(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString way;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        way += (i > 0 ? QStringLiteral("/") : QString()) + parts[i];
+        if (parts[i].isEmpty())
+            continue;
+        const QFileInfo folder(way);
+        if (!folder.exists())
+            return {Obstacle::Missing, way};
+        if (!folder.isDir())
+            return {Obstacle::NoFolder, way};
+        if (!folder.isExecutable())
+            return {Obstacle::Closed, way};
+    }
+    return {};
+}
+
+QString closedFolder(const QString &folder)
+{
+    return QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: Es fehlt die Berechtigung.").arg(folder);
+}
+
 // The German reason why path could not be written, found from what stands in its way; Qt's own text
 // only where none of them applies, after a German sentence.
 QString writeReason(const QString &path, const QFileDevice &file)
@@ -19,16 +57,64 @@ QString writeReason(const QString &path, const QFileDevice &file)
     const QFileInfo info(path);
     if (info.isDir())
         return QStringLiteral("Unter diesem Namen steht ein Ordner.");
+    const Obstacle obstacle = obstacleOnTheWay(path);
+    switch (obstacle.kind) {
+    case Obstacle::Missing: {
+        // The folder that holds the file was to be made, with the folders above it; one that the path
+        // only passes through (on its way to "..") was not.
+        const QString missing = QFileInfo(obstacle.folder).absoluteFilePath();
+        const bool made = info.absolutePath() == missing || info.absolutePath().startsWith(missing + QLatin1Char('/'));
+        return QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden%2.")
+            .arg(obstacle.folder, made ? QStringLiteral(" und kann nicht angelegt werden") : QString());
+    }
+    case Obstacle::NoFolder:
+        return QStringLiteral("\"%1\" ist kein Ordner.").arg(obstacle.folder);
+    case Obstacle::Closed:
+        return closedFolder(obstacle.folder);
+    case Obstacle::None:
+        break;
+    }
     const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden und kann nicht angelegt werden.")
-            .arg(QDir::toNativeSeparators(folder.filePath()));
     if (!folder.isWritable() || (info.exists() && !info.isWritable()))
         return QStringLiteral("Es fehlt die Berechtigung, dort zu schreiben.");
     return QStringLiteral("Der Datenträger ist voll oder nicht beschreibbar (%1).").arg(file.errorString());
 }
 
 } // namespace
+
+QString whyUnreadable(const QString &path, bool folder)
+{
+    const QString subject =
+        (folder ? QStringLiteral("Der Ordner \"%1\"") : QStringLiteral("Die Datei \"%1\"")).arg(path);
+    const Obstacle obstacle = obstacleOnTheWay(path);
+    switch (obstacle.kind) {
+    case Obstacle::Missing:
+        return subject + QStringLiteral(" ist nicht vorhanden.");
+    case Obstacle::NoFolder:
+        return subject + QStringLiteral(" kann nicht gelesen werden: \"%1\" ist kein Ordner.").arg(obstacle.folder);
+    case Obstacle::Closed:
+        return subject + QStringLiteral(" kann nicht gelesen werden: ") + closedFolder(obstacle.folder);
+    case Obstacle::None:
+        break;
+    }
+    const QFileInfo info(path);
+    if (!info.exists())
+        return subject + QStringLiteral(" ist nicht vorhanden.");
+    if (folder && !info.isDir())
+        return subject + QStringLiteral(" ist kein Ordner.");
+    if (!folder && !info.isFile())
+        return subject + QStringLiteral(" ist keine gewöhnliche Datei.");
+    return whyClosed(info);
+}
+
+QString whyClosed(const QFileInfo &entry)
+{
+    const bool folder = entry.isDir();
+    if (entry.isReadable() && (!folder || entry.isExecutable()))
+        return QString();
+    return (folder ? QStringLiteral("Der Ordner \"%1\"") : QStringLiteral("Die Datei \"%1\"")).arg(entry.filePath()) +
+           QStringLiteral(" kann nicht gelesen werden: Es fehlt die Berechtigung.");
+}
 
 void writeFailed(const QString &path, const QFileDevice &file)
 {
@@ -39,16 +125,14 @@ void writeFailed(const QString &path, const QFileDevice &file)
 void openForReading(QFileDevice &file)
 {
     const QString path = file.fileName();
-    if (!QFileInfo(path).isFile())
-        throw FileError(
-            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: Sie ist nicht vorhanden oder keine Datei.")
-                .arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: %2")
-                .arg(path, QFileInfo(path).isReadable()
-                               ? QStringLiteral("Das Öffnen ist fehlgeschlagen (%1).").arg(file.errorString())
-                               : QStringLiteral("Es fehlt die Berechtigung.")));
+    // Only a regular file is opened: a pipe in its place would hold the reader for good.
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+        return;
+    const QString why = whyUnreadable(path, false);
+    throw FileError(why.isEmpty() ? QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: Das Öffnen ist "
+                                                   "fehlgeschlagen (%2).")
+                                        .arg(path, file.errorString())
+                                  : why);
 }
 
 QByteArray read(const QString &path)

@@ -5,10 +5,11 @@
 #include <QStringList>
 
 class QFileDevice;
+class QFileInfo;
 class QSaveFile;
 
-// File access of the content tools; every function throws FileError with the file's name and a German
-// reason.
+// File access of the content tools; every function that reads or writes throws FileError with the
+// file's name and a German reason.
 namespace ContentFiles {
 
 QByteArray read(const QString &path);
@@ -23,6 +24,13 @@ void openForWriting(QSaveFile &file);
 void commit(QSaveFile &file);
 // Opens a regular file for reading.
 void openForReading(QFileDevice &file);
+// Why path (as the person gave it), a folder (folder) or a regular file, cannot be read, as a sentence
+// naming it ("Der Ordner \"x\" ist nicht vorhanden."); empty when nothing can be seen in the way. A
+// folder on the way that cannot be entered is named as such: what lies behind it may well be there.
+QString whyUnreadable(const QString &path, bool folder);
+// Why an entry found in a folder cannot be read: it or the folder is closed to this user; empty when
+// it can be.
+QString whyClosed(const QFileInfo &entry);
 // Throws the error of a failed write to file (named path).
 [[noreturn]] void writeFailed(const QString &path, const QFileDevice &file);
 

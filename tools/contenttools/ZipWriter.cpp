@@ -21,6 +21,10 @@ constexpr quint16 kDosDate = ((2020 - 1980) << 9) | (1 << 5) | 1;
 constexpr quint16 kDosTime = 0;
 constexpr quint16 kFlagEncrypted = 0x0001;
 constexpr qsizetype kEncryptionHeader = 12;
+constexpr quint64 kLocalHeaderSize = 30;
+constexpr quint64 kCentralHeaderSize = 46;
+// The largest offset and size the fields of a zip archive (without the 64-bit extension) hold.
+constexpr quint64 kZipLimit = std::numeric_limits<quint32>::max();
 // How much of a source is held at a time.
 constexpr qint64 kBlock = qint64(1) << 20;
 
@@ -144,11 +148,20 @@ quint32 zipCrc32(QByteArrayView bytes)
     return crcUpdate(quint32(crc32(0, nullptr, 0)), bytes.data(), bytes.size());
 }
 
-ZipWriter::ZipWriter(QByteArray password, quint32 seed) : m_password(std::move(password)), m_random(seed | 1) {}
+ZipWriter::ZipWriter(QByteArray password, quint32 seed)
+    : m_password(std::move(password)), m_random(seed | 1), m_maxSize(kZipLimit)
+{
+}
 
 ZipWriter::ZipWriter(QFileDevice &out, QByteArray password, quint32 seed)
-    : m_password(std::move(password)), m_random(seed | 1), m_out(&out), m_offset(quint64(out.pos()))
+    : m_password(std::move(password)), m_random(seed | 1), m_out(&out), m_offset(quint64(out.pos())),
+      m_maxSize(kZipLimit)
 {
+}
+
+void ZipWriter::setMaxSize(quint64 bytes)
+{
+    m_maxSize = std::min(bytes, kZipLimit);
 }
 
 ZipWriter::~ZipWriter() = default;
@@ -251,9 +264,13 @@ ZipWriter::CentralEntry ZipWriter::startEntry(const QString &name, quint16 metho
     if (Cp1252::decode(encodedName) != name || encodedName.isEmpty() || encodedName.size() > 0xFFFF)
         throw FileError(QStringLiteral("Der Name \"%1\" kann im Archiv nicht gespeichert werden.").arg(name));
     const quint64 stored = payloadSize + (m_password.isEmpty() ? 0 : kEncryptionHeader);
-    constexpr quint64 limit = std::numeric_limits<quint32>::max();
-    if (size > limit || stored > limit || m_offset > limit || m_central.size() >= 0xFFFF)
+    if (size > kZipLimit || stored > kZipLimit || m_central.size() >= 0xFFFF)
         throw FileError(QStringLiteral("Das Archiv würde zu groß."));
+    const quint64 directoryEntry = kCentralHeaderSize + quint64(encodedName.size());
+    if (m_offset + kLocalHeaderSize + quint64(encodedName.size()) + stored + m_directorySize + directoryEntry >
+        m_maxSize)
+        throw ArchiveTooLargeError(QStringLiteral("Das Archiv würde größer als %1 Bytes.").arg(m_maxSize));
+    m_directorySize += directoryEntry;
 
     const CentralEntry entry{
         encodedName,   method,           quint16(m_password.isEmpty() ? 0 : kFlagEncrypted), crc, quint32(stored),
@@ -278,7 +295,7 @@ ZipWriter::CentralEntry ZipWriter::startEntry(const QString &name, quint16 metho
 
 QByteArray ZipWriter::centralDirectory() const
 {
-    if (m_offset > std::numeric_limits<quint32>::max())
+    if (m_offset > kZipLimit)
         throw FileError(QStringLiteral("Das Archiv würde zu groß."));
     QByteArray out;
     const auto directoryStart = quint32(m_offset);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AppException.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -7,6 +9,9 @@
 
 class QIODevice;
 class QFileDevice;
+
+// The archive would grow past the size its writer may give it (ZipWriter::setMaxSize).
+ZF_DECLARE_EXCEPTION(ArchiveTooLargeError)
 
 // Writes zip archives the way the content archives are made: entries in the order they are added,
 // one fixed time stamp, deflate where it makes an entry smaller (else stored), and traditional PKWARE
@@ -24,6 +29,11 @@ public:
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
+
+    // The largest the archive may become, its directory included (at most what the zip format holds,
+    // the default): an entry that would take it further raises ArchiveTooLargeError before any of it is
+    // written.
+    void setMaxSize(quint64 bytes);
 
     // Both return the entry's size as stored: compressed, with its encryption header.
     quint64 addFile(const QString &name, const QByteArray &data);
@@ -43,6 +53,8 @@ public:
     void finishFile();
 
 private:
+    static constexpr quint64 kEndRecordSize = 22;
+
     struct CentralEntry
     {
         QByteArray name;
@@ -68,6 +80,9 @@ private:
     QByteArray m_data;
     quint64 m_offset = 0;
     std::vector<CentralEntry> m_central;
+    // The central directory so far, with the record that ends it.
+    quint64 m_directorySize = kEndRecordSize;
+    quint64 m_maxSize;
     // Kept from entry to entry: a fresh one costs more than a small entry.
     std::unique_ptr<Deflater> m_deflater;
     QByteArray m_block;

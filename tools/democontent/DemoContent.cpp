@@ -86,7 +86,7 @@ void writeClip(const DemoSpeech::Utterance &clip, int wordsPerMinute)
         spec.pcm = speech.pcm;
         spec.pcmRate = speech.rate;
     } catch (const std::runtime_error &e) {
-        throw FileError(QStringLiteral("The speech of \"%1\" is no usable WAVE data: %2")
+        throw FileError(QStringLiteral("Die Sprachausgabe für \"%1\" ergibt keine brauchbaren WAVE-Daten (%2).")
                             .arg(clip.text, QString::fromLocal8Bit(e.what())));
     }
     ContentFiles::write(clip.file, makeDemoClip(spec));
@@ -100,13 +100,13 @@ void build(const QString &folder, const QByteArray &password, int wordsPerMinute
 {
     const QFileInfo target(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (target.exists())
-        throw FileError(QStringLiteral("\"%1\" exists already.").arg(folder));
+        throw FileError(QStringLiteral("\"%1\" ist bereits vorhanden; es wird nicht überschrieben.").arg(folder));
     QDir().mkpath(target.absolutePath());
     // Everything is made in a private folder beside the target and moved into place at the end, so an
     // interrupted run leaves no half-built demo folder behind.
     QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.demo-XXXXXX"));
     if (!staging.isValid())
-        throw FileError(QStringLiteral("Cannot create a folder beside \"%1\".").arg(folder));
+        throw FileError(QStringLiteral("Neben \"%1\" kann kein Ordner angelegt werden.").arg(folder));
     const QString root = staging.path() + QLatin1Char('/');
     const QString configDir = root + withoutExtension(kConfigArchive) + QLatin1Char('/');
     const QString mediaDir = root + withoutExtension(kMediaArchive) + QLatin1Char('/');
@@ -129,12 +129,12 @@ void build(const QString &folder, const QByteArray &password, int wordsPerMinute
     // Relative links, so the folder can be moved.
     for (const auto &[link, file] : {std::pair{kConfigArchive, kConfigFile}, std::pair{kMediaArchive, kMediaFile}}) {
         if (!QFile::link(QLatin1String(file), root + QLatin1String(link)))
-            throw FileError(
-                QStringLiteral("Cannot link \"%1\" to \"%2\".").arg(QLatin1String(link), QLatin1String(file)));
+            throw FileError(QStringLiteral("Der Verweis \"%1\" auf \"%2\" kann nicht angelegt werden.")
+                                .arg(QLatin1String(link), QLatin1String(file)));
     }
 
     if (!QDir().rename(staging.path(), target.absoluteFilePath()))
-        throw FileError(QStringLiteral("Cannot move the demo folder to \"%1\".").arg(folder));
+        throw FileError(QStringLiteral("Der Demo-Ordner kann nicht nach \"%1\" verschoben werden.").arg(folder));
     staging.setAutoRemove(false);
 }
 

@@ -37,7 +37,7 @@ struct Pcm
 Pcm readWave(const QByteArray &wav, const QString &name)
 {
     const auto fail = [&name]() -> Pcm {
-        throw FileError(QStringLiteral("espeak-ng wrote no usable WAVE data for \"%1\".").arg(name));
+        throw FileError(QStringLiteral("espeak-ng hat für \"%1\" keine brauchbaren WAVE-Daten geschrieben.").arg(name));
     };
     if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
         return fail();
@@ -71,7 +71,7 @@ QList<QByteArray> speakWaves(const QStringList &texts, int wordsPerMinute)
 {
     QTemporaryDir work;
     if (!work.isValid())
-        throw FileError(QStringLiteral("No temporary folder for the speech files."));
+        throw FileError(QStringLiteral("Für die Sprachdateien kann kein temporärer Ordner angelegt werden."));
     std::vector<std::unique_ptr<QProcess>> processes;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         auto p = std::make_unique<QProcess>();
@@ -87,7 +87,8 @@ QList<QByteArray> speakWaves(const QStringList &texts, int wordsPerMinute)
         QProcess &p = *processes[size_t(i)];
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             throw FileError(
-                QStringLiteral("espeak-ng could not speak \"%1\" (%2). Is it installed (scripts/install-deps.sh)?")
+                QStringLiteral(
+                    "espeak-ng kann \"%1\" nicht sprechen (%2). Ist es installiert (scripts/install-deps.sh)?")
                     .arg(texts[i], p.errorString()));
         waves << ContentFiles::read(work.filePath(QString::number(i) + QStringLiteral(".wav")));
     }

@@ -5,7 +5,6 @@
 #include "platform/Cp1252.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -13,7 +12,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
-        std::fputs("usage: zf_democontent <folder that does not exist yet>\n", stderr);
+        std::fputs("Aufruf: zf_democontent <Ordner, den es noch nicht gibt>\n"
+                   "Schreibt einen Demo-Programmordner; verschlüsselt wird mit dem Archivkennwort der Einstellungen.\n",
+                   stderr);
         return 2;
     }
     try {

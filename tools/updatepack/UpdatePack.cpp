@@ -35,25 +35,34 @@ std::shared_ptr<QTemporaryDir> workFolder()
     return work;
 }
 
-// A content folder packed as an archive the program reads, in the component's work folder.
+const QString kInstalled = QStringLiteral("die das Programm aus einem Paket installiert");
+
+// A content folder packed as an archive the program reads, in the component's work folder. The
+// archive is an entry of the package: it may not grow past the installer's limit for one.
 Component::File packedFolder(const QString &folder, const QString &name, const QByteArray &password,
-                             const QTemporaryDir &work)
+                             const QTemporaryDir &work, ZipArchive::Limits installer)
 {
-    if (!QFileInfo(folder).isDir())
-        throw FileError(QStringLiteral("Der Ordner %1 ist nicht vorhanden.").arg(folder));
     const QString archive = work.filePath(name);
-    ArchivePacker::packFolder(folder, archive, password);
+    ArchivePacker::packFolder(folder, archive, password, ZipArchive::kContentLimits, {installer.entry, kInstalled});
     return {name, archive};
 }
 
-// A file of the package: entry name, where it is, and the installer's limits held to as it is added.
-void addChecked(ZipWriter &writer, const QString &name, const QString &path)
+// A file of the package: entry name and where it is, held to the installer's limits as it is added.
+// What the person gave is checked before it is packed; a refusal here names the package.
+void addChecked(ZipWriter &writer, const QString &name, const QString &path, const QString &package,
+                ZipArchive::Limits installer)
 {
     QFile file(path);
     ContentFiles::openForReading(file);
-    ArchivePacker::checkEntry(path, name, quint64(file.size()), 0, ZipArchive::kUpdateLimits);
-    const quint64 stored = writer.addFile(name, file);
-    ArchivePacker::checkEntry(path, name, quint64(file.size()), stored, ZipArchive::kUpdateLimits);
+    const auto check = [&](quint64 stored) {
+        const QString refusal = ZipArchive::entryRefusal(name, quint64(file.size()), stored, installer);
+        if (!refusal.isEmpty())
+            throw FileError(QStringLiteral("Das Paket %1 wird nicht geschrieben: Den Eintrag \"%2\" würde das "
+                                           "Programm nicht installieren. %3.")
+                                .arg(package, name, refusal));
+    };
+    check(0);
+    check(writer.addFile(name, file));
 }
 
 // The SHA-1 of the file in upper-case hexadecimal digits.
@@ -81,24 +90,31 @@ Passwords settingsPasswords()
 }
 
 Component programComponent(const QString &version, const QString &programFile, const QString &configFolder,
-                           const Passwords &passwords)
+                           const Passwords &passwords, ZipArchive::Limits installer)
 {
     checkVersion(version);
-    if (!QFileInfo(programFile).isFile())
-        throw FileError(QStringLiteral("Die Programmdatei %1 ist nicht vorhanden.").arg(programFile));
+    const QString unreadable = ContentFiles::whyUnreadable(programFile, false);
+    if (!unreadable.isEmpty())
+        throw FileError(unreadable);
+    // The program file goes into the package as it is: its size alone can refuse it, before the
+    // configuration is packed.
+    const QString programName = QStringLiteral("kelvorn") + version + QStringLiteral(".exe");
+    ArchivePacker::checkEntry(programFile, programName, quint64(QFileInfo(programFile).size()), 0, installer);
     const std::shared_ptr<QTemporaryDir> work = workFolder();
     return {QStringLiteral("RZFPROG"),
             version,
             QStringLiteral("Programm"),
             QStringLiteral("Programm und Testkonfiguration, Version ") + version,
             QStringLiteral("prog") + version + QStringLiteral(".zip"),
-            {{QStringLiteral("kelvorn") + version + QStringLiteral(".exe"), programFile},
+            {{programName, programFile},
              packedFolder(configFolder, QStringLiteral("config") + version + QStringLiteral(".lib"), passwords.archive,
-                          *work)},
-            work};
+                          *work, installer)},
+            work,
+            installer};
 }
 
-Component mediaComponent(const QString &version, const QString &mediaFolder, const Passwords &passwords)
+Component mediaComponent(const QString &version, const QString &mediaFolder, const Passwords &passwords,
+                         ZipArchive::Limits installer)
 {
     checkVersion(version);
     const std::shared_ptr<QTemporaryDir> work = workFolder();
@@ -108,28 +124,40 @@ Component mediaComponent(const QString &version, const QString &mediaFolder, con
             QStringLiteral("Bilder, Töne und Filme, Version ") + version,
             QStringLiteral("media") + version + QStringLiteral(".zip"),
             {packedFolder(mediaFolder, QStringLiteral("media") + version + QStringLiteral(".lib"), passwords.archive,
-                          *work)},
-            work};
+                          *work, installer)},
+            work,
+            installer};
 }
 
 void writePackage(const Component &component, const Passwords &passwords, const QString &path)
 {
+    const ZipArchive::Limits &installer = component.installer;
+    const auto tooLarge = [&](quint64 limit) {
+        return FileError(
+            QStringLiteral("Das Paket %1 wird nicht geschrieben: Seine Dateien ergeben mehr als die %2 MB, %3.")
+                .arg(path)
+                .arg(limit >> 20)
+                .arg(kInstalled));
+    };
     quint64 total = 0;
     for (const Component::File &file : component.files)
         total += quint64(QFileInfo(file.path).size());
-    if (total > ZipArchive::kUpdateLimits.total)
-        throw FileError(QStringLiteral("Das Paket %1 wird nicht geschrieben: Seine Dateien ergeben mehr als die %2 MB, "
-                                       "die das Programm aus einem Paket installiert.")
-                            .arg(path)
-                            .arg(ZipArchive::kUpdateLimits.total >> 20));
+    if (total > installer.total)
+        throw tooLarge(installer.total);
     const std::shared_ptr<QTemporaryDir> work = workFolder();
     const QString contentZip = work->filePath(QStringLiteral("content.zip"));
     {
         QSaveFile content(contentZip);
         ContentFiles::openForWriting(content);
         ZipWriter inner(content, passwords.inner, freshSeed());
-        for (const Component::File &file : component.files)
-            addChecked(inner, file.name, file.path);
+        // content.zip is itself an entry of the package.
+        inner.setMaxSize(installer.entry);
+        try {
+            for (const Component::File &file : component.files)
+                addChecked(inner, file.name, file.path, path, installer);
+        } catch (const ArchiveTooLargeError &) {
+            throw tooLarge(installer.entry);
+        }
         inner.finishFile();
         ContentFiles::commit(content);
     }
@@ -138,7 +166,7 @@ void writePackage(const Component &component, const Passwords &passwords, const 
     QSaveFile package(path);
     ContentFiles::openForWriting(package);
     ZipWriter outer(package, passwords.outer, freshSeed());
-    addChecked(outer, QStringLiteral("content.zip"), contentZip);
+    addChecked(outer, QStringLiteral("content.zip"), contentZip, path, installer);
     outer.addFile(QStringLiteral("content.sha"), Cp1252::encode(component.packageFile) + "\r\n" + digest + "\r\n");
     outer.finishFile();
     ContentFiles::commit(package);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ZipArchive.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -29,6 +31,8 @@ struct Component
     QList<File> files;
     // Holds the archives packed for the component as long as it lives.
     std::shared_ptr<QTemporaryDir> work;
+    // The limits of the installer that takes the package.
+    ZipArchive::Limits installer = ZipArchive::kUpdateLimits;
 };
 
 struct Passwords
@@ -42,15 +46,18 @@ struct Passwords
 Passwords settingsPasswords();
 
 // RZFPROG: the program file as kelvorn<version>.exe and the configuration folder packed as
-// config<version>.lib, in the package prog<version>.zip. Throws FileError.
+// config<version>.lib, in the package prog<version>.zip. Throws FileError naming the file or folder as
+// given: at once where the installer would surely refuse the package (the program file too large),
+// else as soon as packing shows it (the archive grows past what the installer takes).
 Component programComponent(const QString &version, const QString &programFile, const QString &configFolder,
-                           const Passwords &passwords);
+                           const Passwords &passwords, ZipArchive::Limits installer = ZipArchive::kUpdateLimits);
 // RZFMEDIA: the media folder packed as media<version>.lib, in the package media<version>.zip.
-Component mediaComponent(const QString &version, const QString &mediaFolder, const Passwords &passwords);
+Component mediaComponent(const QString &version, const QString &mediaFolder, const Passwords &passwords,
+                         ZipArchive::Limits installer = ZipArchive::kUpdateLimits);
 
 // Writes the package to path: content.zip (the files, under the inner password) and content.sha (the
 // package's file name and the SHA-1 of content.zip in upper-case hexadecimal digits), both under the
-// outer password. Throws FileError.
+// outer password. Throws FileError naming the package.
 void writePackage(const Component &component, const Passwords &passwords, const QString &path);
 // The update list offering the components, in their order, in code page 1252.
 QByteArray updateList(const QList<Component> &components);

@@ -479,8 +479,9 @@ void TAdminUpdateWizard::pg4Page()
         if (failure.isEmpty()) {
             try {
                 installPackage(row, localFile);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 failure = QStringLiteral("Fehler bei der Installation der Aktualisierung ");
+                reason = QStringLiteral("\r\n\n") + QString::fromUtf8(e.what());
             }
         }
         if (!failure.isEmpty()) {
@@ -519,7 +520,8 @@ void TAdminUpdateWizard::installPackage(const UpdateOfferRow &row, const QString
 {
     Label5->setText(row.aname + QStringLiteral(" Updatepaket entpacken und prüfen ..."));
     QCoreApplication::processEvents();
-    // The installer's own error text is not shown: the operator gets the wizard's message.
+    // The installer's error text follows the wizard's message: a package it refuses would be refused
+    // again, however often the installation is repeated.
     const QString err = InstallUpdatePackage(localFile, ctx().progDir);
     if (!err.isEmpty())
         throw UpdateError(err);

@@ -386,6 +386,7 @@ TEST_F(Wizard, AFailedDownloadKeepsWhatWasInstalledBeforeIt)
                                                     "/pakete/prog020100.zip", "/pakete/media010100.zip"}));
 }
 
+// The installer's reason follows the wizard's message.
 TEST_F(Wizard, AFailedInstallationIsNotRecordedAndItsPackageStays)
 {
     Component broken = program();
@@ -398,16 +399,17 @@ TEST_F(Wizard, AFailedInstallationIsNotRecordedAndItsPackageStays)
     wizard->nextClick();
 
     EXPECT_EQ(wizard->currentPage(), Page::pg3);
-    EXPECT_EQ(
-        messages().last(),
-        (MessageRecorder::Message{MessageKind::Error,
-                                  QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") + kDone}));
+    EXPECT_EQ(messages().last(),
+              (MessageRecorder::Message{
+                  MessageKind::Error, QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") +
+                                          kDone + QStringLiteral("\r\n\nDas Datenpaket ist nicht korrekt signiert!")}));
     EXPECT_EQ(snapshot(m_station.progDir()), before);
     EXPECT_TRUE(QFileInfo::exists(temp(QStringLiteral("prog020100.zip"))));
 }
 
 // A media archive that the program's reader would refuse (an entry over its size limit) is not
-// installed: the program's next start would end in an error. The component before it stays installed.
+// installed: the program's next start would end in an error. The component before it stays installed,
+// and the message says why.
 TEST_F(Wizard, AContentArchiveTheProgramCannotReadIsNotInstalled)
 {
     Component refused = media();
@@ -422,12 +424,41 @@ TEST_F(Wizard, AContentArchiveTheProgramCannotReadIsNotInstalled)
     wizard->nextClick();
 
     EXPECT_EQ(wizard->currentPage(), Page::pg3);
-    EXPECT_EQ(messages().last(), (MessageRecorder::Message{
-                                     MessageKind::Error,
-                                     QStringLiteral("Fehler bei der Installation der Aktualisierung Medien") + kDone}));
+    EXPECT_EQ(messages().last(),
+              (MessageRecorder::Message{
+                  MessageKind::Error,
+                  QStringLiteral("Fehler bei der Installation der Aktualisierung Medien") + kDone +
+                      QStringLiteral("\r\n\nDas Programm könnte das Inhaltsarchiv media010100.lib des Pakets nicht "
+                                     "lesen: Der Eintrag \"snd/lang.ogg\" im Archiv \"media010100.lib\" kann nicht "
+                                     "gelesen werden: Er ist zu groß (300 MB, höchstens 256 MB sind erlaubt).")}));
     EXPECT_FALSE(QFileInfo::exists(prog(QStringLiteral("media010100.lib"))));
     EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFMEDIA")), QStringLiteral("010000"));
     EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFPROG")), QStringLiteral("020100"));
+}
+
+// A configuration whose test list the program would not read (4.8 MiB) is not installed: the new program
+// would stop at its start, and the wizard could not be reached again. The station keeps its version.
+TEST_F(Wizard, AConfigurationWhoseTestListTheProgramRefusesIsNotInstalled)
+{
+    Component refused = program();
+    refused.package.payload[1].data = contentArchive(iniTextOfSize(4924 << 10));
+    publish({refused});
+    const QMap<QString, QByteArray> before = snapshot(m_station.progDir());
+    const auto wizard = makeWizard();
+    search(*wizard);
+    m_station.messages().answerNext(true);
+    wizard->nextClick();
+
+    EXPECT_EQ(wizard->currentPage(), Page::pg3);
+    EXPECT_EQ(messages().last(),
+              (MessageRecorder::Message{
+                  MessageKind::Error,
+                  QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") + kDone +
+                      QStringLiteral("\r\n\nDas Programm könnte das Inhaltsarchiv config020100.lib des Pakets nicht "
+                                     "lesen: Der Text \"tests.ini\" im Archiv \"config020100.lib\" wird nicht "
+                                     "gelesen: Er ist zu groß (4924 KB, höchstens 4096 KB sind erlaubt).")}));
+    EXPECT_EQ(snapshot(m_station.progDir()), before);
+    EXPECT_EQ(GetComponentVersion(QStringLiteral("RZFPROG")), QStringLiteral("020000"));
 }
 
 // A package name from the list is a file name in the temp folder, nothing else.
