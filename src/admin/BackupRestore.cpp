@@ -74,11 +74,13 @@ public:
     ChildLocks(const ChildLocks &) = delete;
     ChildLocks &operator=(const ChildLocks &) = delete;
 
-    // False when another station (or another window of this one) holds the child's lock.
+    // False when another station (or another window of this one) holds the child's lock. Only a lock
+    // that has a file can be held; a station that takes one later sees the restore at work and gives
+    // it up (Tdmod::AcquireLock), so a data set of many children needs no open file per child.
     bool take(const QString &dataDir, qint64 id)
     {
         const QString path = dataDir + QString::number(id) + QStringLiteral(".lck");
-        if (m_held.contains(path))
+        if (m_held.contains(path) || !QFileInfo::exists(path))
             return true;
         const int fd = LockFile::acquire(path);
         if (fd < 0)

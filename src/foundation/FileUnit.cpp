@@ -320,6 +320,15 @@ void FileUnit::release() noexcept
     m_done = true;
 }
 
+bool FileUnit::isAnyAtWork(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList locks = dir.entryList({kPrefix + QLatin1Char('*') + kLockSuffix},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    return std::any_of(locks.begin(), locks.end(),
+                       [&dir](const QString &name) { return LockFile::isHeld(dir.filePath(name)); });
+}
+
 QStringList FileUnit::recover(const QString &folder, const std::function<bool(const QString &name)> &committedElsewhere)
 {
     QStringList recovered;

@@ -59,6 +59,9 @@ public:
     // a file could not go back: the work folder and the journal then stay for the next recover().
     bool undo() noexcept;
 
+    // True when a unit of another process or station is at work in folder (or one of this process).
+    static bool isAnyAtWork(const QString &folder);
+
     // Finishes or undoes every unit in folder that nobody holds; a unit counts as committed when its
     // journal says so or committedElsewhere(name) is true. Leftover work folders without a journal are
     // removed. Returns the names of the units recovered. Never throws.

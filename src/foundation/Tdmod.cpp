@@ -285,9 +285,17 @@ bool Tdmod::AcquireLock(const QString &name)
     if (!c.lockName.isEmpty() && name == c.lockName)
         return true;
     ReleaseLock();
-    const int fd = LockFile::acquire(c.dataDir + name + QStringLiteral(".lck"));
+    const QString path = c.dataDir + name + QStringLiteral(".lck");
+    const int fd = LockFile::acquire(path);
     if (fd < 0)
         return false;
+    // A restore at work replaces the children's files: it checks the locks that are held when it
+    // begins, and a lock taken after that must not be used until it has ended. (Checked after taking
+    // the lock, so that one of the two always sees the other.)
+    if (name != QLatin1String("SYSTEM") && FileUnit::isAnyAtWork(c.dataDir)) {
+        LockFile::release(fd, path);
+        return false;
+    }
     c.lockFile = fd;
     c.lockName = name;
     return true;

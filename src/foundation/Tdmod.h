@@ -56,7 +56,8 @@ public:
     void RecoverUnits() noexcept;
     static QString UnitKey(const QString &unitName);
 
-    // Takes the named record lock (a child's id or "SYSTEM"), giving up any other lock first.
+    // Takes the named record lock (a child's id or "SYSTEM"), giving up any other lock first. A child's
+    // lock is refused while a restore is at work in the data folder.
     bool AcquireLock(const QString &name);
     void ReleaseLock();
 

@@ -1,7 +1,6 @@
 #include "LockFile.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +60,16 @@ int acquire(const QString &path)
         ::close(fd);
     }
     return -1;
+}
+
+bool isHeld(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return !isUnheld(name);
 }
 
 void release(int fd, const QString &path)

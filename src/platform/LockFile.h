@@ -14,5 +14,7 @@ namespace LockFile {
 int acquire(const QString &path);
 // Deletes the file while still holding it, then closes it; errors are ignored.
 void release(int fd, const QString &path);
+// True when a process (this one too) holds the file; the file is left as it is.
+bool isHeld(const QString &path);
 
 } // namespace LockFile

@@ -3,6 +3,7 @@
 #include "SyscallKill.h"
 #include "admin/BackupFile.h"
 #include "admin/BackupRestore.h"
+#include "foundation/FileUnit.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 
@@ -255,4 +256,16 @@ TEST_F(RestoreUnit, IdsComeFromTheRestoreAloneAndABackupKeepsEveryChildsResults)
     BackupFile::write(in->data.dmod(), backup, nullptr);
     EXPECT_EQ(Installation::rows(backup, QStringLiteral("select count(*) from ergebnis where studentid=-7")),
               QStringList{QStringLiteral("9")});
+}
+
+TEST_F(RestoreUnit, NoStationTakesAChildWhileARestoreIsAtWork)
+{
+    std::optional<FileUnit> restoring(std::in_place, in->data.dataDir());
+    OtherStation station(in->data.dataDir(), m_mia);
+    EXPECT_EQ(station.reply(), QStringLiteral("failed"));
+    station.send("acquire SYSTEM");
+    EXPECT_EQ(station.reply(), QStringLiteral("held"));
+    restoring.reset();
+    station.send(("acquire " + m_mia.toUtf8()).constData());
+    EXPECT_EQ(station.reply(), QStringLiteral("held"));
 }
