@@ -328,9 +328,7 @@ TEST_F(LookupListExchangeTest, FailedExportShowsTheSavingError)
                   {Kind::Error, QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: Die Datei ") + fifo +
                                     QStringLiteral(" wird nicht geschrieben, weil sie keine gewöhnliche "
                                                    "Datei ist, sondern eine Pipe (FIFO).")}}));
-    struct stat st;
-    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(isFifo(fifo));
 
     messages.clear();
     data.dmod().ExecSQL(QStringLiteral("drop table kiga"));

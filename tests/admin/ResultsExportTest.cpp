@@ -330,9 +330,7 @@ TEST_F(ResultsExportTest, WritesThroughALinkAndNeverOverAFifo)
             {MessageKind::Error, QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\nDie Datei ") + fifo +
                                      QStringLiteral(" wird nicht geschrieben, weil sie keine gewöhnliche Datei "
                                                     "ist, sondern eine Pipe (FIFO).")}}));
-    struct stat st;
-    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(isFifo(fifo));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), filesBefore);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 ScratchDir::ScratchDir()
 {
@@ -68,6 +69,12 @@ double PeakRiseMb(const std::function<void()> &work)
     const qint64 before = ProcessStatusKb("VmRSS");
     work();
     return double(ProcessStatusKb("VmHWM") - before) / 1024.0;
+}
+
+bool isFifo(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 QString testBinaryDir()

@@ -59,6 +59,9 @@ private:
 // kernel's peak mark, reset first). A work that holds a file of n MB whole raises it by n MB at least.
 double PeakRiseMb(const std::function<void()> &work);
 
+// Whether a FIFO stands at the path (a link is not followed).
+bool isFifo(const QString &path);
+
 // Folder of the build tree (for helper executables the tests start).
 QString testBinaryDir();
 

@@ -84,12 +84,6 @@ QStringList folderState(const QString &folder)
     return state;
 }
 
-bool isFifo(const QString &path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 const QString kCannotRead = QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
                                            "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n");
 
@@ -111,6 +105,26 @@ protected:
             in.data.dmod(), ExchangeWidgets{&window, &panel, &pb, [this] { ++reloads; }}, std::move(fake));
     }
     ~Actions() override { ctx().locSettings = nullptr; }
+
+    // Restores the file as the restore dialog's choice says and expects it refused before the dialog,
+    // with the details after the German sentence that names the file, and with the data set, its folder
+    // and the temp folder as they were.
+    void expectRefused(const QString &file, const QString &details)
+    {
+        const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+        const QStringList filesBefore = in.files();
+        prompts->open = file;
+        prompts->listed.clear();
+        messages.clear();
+        actions->SpeedButton4Click();
+        EXPECT_EQ(messages.messages(),
+                  (QList<MessageRecorder::Message>{
+                      {MessageKind::Error, QStringLiteral("Die Datei ") + file + kCannotRead + details}}));
+        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_EQ(in.files(), filesBefore);
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
 
     ScratchDir m_store;
     Installation in;
@@ -315,28 +329,12 @@ TEST_F(Actions, RestoreReadsOnlyStoredDataFromARegularFile)
          QStringLiteral("Die Datei ") + special("ordner.zdb") +
              QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Ordner.")},
     };
-    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
-    const QStringList filesBefore = in.files();
     RestoreChoice all;
     all.replaceAll = true;
     prompts->choice = all;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        prompts->open = c.file;
-        prompts->listed.clear();
-        messages.clear();
-        actions->SpeedButton4Click();
-        EXPECT_EQ(messages.messages(),
-                  (QList<MessageRecorder::Message>{
-                      {MessageKind::Error,
-                       QStringLiteral("Die Datei ") + c.file +
-                           QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
-                                          "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
-                           c.details}}));
-        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
-        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
-        EXPECT_EQ(in.files(), filesBefore);
-        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+        expectRefused(c.file, c.details);
     }
 }
 
@@ -544,16 +542,13 @@ TEST_F(Actions, RestoreTakesOnlyWhatTheBackupHoldsCommitted)
         prompts->whileListed = [this, &copySize] {
             copySize = QFileInfo(in.temp.file(QStringLiteral("impdb.db"))).size();
         };
-        prompts->open = c.file;
-        prompts->listed.clear();
-        messages.clear();
-        actions->SpeedButton4Click();
         if (c.listed.isEmpty()) {
-            EXPECT_EQ(messages.messages(),
-                      (QList<MessageRecorder::Message>{
-                          {MessageKind::Error, QStringLiteral("Die Datei ") + c.file + kCannotRead + c.details}}));
-            EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
+            expectRefused(c.file, c.details);
         } else {
+            prompts->open = c.file;
+            prompts->listed.clear();
+            messages.clear();
+            actions->SpeedButton4Click();
             EXPECT_EQ(prompts->listed, c.listed);
             EXPECT_EQ(messages.messages(),
                       (QList<MessageRecorder::Message>{
@@ -614,24 +609,13 @@ TEST_F(Actions, RestoreRefusesValuesFarLongerThanAnyField)
         {"an event time", changed(QStringLiteral("insert into logall values(1,printf('%.*c', 101, 'x'),1,1,1,0)")),
          longer("logall", "ts", BackupFile::kMaxResultBytes)},
     };
-    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
-    const QStringList filesBefore = in.files();
     RestoreChoice all;
     all.replaceAll = true;
     prompts->choice = all;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        prompts->open = c.file;
-        prompts->listed.clear();
-        messages.clear();
-        actions->SpeedButton4Click();
-        EXPECT_EQ(messages.messages(),
-                  (QList<MessageRecorder::Message>{
-                      {MessageKind::Error, QStringLiteral("Die Datei ") + c.file + kCannotRead + c.details}}));
-        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
-        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
-        EXPECT_EQ(in.files(), filesBefore);
-        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+        // Refused without the value read into memory.
+        EXPECT_LT(PeakRiseMb([&] { expectRefused(c.file, c.details); }), 200);
         QFile::remove(c.file);
     }
 
@@ -692,20 +676,17 @@ TEST_F(Actions, RestoreErrorsNameTheChosenFileInGerman)
     prompts->choice = all;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.message.isEmpty()) {
+            expectRefused(c.file, c.message);
+            continue;
+        }
         prompts->open = c.file;
         messages.clear();
         actions->SpeedButton4Click();
-        if (c.message.isEmpty()) {
-            EXPECT_EQ(messages.messages(),
-                      (QList<MessageRecorder::Message>{
-                          {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
-            EXPECT_EQ(in.mainRows(QStringLiteral("select vor from student order by vor")),
-                      (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
-        } else {
-            EXPECT_EQ(messages.messages(),
-                      (QList<MessageRecorder::Message>{
-                          {MessageKind::Error, QStringLiteral("Die Datei ") + c.file + kCannotRead + c.message}}));
-        }
+        EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
+                                           {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
+        EXPECT_EQ(in.mainRows(QStringLiteral("select vor from student order by vor")),
+                  (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
     }
 
     // After the listing: an error on the private copy (here its results table gone meanwhile) names the
