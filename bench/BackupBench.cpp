@@ -324,11 +324,11 @@ void BM_HostileBackups(benchmark::State &state)
             const double peakKb = PeakKbOfChild({QStringLiteral("--restore-hostile"), file}, 120000);
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
             if (peakKb < 0) {
-                std::printf("%-34s did not end within 120 s\n", kind);
+                std::printf("%-40s did not end within 120 s\n", kind);
                 state.SkipWithError("a restore did not end");
                 return;
             }
-            std::printf("%-34s %6.2f s, peak %6.1f MB (at most 10 s, 200 MB)\n", kind, seconds, peakKb / 1024);
+            std::printf("%-40s %6.2f s, peak %6.1f MB (at most 10 s, 200 MB)\n", kind, seconds, peakKb / 1024);
             worstSeconds = std::max(worstSeconds, seconds);
             worstPeakMb = std::max(worstPeakMb, peakKb / 1024);
         }
