@@ -6,8 +6,7 @@
 #include "ProcessStatus.h"
 #include "admin/BackupFile.h"
 #include "admin/BackupRestore.h"
-#include "foundation/FileUtils.h"
-#include "foundation/PickedFile.h"
+#include "foundation/DatabaseCopy.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
@@ -147,7 +146,7 @@ BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 
 // Restores every child of the backup file over the data set (merge mode, every child ticked: each
 // replaces its own original by a copy with a new id). Each iteration restores from a fresh private copy
-// of the file, as the restore button does, and the copy is timed with it.
+// of the file, taken as the restore button does, and the copy is timed with it.
 void BM_Restore(benchmark::State &state)
 {
     DataSet &data = dataSet();
@@ -167,8 +166,10 @@ void BM_Restore(benchmark::State &state)
         QFile::remove(copy);
         QElapsedTimer timer;
         timer.start();
-        if (!CopyFileStream(target, copy)) {
-            state.SkipWithError("copy failed");
+        try {
+            CopyPickedDatabase(target, copy, 0);
+        } catch (const AppException &e) {
+            state.SkipWithError(e.what());
             return;
         }
         BackupRestore::restore(data.dmod, copy, contents, choice, nullptr);
@@ -227,6 +228,10 @@ const struct
                                  "n(x) as (select 1 union all select x+1 from n) select e0.* from n, e0"},
     {"link-to-dev-zero", ""},
     {"fifo", ""},
+    {"padded-to-8-GiB", ""},
+    {"padded-to-8-GiB-without-size-in-header", ""},
+    {"note-of-500-MB", "update student set notizen=zeroblob(500*1024*1024) where id=1"},
+    {"names-of-400-MB", "update student set vor=printf('%.*c', 200000000, 'x'), nach=vor"},
     {"computed-first-name", "alter table student rename to s0; create table student(id integer primary key, guid, "
                             "nach, geb, vor as (printf('%.*c', 150000000, 'x'))); insert into student(id, guid, "
                             "nach, geb) select id, guid, nach, geb from s0; drop table s0"},
@@ -260,6 +265,15 @@ QString makeHostile(const QString &folder, const char *kind, const char *sql)
         SmallDataSet source;
         BackupFile::write(source.dmod, file, nullptr);
     }
+    if (std::strncmp(kind, "padded-", 7) == 0) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadWrite))
+            return QString();
+        // Another change counter at 92: the size in the header no longer counts, the file's does.
+        if (std::strstr(kind, "without-size") && !(f.seek(92) && f.write("\x7f\x7f\x7f\x7f", 4) == 4))
+            return QString();
+        return f.resize(qint64(8) << 30) ? file : QString();
+    }
     SqliteConnection db;
     db.setDatabase(file);
     db.execute(QString::fromLatin1(sql));
@@ -274,7 +288,7 @@ int restoreHostile(const QString &file)
     SmallDataSet data;
     const QString copy = ctx().tempDir + QStringLiteral("impdb.db");
     try {
-        PickedFile(file).copyTo(copy);
+        CopyPickedDatabase(file, copy, 2000);
         const BackupContents contents = BackupFile::read(data.dmod, copy);
         // Merge mode, every child ticked: the children of the same guid go without a trip to the trash.
         RestoreChoice all;
@@ -310,11 +324,11 @@ void BM_HostileBackups(benchmark::State &state)
             const double peakKb = PeakKbOfChild({QStringLiteral("--restore-hostile"), file}, 120000);
             const double seconds = double(timer.nsecsElapsed()) / 1e9;
             if (peakKb < 0) {
-                std::printf("%-34s did not end within 120 s\n", kind);
+                std::printf("%-40s did not end within 120 s\n", kind);
                 state.SkipWithError("a restore did not end");
                 return;
             }
-            std::printf("%-34s %6.2f s, peak %6.1f MB (at most 10 s, 200 MB)\n", kind, seconds, peakKb / 1024);
+            std::printf("%-40s %6.2f s, peak %6.1f MB (at most 10 s, 200 MB)\n", kind, seconds, peakKb / 1024);
             worstSeconds = std::max(worstSeconds, seconds);
             worstPeakMb = std::max(worstPeakMb, peakKb / 1024);
         }

@@ -1,8 +1,9 @@
-// The restore of a backup file: the children it lists, then every child merged into a data set of
-// its own, as "Einlesen" does with the private copy of the chosen file.
+// The restore of a backup file as "Einlesen" reads it: the chosen file's committed content copied into
+// the private copy, the children that copy lists, then every child merged into a data set of its own.
 #include "FuzzSupport.h"
 #include "admin/BackupFile.h"
 #include "admin/BackupRestore.h"
+#include "foundation/DatabaseCopy.h"
 #include "foundation/PrivateTempDir.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
@@ -10,6 +11,7 @@
 #include "platform/SqliteConnection.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -46,8 +48,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     emptyDataSet();
-    const QString copy = Fuzz::writeInput(data, size, ".zdb");
+    const QString chosen = Fuzz::writeInput(data, size, ".zdb");
+    const QString copy = ctx().tempDir + QStringLiteral("impdb.db");
+    QFile::remove(copy);
     try {
+        CopyPickedDatabase(chosen, copy, 0);
         const BackupContents contents = BackupFile::read(*g_dmod, copy);
         RestoreChoice choice;
         for (int i = 0; i < contents.children.size(); ++i)

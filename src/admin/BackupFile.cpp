@@ -5,12 +5,14 @@
 #include "foundation/DateUtils.h"
 #include "foundation/FileUtils.h"
 #include "foundation/RunContext.h"
+#include "foundation/SaveTarget.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -118,6 +120,81 @@ QStringList restoredTables(SqliteConnection &db)
     return found;
 }
 
+// The encoding of a database's texts ("UTF-8", "UTF-16le", ...).
+QString encodingOf(SqliteConnection &db)
+{
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("pragma main.encoding"));
+    q.open();
+    return q.text(0);
+}
+
+// Views and triggers are never read by the restore, but attaching the file parses them: one that names
+// another schema ("main.student") makes the attachment fail. They go from the restore's copy.
+void dropViewsAndTriggers(SqliteConnection &db)
+{
+    QStringList drops;
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("select type, name from main.sqlite_master where type in ('view','trigger')"));
+    for (q.open(); !q.eof(); q.next())
+        drops << QStringLiteral("drop %1 if exists main.%2").arg(q.text(0), quoted(q.text(1)));
+    q.close();
+    for (const QString &drop : std::as_const(drops))
+        db.execute(drop);
+}
+
+struct ColumnLimit
+{
+    QString column;
+    qint64 bytes;
+};
+
+// The longest value of each column, none when a text in them is longer than limit bytes. SQLite is
+// told the longest value it may take from the file: a longer text fails before it is read into memory,
+// and a blob's length SQLite knows without reading it.
+std::optional<QList<qint64>> longestValues(SqliteConnection &db, const char *table, const QList<ColumnLimit> &columns,
+                                           qint64 limit)
+{
+    QStringList lengths;
+    for (const ColumnLimit &c : columns)
+        lengths << QStringLiteral("max(length(%1))").arg(quoted(c.column));
+    sqlite3 *handle = db.handle();
+    const int before = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(limit));
+    const auto restoreLimit = qScopeGuard([handle, before] { sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, before); });
+    SqliteStatement q(db);
+    q.setSql(QStringLiteral("select %1 from main.%2").arg(lengths.join(QLatin1Char(',')), QLatin1String(table)));
+    try {
+        q.open();
+    } catch (const DatabaseError &e) {
+        if (e.code() == SQLITE_TOOBIG)
+            return std::nullopt;
+        throw;
+    }
+    QList<qint64> longest;
+    for (int i = 0; i < columns.size(); ++i)
+        longest << q.integer(i);
+    return longest;
+}
+
+// A value far longer than its field ever holds marks the file as damaged. One pass over the table; a
+// text too long to be read at all is looked for column by column.
+void refuseOverlongValues(SqliteConnection &db, const char *table, const QList<ColumnLimit> &columns)
+{
+    qint64 limit = 0;
+    for (const ColumnLimit &c : columns)
+        limit = qMax(limit, c.bytes);
+    const std::optional<QList<qint64>> longest = longestValues(db, table, columns, limit);
+    for (int i = 0; i < columns.size(); ++i) {
+        const ColumnLimit &c = columns[i];
+        const std::optional<QList<qint64>> own = longest ? longest->mid(i, 1) : longestValues(db, table, {c}, c.bytes);
+        if (!own || own->first() > c.bytes)
+            throw DatabaseError(
+                QStringLiteral("In der Tabelle \"%1\" steht in der Spalte \"%2\" ein Wert von mehr als %3 "
+                               "Zeichen; so lange Werte hat keine Sicherung.")
+                    .arg(QLatin1String(table), c.column, QLocale(QLocale::German).toString(c.bytes)));
+    }
+}
+
 [[noreturn]] void targetMissing(const QString &target)
 {
     throw FileError(QStringLiteral("Zieldatei \"") + target +
@@ -172,6 +249,7 @@ QString workFile(const QString &name)
 
 void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
 {
+    const QString path = SaveTargetPath(target);
     const QString workName = workFile(QStringLiteral("$tmp$.db"));
     QFile::remove(workName);
     // Declared before the connection, so it runs after the connection has closed the file.
@@ -226,7 +304,7 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
     work.disconnect();
 
     // The target is replaced only by a complete copy.
-    if (!CopyFileStream(workName, target) || !QFileInfo::exists(target))
+    if (!CopyFileStream(workName, path) || !QFileInfo::exists(path))
         targetMissing(target);
 }
 
@@ -255,8 +333,19 @@ BackupContents read(Tdmod &dmod, const QString &file)
     db.connect();
     // The file's CHECK constraints are expressions of its own, which the check below would evaluate.
     db.execute(QStringLiteral("pragma ignore_check_constraints=ON"));
+    // Attached to the main database, the file must keep its texts the same way.
+    dmod.DB.connect();
+    if (const QString encoding = encodingOf(db), own = encodingOf(dmod.DB); encoding != own)
+        throw DatabaseError(QStringLiteral("Die Datei speichert ihre Texte als %1, der Datenbestand als %2; so "
+                                           "schreibt dieses Programm keine Sicherung.")
+                                .arg(encoding, own));
     const QStringList tables = restoredTables(db);
+    if (!tables.contains(QLatin1String("student")) || !tables.contains(QLatin1String("ergebnis")))
+        throw DatabaseError(QStringLiteral("Der Datei fehlt die Tabelle \"%1\", die jede Sicherung hat.")
+                                .arg(tables.contains(QLatin1String("student")) ? QStringLiteral("ergebnis")
+                                                                               : QStringLiteral("student")));
     contents.hasEvents = tables.contains(QLatin1String("logall"));
+    dropViewsAndTriggers(db);
     // A damaged file is refused before anything is taken from it. Only the tables that are read are
     // checked: the check of another table would evaluate its computed columns.
     SqliteStatement &q2 = dmod.q2;
@@ -268,6 +357,21 @@ BackupContents read(Tdmod &dmod, const QString &file)
     }
     // The columns that the restore copies, and the ones the list shows.
     const QStringList studentColumns = columnsOf(db, "student");
+    // Every value that the restore reads, of every child, ticked or not.
+    QList<ColumnLimit> childLimits;
+    for (const QString &c : studentColumns)
+        childLimits.append(
+            {c, c.compare(QLatin1String("notizen"), Qt::CaseInsensitive) == 0 ? kMaxNotesBytes : kMaxFieldBytes});
+    refuseOverlongValues(db, "student", childLimits);
+    const auto resultLimits = [](const char *names) {
+        QList<ColumnLimit> limits;
+        for (const QString &c : QString::fromLatin1(names).split(QLatin1Char(',')))
+            limits.append({c, kMaxResultBytes});
+        return limits;
+    };
+    refuseOverlongValues(db, "ergebnis", resultLimits("studentid,slot,subtest,step,answer,correct"));
+    if (contents.hasEvents)
+        refuseOverlongValues(db, "logall", resultLimits("studentid,ts,subtest,step,event,distance"));
     const auto column = [&studentColumns](const char *name) {
         for (const QString &c : studentColumns) {
             if (c.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

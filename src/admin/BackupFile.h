@@ -35,6 +35,14 @@ struct BackupContents
 
 namespace BackupFile {
 
+// The longest value, in bytes as stored, that a backup holds in a field that the restore reads: far
+// beyond what any field keeps, so that a longer value marks the file as damaged before it costs time or
+// memory. The free notes of a child; every other value of a child (names, birth date, look-up values,
+// numbers, the guid); a value of the results and the events (numbers and a time).
+inline constexpr qint64 kMaxNotesBytes = 65'536;
+inline constexpr qint64 kMaxFieldBytes = 1'000;
+inline constexpr qint64 kMaxResultBytes = 100;
+
 // The table of the test events in a backup file.
 inline constexpr const char *LogAllTable =
     "CREATE TABLE logall (studentid integer,ts timestamp, subtest integer, step integer, event integer, "
@@ -42,13 +50,17 @@ inline constexpr const char *LogAllTable =
 
 // Writes the whole data set into target: a snapshot of the main database (dmod.DB's file) in the run's
 // temp folder gets the rows of every result database of the data folder, then replaces target as a
-// whole. The main database and the result databases are only read. Throws on any failure.
+// whole (the file a link names; refused before any work when SaveTargetPath refuses it). The main
+// database and the result databases are only read. Throws on any failure.
 void write(Tdmod &dmod, const QString &target, WorkProgress *progress);
 
-// The children of a backup file, read through the restore connection DB2 (disconnected afterwards).
-// The file is data, never a program: under the names of the tables that the restore reads (student,
-// ergebnis, logall) there must be ordinary tables without computed columns, as a backup has them.
-// Throws when the file is no database, is damaged, has no student table or is no such data.
+// The children of a backup file, read through the restore connection DB2 (disconnected afterwards);
+// file is the restore's private copy, which loses its views and triggers here (the restore reads
+// neither, and attaching the file would parse them). The file is data, never a program: under the names
+// of the tables that the restore reads (student, ergebnis, logall) there must be ordinary tables without
+// computed columns, as a backup has them, and no value that the restore reads may be longer than the
+// limits above. Throws when the file is no database, is damaged, lacks the student or the ergebnis
+// table, keeps its texts in another encoding than the main database or is no such data.
 BackupContents read(Tdmod &dmod, const QString &file);
 
 // Bounds the work of every statement on the connection in proportion to the size of the backup file

@@ -4,6 +4,7 @@
 #include "MasterDataImport.h"
 #include "WorkProgress.h"
 #include "foundation/Messages.h"
+#include "foundation/SaveTarget.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
 #include "platform/XlsWriter.h"
@@ -46,6 +47,7 @@ void closeQuietly(SqliteStatement &query)
 void LookupListExchange::exportList(int listIndex, const QString &fileName)
 {
     const QString table = tableOf(listIndex);
+    const QString target = SaveTargetPath(fileName);
     m_dmod.DB.connect();
     XlsWorkbook workbook;
     XlsSheet &sheet = workbook.addSheet(QStringLiteral("Stammdaten"));
@@ -61,7 +63,7 @@ void LookupListExchange::exportList(int listIndex, const QString &fileName)
     }
     query.close();
     sheet.autoFitColumns();
-    workbook.save(fileName);
+    workbook.save(target);
 }
 
 void LookupListExchange::importList(int listIndex, const QString &fileName)

@@ -24,8 +24,9 @@ public:
     // "Import Liste": asks for the file and for confirmation, replaces the list, reports.
     void btnTabImpExcelClick(int listIndex);
 
-    // The work itself; both throw on any error. The import reads the whole file before the list is
-    // touched and replaces the list in one transaction.
+    // The work itself; both throw on any error. The export writes only where SaveTargetPath lets it.
+    // The import reads the whole file before the list is touched and replaces the list in one
+    // transaction.
     void exportList(int listIndex, const QString &fileName);
     void importList(int listIndex, const QString &fileName);
 

@@ -3,6 +3,7 @@
 #include "ExchangeFileDialog.h"
 #include "MasterDataImport.h"
 #include "foundation/Messages.h"
+#include "foundation/SaveTarget.h"
 #include "foundation/Tdmod.h"
 #include "platform/XlsWriter.h"
 
@@ -80,6 +81,7 @@ MasterDataExchange::MasterDataExchange(Tdmod &dmod, ExchangeFileDialog &dialog, 
 
 void MasterDataExchange::writeTemplate(const QString &fileName)
 {
+    const QString target = SaveTargetPath(fileName);
     m_dmod.DB.connect();
     XlsWorkbook workbook;
     XlsSheet &data = workbook.addSheet(QStringLiteral("Stammdaten"));
@@ -108,7 +110,7 @@ void MasterDataExchange::writeTemplate(const QString &fileName)
     legend.autoFitColumns();
     // Written after the fitting, so it does not widen column A.
     legend.setText(int(columns.size()) + 2, 1, QStringLiteral("Spalten mit * müssen ausgefüllt werden!"));
-    workbook.save(fileName);
+    workbook.save(target);
 }
 
 void MasterDataExchange::btnExpStammVorlageClick()

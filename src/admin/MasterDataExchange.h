@@ -21,7 +21,7 @@ public:
     // "Import Stammdaten": asks for confirmation and the file, checks every row, then inserts.
     void btnImportStammClick();
 
-    // Writes the template; throws on any error.
+    // Writes the template where SaveTargetPath lets it; throws on any error.
     void writeTemplate(const QString &fileName);
 
 private:

@@ -48,8 +48,17 @@ QString unstorableCellProblem(const QString &text, const QString &column, int ro
 
 QDate parseProgramDate(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*\d{1,2}\.\d{1,2}\.\d{2,4}\s*$)"));
-    return form.match(text).hasMatch() ? DateUtils::parseDate(text) : QDate();
+    // A time after the date, as a spreadsheet shows a date with a time, is passed over when valid.
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*(\d{1,2}\.\d{1,2}\.\d{2,4})(?:\s+(\d{1,2}:\d{2}(?::\d{2})?))?\s*$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return QDate();
+    if (const QString time = m.captured(2);
+        !time.isEmpty() &&
+        !QTime::fromString(time, time.size() > 5 ? QStringLiteral("H:mm:ss") : QStringLiteral("H:mm")).isValid())
+        return QDate();
+    return DateUtils::parseDate(m.captured(1));
 }
 
 MasterDataImport::MasterDataImport(Tdmod &dmod, const QString &fileName)
@@ -68,7 +77,15 @@ MasterDataImport::MasterDataImport(Tdmod &dmod, const QString &fileName)
 QString MasterDataImport::GetCellByColumn(int row, const QString &name) const
 {
     const auto it = m_columns.constFind(name.toUpper());
-    return it == m_columns.constEnd() ? QString() : m_sheet.cell(row, *it).toText();
+    if (it == m_columns.constEnd())
+        return QString();
+    const CellValue cell = m_sheet.cell(row, *it);
+    // A number shown as a date is read as its date, also when it has a time; a time alone (on day 0 of
+    // the day count) stays a time.
+    if (cell.type == CellValue::Type::Date &&
+        (cell.dateTime.date() != QDate(1899, 12, 30) || cell.dateTime.time() == QTime(0, 0)))
+        return DateUtils::formatDate(cell.dateTime.date());
+    return cell.toText();
 }
 
 QString MasterDataImport::validate(const QStringList &templateColumns) const

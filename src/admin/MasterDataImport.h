@@ -27,7 +27,8 @@ public:
     void insert(const QStringList &templateColumns);
 
     // The text of the cell in that data row under the header that names the column (ignoring case);
-    // empty when no header does.
+    // empty when no header does. A number shown as a date gives its date as DD.MM.YYYY, without the time
+    // it may have.
     QString GetCellByColumn(int row, const QString &name) const;
     int lastRow() const { return m_lastRow; }
 
@@ -47,5 +48,6 @@ Worksheet readChosenWorkbook(const QString &fileName);
 QString unstorableCellProblem(const QString &text, const QString &column, int row);
 
 // A birth date as the program's date format DD.MM.YYYY reads it: day, month and year as numbers
-// separated by "."; invalid otherwise.
+// separated by "."; a valid time after it (HH:MM or HH:MM:SS, as a spreadsheet shows a date with a
+// time) is passed over; invalid otherwise.
 QDate parseProgramDate(const QString &text);

@@ -5,6 +5,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/Messages.h"
 #include "foundation/RunContext.h"
+#include "foundation/SaveTarget.h"
 #include "foundation/StrUtils.h"
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
@@ -259,6 +260,7 @@ void ResultsExport::writeExport(const QString &fileName, const IniFile &tests, b
 {
     if (!ctx().configFS)
         throw FileError(QStringLiteral("Kein Konfigurationsarchiv geöffnet."));
+    const QString target = SaveTargetPath(fileName);
     m_dmod.DB.connect();
     XlsWorkbook workbook;
     XlsSheet &sheet = workbook.addSheet(QStringLiteral("Ergebnisse"));
@@ -295,7 +297,7 @@ void ResultsExport::writeExport(const QString &fileName, const IniFile &tests, b
     }
     sheet.autoFitColumns();
     sheet.setHorizontalAlignment({1, 2, 1000, 255}, XlsAlign::Centre);
-    workbook.save(fileName);
+    workbook.save(target);
     m_dmod.DB.disconnect();
 }
 

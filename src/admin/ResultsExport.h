@@ -18,7 +18,7 @@ public:
     // before the file is chosen is raised to the caller.
     void btnErgExpExcelClick(bool anonymous);
 
-    // Writes the workbook; throws on any error. The enabled test variants are those of
+    // Writes the workbook where SaveTargetPath lets it; throws on any error. The enabled test variants are those of
     // ctx().testEnabled; the part files come from ctx().configFS.
     void writeExport(const QString &fileName, const IniFile &tests, bool withDemo, bool anonymous);
 

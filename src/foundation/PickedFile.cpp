@@ -1,37 +1,20 @@
 #include "PickedFile.h"
 
+#include "FileReasons.h"
 #include "FileUtils.h"
 #include "platform/AppException.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
-
-#ifdef Q_OS_UNIX
-// What a file that is no regular file is, for the message; empty for a regular file.
-QString otherKind(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return QString();
-    if (S_ISDIR(mode))
-        return QStringLiteral("ein Ordner");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("eine Pipe (FIFO)");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("ein Gerät");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("ein Socket");
-    return QStringLiteral("etwas anderes");
-}
-#endif
 
 QString megabytes(qint64 bytes)
 {
@@ -47,30 +30,31 @@ PickedFile::PickedFile(const QString &path) : m_path(path)
                                        "sondern %2.")
                             .arg(shownName(), kind));
     };
-    const auto cannotOpen = [this](const QString &reason) {
-        throw FileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden: %2").arg(shownName(), reason));
+    const auto cannotOpen = [this](int error) {
+        throw FileError(QStringLiteral("Die Datei %1 kann nicht geöffnet werden, weil %2.")
+                            .arg(shownName(), OpenFailureReason(error, m_path)));
     };
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
     // Looked at before it is opened: opening a device may already do something.
     if (::stat(name.constData(), &st) != 0)
-        cannotOpen(qt_error_string(errno));
-    if (const QString kind = otherKind(st.st_mode); !kind.isEmpty())
+        cannotOpen(errno);
+    if (const QString kind = NonRegularKind(st.st_mode); !kind.isEmpty())
         refuse(kind);
     // Without waiting for a writer, should a FIFO have taken the file's place meanwhile.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        cannotOpen(qt_error_string(errno));
-    if (::fstat(fd, &st) != 0 || !otherKind(st.st_mode).isEmpty()) {
-        const QString kind = otherKind(st.st_mode);
+        cannotOpen(errno);
+    if (::fstat(fd, &st) != 0 || !NonRegularKind(st.st_mode).isEmpty()) {
+        const QString kind = NonRegularKind(st.st_mode);
         ::close(fd);
         refuse(kind.isEmpty() ? QStringLiteral("etwas anderes") : kind);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        cannotOpen(m_file.errorString());
+        cannotOpen(EBADF);
     }
     m_size = st.st_size;
 #else
@@ -78,7 +62,7 @@ PickedFile::PickedFile(const QString &path) : m_path(path)
         refuse(QFileInfo(path).isDir() ? QStringLiteral("ein Ordner") : QStringLiteral("etwas anderes"));
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly))
-        cannotOpen(m_file.errorString());
+        cannotOpen(QFileInfo::exists(path) ? EACCES : ENOENT);
     m_size = m_file.size();
 #endif
 }
@@ -108,6 +92,43 @@ QByteArray PickedFile::readAll(qint64 maxBytes)
     }
     content.truncate(done);
     return content;
+}
+
+QByteArray PickedFile::head(qint64 bytes) const
+{
+    QByteArray content(qMin(bytes, m_size), Qt::Uninitialized);
+#ifdef Q_OS_UNIX
+    // Read at its offset: the position of the open file stays where it is.
+    qint64 done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::pread(m_file.handle(), content.data() + done, size_t(content.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    content.truncate(done);
+#else
+    QFile again(m_path);
+    content = again.open(QIODevice::ReadOnly) ? again.read(content.size()) : QByteArray();
+#endif
+    return content;
+}
+
+bool PickedFile::hasHoles() const
+{
+#if defined(Q_OS_LINUX) && defined(SEEK_HOLE)
+    // A file system that knows no holes answers with the end of the file. The position goes back to
+    // where reading stands.
+    const int fd = m_file.handle();
+    const off_t position = ::lseek(fd, 0, SEEK_CUR);
+    const off_t hole = ::lseek(fd, 0, SEEK_HOLE);
+    ::lseek(fd, position, SEEK_SET);
+    return hole >= 0 && hole < m_size;
+#else
+    return false;
+#endif
 }
 
 void PickedFile::copyTo(const QString &target, CopyProgress *progress)

@@ -21,6 +21,11 @@ public:
     const QString &path() const { return m_path; }
     // The size when it was opened.
     qint64 size() const { return m_size; }
+    // The first bytes (fewer when the file is shorter), read without moving the position of readAll.
+    QByteArray head(qint64 bytes) const;
+    // Whether the file has holes: ranges that were never written and that take no room on the disk (a
+    // sparse file). False where the file system cannot tell.
+    bool hasHoles() const;
     // The whole content; a file larger than maxBytes is refused before anything is read.
     QByteArray readAll(qint64 maxBytes);
     // Copies the content to target, which is replaced only by a complete copy. With progress: in small

@@ -112,6 +112,10 @@ QString cellReference(int row, int column)
 
 QString missingSharedStringReason(const QString &sheet, int row, int column, const QString &index)
 {
+    if (index.isEmpty())
+        return QStringLiteral("sie ist beschädigt: die Zelle %1 im Blatt \"%2\" verweist auf einen Text, ohne dessen "
+                              "Nummer zu nennen")
+            .arg(cellReference(row, column), sheet);
     return QStringLiteral("sie ist beschädigt: die Zelle %1 im Blatt \"%2\" verweist auf den Text Nr. %3, den es "
                           "nicht gibt")
         .arg(cellReference(row, column), sheet, index.left(20));

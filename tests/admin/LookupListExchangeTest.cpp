@@ -317,6 +317,19 @@ TEST_F(LookupListExchangeTest, FailedExportShowsTheSavingError)
         QStringLiteral(" kann nicht geschrieben werden")))
         << messages.messages()[0].text.toStdString();
 
+    // A FIFO is no file to save into: refused, and it stays a FIFO.
+    const QString fifo = dir.file(QStringLiteral("fifo.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    messages.clear();
+    dialog.answer = fifo;
+    LookupListExchange(data.dmod(), dialog).btnTabExpExcelClick(1);
+    EXPECT_EQ(messages.messages(),
+              (QList<Message>{
+                  {Kind::Error, QStringLiteral("Beim Speichern ist folgender Fehler aufgetreten: Die Datei ") + fifo +
+                                    QStringLiteral(" wird nicht geschrieben, weil sie keine gewöhnliche "
+                                                   "Datei ist, sondern eine Pipe (FIFO).")}}));
+    EXPECT_TRUE(isFifo(fifo));
+
     messages.clear();
     data.dmod().ExecSQL(QStringLiteral("drop table kiga"));
     dialog.answer = dir.file(QStringLiteral("kiga.xls"));

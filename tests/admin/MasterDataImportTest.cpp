@@ -122,6 +122,24 @@ TEST_F(MasterDataImportTest, RowsBecomeChildren)
     EXPECT_EQ(field(QStringLiteral("Sean"), QStringLiteral("status1||date1||test1")), QString());
 }
 
+// A birth date with a time, as a spreadsheet keeps a date typed with one, is read as its date: as text
+// and as a number shown as a date with a time.
+TEST_F(MasterDataImportTest, DatesWithATimeAreReadAsTheirDate)
+{
+    XlsxBuilder b = sheetOf({
+        {QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"), QStringLiteral("SEX")},
+        {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2019 12:00:00"), QStringLiteral("w")},
+        {QStringLiteral("Ben"), QStringLiteral("Kurz"), QString(), QStringLiteral("m")},
+        {QStringLiteral("Cem"), QStringLiteral("Ay"), QString(), QStringLiteral("m")},
+    });
+    b.date(QStringLiteral("C3"), 43531.5, QStringLiteral("dd.mm.yyyy hh:mm:ss")).date(QStringLiteral("C4"), 43531.75);
+    runImport(b);
+    EXPECT_EQ(lastMessages(), QStringList{kDone});
+    EXPECT_EQ(
+        data.dmod().QueryList(QStringLiteral("select vor||' '||geb from student order by id")),
+        (QStringList{QStringLiteral("Anna 2019-3-7"), QStringLiteral("Ben 2019-3-7"), QStringLiteral("Cem 2019-3-7")}));
+}
+
 // The rules in the order they are tested; the first failing row decides and nothing is written.
 TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
 {
@@ -288,13 +306,19 @@ TEST_F(MasterDataImportTest, DamagedWorkbooksAndSpecialFilesStoreNothing)
     for (int i = 0; i < values.size(); ++i)
         rows += QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>")
                     .arg(ColumnLetter(i + 1) + QLatin1Char('2'), values[i]);
-    rows += QStringLiteral("<c r=\"E2\" t=\"s\"><v>99999999</v></c></row>");
-    XlsxBuilder book;
-    book.rawSheet(QStringLiteral("Kinder"), rows).sheet(QStringLiteral("Texte"));
-    for (int i = 0; i < names.size(); ++i)
-        book.text(ColumnLetter(i + 1) + QStringLiteral("1"), names[i]);
-    const QString far = dir.file(QStringLiteral("weit.xlsx"));
-    book.save(far);
+    // Its text number: one past the texts, or none at all.
+    const auto notes = [&](const QString &file, const QString &index) {
+        XlsxBuilder book;
+        book.rawSheet(QStringLiteral("Kinder"),
+                      rows + QStringLiteral("<c r=\"E2\" t=\"s\"><v>%1</v></c></row>").arg(index))
+            .sheet(QStringLiteral("Texte"));
+        for (int i = 0; i < names.size(); ++i)
+            book.text(ColumnLetter(i + 1) + QStringLiteral("1"), names[i]);
+        book.save(file);
+        return file;
+    };
+    const QString far = notes(dir.file(QStringLiteral("weit.xlsx")), QStringLiteral("99999999"));
+    const QString none = notes(dir.file(QStringLiteral("ohne.xlsx")), QStringLiteral(" "));
     const QString fifo = dir.file(QStringLiteral("fifo.xlsx"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zeros = dir.file(QStringLiteral("null.xlsx"));
@@ -303,6 +327,9 @@ TEST_F(MasterDataImportTest, DamagedWorkbooksAndSpecialFilesStoreNothing)
         {far, QStringLiteral("Die Datei ") + far +
                   QStringLiteral(" ist keine lesbare Excel-Arbeitsmappe (sie ist beschädigt: die Zelle E2 im Blatt "
                                  "\"Kinder\" verweist auf den Text Nr. 99999999, den es nicht gibt).")},
+        {none, QStringLiteral("Die Datei ") + none +
+                   QStringLiteral(" ist keine lesbare Excel-Arbeitsmappe (sie ist beschädigt: die Zelle E2 im Blatt "
+                                  "\"Kinder\" verweist auf einen Text, ohne dessen Nummer zu nennen).")},
         {fifo,
          QStringLiteral("Die Datei ") + fifo +
              QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
@@ -351,7 +378,13 @@ TEST(MasterDataImportDates, ProgramDateFormOnly)
         {QStringLiteral("2009-03-07"), QDate()},
         {QStringLiteral("7/3/2009"), QDate()},
         {QStringLiteral("7.3."), QDate()},
-        {QStringLiteral("07.03.2009 10:00"), QDate()},
+        // A spreadsheet's date with a time, as text.
+        {QStringLiteral("07.03.2009 10:00"), QDate(2009, 3, 7)},
+        {QStringLiteral("07.03.2019 12:00:00"), QDate(2019, 3, 7)},
+        {QStringLiteral("7.3.2019 0:00:00 "), QDate(2019, 3, 7)},
+        {QStringLiteral("07.03.2019 24:00"), QDate()},
+        {QStringLiteral("07.03.2019 12"), QDate()},
+        {QStringLiteral("07.03.2019 12:00 Uhr"), QDate()},
         {QString(), QDate()},
     };
     for (const auto &[text, date] : cases)

@@ -7,6 +7,7 @@
 #include "platform/Workbook.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +136,20 @@ TEST_F(MasterDataTemplateFile, CancelAndFailure)
         QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\nDie Datei ") + missing))
         << messages.messages()[0].text.toStdString();
     EXPECT_FALSE(data.dmod().DB.connected());
+
+    // A FIFO is no file to save into: refused, and it stays a FIFO.
+    const QString fifo = dir.file(QStringLiteral("fifo.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    messages.clear();
+    dialog.answer = fifo;
+    MasterDataExchange(data.dmod(), dialog).btnExpStammVorlageClick();
+    EXPECT_EQ(
+        messages.messages(),
+        (QList<MessageRecorder::Message>{
+            {MessageKind::Error, QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\nDie Datei ") + fifo +
+                                     QStringLiteral(" wird nicht geschrieben, weil sie keine gewöhnliche Datei "
+                                                    "ist, sondern eine Pipe (FIFO).")}}));
+    EXPECT_TRUE(isFifo(fifo));
 }
 
 } // namespace

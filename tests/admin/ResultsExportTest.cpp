@@ -13,7 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -301,6 +303,35 @@ TEST_F(ResultsExportTest, ErrorsEndTheExportWithoutAFile)
     EXPECT_TRUE(messages.messages().first().text.contains(QStringLiteral("\"7\"")));
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(data.dmod().DBTe.connected());
+}
+
+// The export goes through a link into the file it names (the link stays); a FIFO is refused before
+// anything is written and stays a FIFO.
+TEST_F(ResultsExportTest, WritesThroughALinkAndNeverOverAFifo)
+{
+    const QString file = dir.file(QStringLiteral("ergebnisse.xls"));
+    const QString link = dir.file(QStringLiteral("verweis.xls"));
+    ASSERT_TRUE(QFile::link(file, link));
+    FakeFileDialog dialog(link);
+    ResultsExport(data.dmod(), dialog).btnErgExpExcelClick(true);
+    EXPECT_EQ(messages.messages(), QList<MessageRecorder::Message>{kDone});
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFirstSheet(file).cell(1, 1).text, QStringLiteral("ID"));
+
+    const QString fifo = dir.file(QStringLiteral("fifo.xls"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QStringList filesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+    messages.clear();
+    dialog.answer = fifo;
+    ResultsExport(data.dmod(), dialog).btnErgExpExcelClick(true);
+    EXPECT_EQ(
+        messages.messages(),
+        (QList<MessageRecorder::Message>{
+            {MessageKind::Error, QStringLiteral("Beim Speichern ist ein Fehler aufgetreten:\r\n\nDie Datei ") + fifo +
+                                     QStringLiteral(" wird nicht geschrieben, weil sie keine gewöhnliche Datei "
+                                                    "ist, sondern eine Pipe (FIFO).")}}));
+    EXPECT_TRUE(isFifo(fifo));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), filesBefore);
 }
 
 TEST(ResultsExportNames, InitialsAndTitles)

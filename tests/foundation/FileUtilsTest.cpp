@@ -268,12 +268,31 @@ TEST(PickedFile, ReadsAndCopiesNoMoreThanTheSizeAtOpening)
         EXPECT_EQ(e.message(),
                   QStringLiteral("Die Datei ") + path + QStringLiteral(" ist zu groß zum Einlesen (höchstens 1 MB)."));
     }
-    try {
-        PickedFile(dir.file(QStringLiteral("fehlt.xlsx")));
-        ADD_FAILURE() << "no error";
-    } catch (const FileError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Die Datei ") + dir.file(QStringLiteral("fehlt.xlsx")) +
-                                           QStringLiteral(" kann nicht geöffnet werden: ")))
-            << e.message().toStdString();
+}
+
+// A file that cannot be opened is named with a German reason, also behind a link.
+TEST(PickedFile, SaysInGermanWhyItCannotBeOpened)
+{
+    ScratchDir dir;
+    const QString missing = dir.file(QStringLiteral("fehlt.xlsx"));
+    const QString dangling = dir.file(QStringLiteral("verweis.xlsx"));
+    const QString circle = dir.file(QStringLiteral("kreis.xlsx"));
+    ASSERT_TRUE(QFile::link(missing, dangling));
+    ASSERT_TRUE(QFile::link(circle, circle));
+    const QList<std::pair<QString, QString>> cases = {
+        {missing, QStringLiteral("sie nicht vorhanden ist")},
+        {dangling, QStringLiteral("sie auf ") + missing + QStringLiteral(" verweist und es diese Datei nicht gibt")},
+        {circle, QStringLiteral("ihre Verweise im Kreis führen")},
+        {missing + QStringLiteral("/x.xlsx"), QStringLiteral("sie nicht vorhanden ist")},
+    };
+    for (const auto &[path, reason] : cases) {
+        try {
+            PickedFile picked(path);
+            ADD_FAILURE() << "no error";
+        } catch (const FileError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Die Datei ") + path +
+                                       QStringLiteral(" kann nicht geöffnet werden, weil ") + reason +
+                                       QLatin1Char('.'));
+        }
     }
 }

@@ -63,6 +63,9 @@ double PeakRiseMb(const std::function<void()> &work);
 // after each.
 QByteArray iniTextOfSize(qsizetype size);
 
+// Whether a FIFO stands at the path (a link is not followed).
+bool isFifo(const QString &path);
+
 // Folder of the build tree (for helper executables the tests start).
 QString testBinaryDir();
 

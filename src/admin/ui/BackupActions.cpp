@@ -2,8 +2,8 @@
 
 #include "DialogBackupPrompts.h"
 #include "admin/WorkProgress.h"
+#include "foundation/DatabaseCopy.h"
 #include "foundation/Messages.h"
-#include "foundation/PickedFile.h"
 #include "foundation/RunContext.h"
 #include "foundation/Settings.h"
 #include "foundation/TLocSettings.h"
@@ -11,6 +11,7 @@
 #include "platform/AppException.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -63,13 +64,15 @@ private:
     int m_maximum = 0;
 };
 
-// The error's message; with libraryOnly, SQLite's own text alone for SQLite's errors.
-QString errorText(std::exception_ptr error, bool libraryOnly = false)
+// The error's message. SQLite's errors on the private copy of the chosen file (all of them with
+// libraryOnly) show SQLite's own text alone: the German sentence of the error would name the copy.
+QString errorText(std::exception_ptr error, bool libraryOnly = false, const QString &copy = QString())
 {
     try {
         std::rethrow_exception(error);
     } catch (const DatabaseError &e) {
-        return libraryOnly && e.code() != 0 ? e.libraryText() : e.message();
+        const bool onCopy = !copy.isEmpty() && e.message().contains(QDir::toNativeSeparators(copy));
+        return (libraryOnly || onCopy) && e.code() != 0 ? e.libraryText() : e.message();
     } catch (const AppException &e) {
         return e.message();
     } catch (const std::exception &e) {
@@ -162,7 +165,7 @@ void BackupActions::SpeedButton4Click()
         copy = BackupFile::workFile(QStringLiteral("impdb.db"));
         QFile::remove(copy);
         stage = Stage::Read;
-        PickedFile(file).copyTo(copy);
+        CopyPickedDatabase(file, copy, m_dmod.DB2.timeOut());
         const BackupContents contents = BackupFile::read(m_dmod, copy);
         stage = Stage::Restore;
         if (const std::optional<RestoreChoice> choice =
@@ -183,16 +186,17 @@ void BackupActions::SpeedButton4Click()
     if (!error)
         return;
     reloadChildren();
-    // The restore changes all or nothing: a failure leaves the data set as it was.
+    // The restore changes all or nothing: a failure leaves the data set as it was. Either message
+    // names the chosen file, never the private copy.
     if (stage == Stage::Read) {
-        // SQLite's own text: the German sentence of the error would name the private copy.
         ShowError(QStringLiteral("Die Datei ") + file +
                   QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
                                  "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
                   errorText(error, true));
     } else {
-        ShowError(QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, es wurden keine Daten "
-                                 "eingelesen. Fehlerdetails:\n\n") +
-                  errorText(error));
+        ShowError(QStringLiteral("Beim Import der Daten aus der Datei ") + file +
+                  QStringLiteral(" ist ein Problem aufgetreten, es wurden keine Daten eingelesen. "
+                                 "Fehlerdetails:\n\n") +
+                  errorText(error, false, copy));
     }
 }

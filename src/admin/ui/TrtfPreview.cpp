@@ -3,6 +3,7 @@
 #include "admin/ExchangeFileDialog.h"
 #include "foundation/Messages.h"
 #include "foundation/RunContext.h"
+#include "foundation/SaveTarget.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AppException.h"
 #include "platform/RtfReader.h"
@@ -217,6 +218,9 @@ void TrtfPreview::btnPrintClick()
     if (!m_printDialog(*m_printer, this))
         return;
     try {
+        // Printing into a file writes where the print dialog's file name says.
+        if (!m_printer->outputFileName().isEmpty())
+            m_printer->setOutputFileName(SaveTargetPath(m_printer->outputFileName()));
         FormShow();
         printPages();
     } catch (const std::exception &e) {

@@ -8,13 +8,16 @@
 #include "foundation/Settings.h"
 #include "foundation/TLocSettings.h"
 #include "foundation/Tdmod.h"
+#include "platform/SqliteConnection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +36,7 @@ struct FakePrompts final : BackupPrompts
     std::optional<RestoreChoice> choice;
     QStringList listed;
     QStringList startDirs;
+    std::function<void()> whileListed; // runs while the restore dialog would be up
 
     QString saveFile(QWidget *, const QString &startDir) override
     {
@@ -48,6 +52,8 @@ struct FakePrompts final : BackupPrompts
     {
         for (const BackupChild &c : children)
             listed << c.caption();
+        if (whileListed)
+            whileListed();
         return choice;
     }
 };
@@ -57,6 +63,29 @@ QByteArray bytesOf(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// What a folder holds: each entry's name, kind, size and time of its last change, so that a file
+// written, truncated, added or replaced there shows.
+QStringList folderState(const QString &folder)
+{
+    QStringList state;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(folder + name).constData(), &st) != 0)
+            continue;
+        state << QStringLiteral("%1 %2 %3 %4.%5")
+                     .arg(name)
+                     .arg(st.st_mode)
+                     .arg(st.st_size)
+                     .arg(st.st_mtim.tv_sec)
+                     .arg(st.st_mtim.tv_nsec);
+    }
+    return state;
+}
+
+const QString kCannotRead = QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
+                                           "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n");
 
 // The exchange page's widgets, the per-user settings in a scratch store and a data set with two
 // children.
@@ -76,6 +105,26 @@ protected:
             in.data.dmod(), ExchangeWidgets{&window, &panel, &pb, [this] { ++reloads; }}, std::move(fake));
     }
     ~Actions() override { ctx().locSettings = nullptr; }
+
+    // Restores the file as the restore dialog's choice says and expects it refused before the dialog,
+    // with the details after the German sentence that names the file, and with the data set, its folder
+    // and the temp folder as they were.
+    void expectRefused(const QString &file, const QString &details)
+    {
+        const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+        const QStringList filesBefore = in.files();
+        prompts->open = file;
+        prompts->listed.clear();
+        messages.clear();
+        actions->SpeedButton4Click();
+        EXPECT_EQ(messages.messages(),
+                  (QList<MessageRecorder::Message>{
+                      {MessageKind::Error, QStringLiteral("Die Datei ") + file + kCannotRead + details}}));
+        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_EQ(in.files(), filesBefore);
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
 
     ScratchDir m_store;
     Installation in;
@@ -186,7 +235,8 @@ TEST_F(Actions, RestoreOfADamagedFileSaysItCannotBeReadAndChangesNothing)
         {"text", QByteArray(4096, 'j'), QStringLiteral("file is not a database")},
         {"cut off after two pages", backup.left(2 * pageSize), QString()},
         {"a page of the results overwritten", damagedPage, QString()},
-        {"a database without children", bytesOf(other), QStringLiteral("no such table: student")},
+        {"a database without children", bytesOf(other),
+         QStringLiteral("Der Datei fehlt die Tabelle \"student\", die jede Sicherung hat.")},
     };
     const QStringList before = in.mainRows(QStringLiteral("select * from student"));
     const QStringList filesBefore = in.files();
@@ -279,28 +329,12 @@ TEST_F(Actions, RestoreReadsOnlyStoredDataFromARegularFile)
          QStringLiteral("Die Datei ") + special("ordner.zdb") +
              QStringLiteral(" wird nicht gelesen, weil sie keine gewöhnliche Datei ist, sondern ein Ordner.")},
     };
-    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
-    const QStringList filesBefore = in.files();
     RestoreChoice all;
     all.replaceAll = true;
     prompts->choice = all;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        prompts->open = c.file;
-        prompts->listed.clear();
-        messages.clear();
-        actions->SpeedButton4Click();
-        EXPECT_EQ(messages.messages(),
-                  (QList<MessageRecorder::Message>{
-                      {MessageKind::Error,
-                       QStringLiteral("Die Datei ") + c.file +
-                           QStringLiteral(" kann nicht als Sicherung gelesen werden, sie ist beschädigt oder keine "
-                                          "Sicherungsdatei. Der Datenbestand bleibt unverändert. Fehlerdetails:\n\n") +
-                           c.details}}));
-        EXPECT_TRUE(prompts->listed.isEmpty()) << "the restore dialog came up";
-        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
-        EXPECT_EQ(in.files(), filesBefore);
-        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+        expectRefused(c.file, c.details);
     }
 }
 
@@ -317,7 +351,8 @@ TEST_F(Actions, RestoreOfChildrenSharingAGuidIsRefused)
     Installation::sql(zdb, QStringLiteral("update student set guid='A1'"));
     prompts->open = zdb;
     const QString refused =
-        QStringLiteral("Beim Import der Daten ist ein Problem aufgetreten, es wurden keine Daten eingelesen. "
+        QStringLiteral("Beim Import der Daten aus der Datei ") + zdb +
+        QStringLiteral(" ist ein Problem aufgetreten, es wurden keine Daten eingelesen. "
                        "Fehlerdetails:\n\nDie Sicherung kann nicht zurückgespielt werden: Die Kinder \"Ben Adler "
                        "(*24.12.2018)\" und \"Anna Zorn (*01.05.2019)\" haben in der Sicherungsdatei dieselbe "
                        "Kennung, eines von ihnen ginge verloren. Der Datenbestand bleibt unverändert.");
@@ -379,6 +414,342 @@ TEST_F(Actions, FileDialogsStartInAnExistingFolderWithAnEmptyName)
         EXPECT_EQ(names, (QStringList{QString(), QString()})) << remembered.toStdString();
     }
     EXPECT_TRUE(messages.messages().isEmpty());
+}
+
+// The backup is read as SQLite reads it and no more of it: only rows that were committed, with the
+// locks of other programs respected, the rows that a WAL file holds committed taken along, and only the
+// pages that the database's own size names copied into the private copy. The chosen file and its
+// folder stay exactly as they were: nothing is played back into it and nothing is created beside it.
+TEST_F(Actions, RestoreTakesOnlyWhatTheBackupHoldsCommitted)
+{
+    const QString good = target.file(QStringLiteral("gut.zdb"));
+    BackupFile::write(in.data.dmod(), good, nullptr);
+    const qint64 goodSize = QFileInfo(good).size();
+    int made = 0;
+    // A folder of its own for each case, with a copy of the backup in it.
+    const auto folderWith = [&](const QString &name) {
+        const QString folder = target.file(QStringLiteral("fall%1/").arg(++made));
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(QFile::copy(good, folder + name));
+        return folder + name;
+    };
+    // The files of a database whose writer stopped at this moment: copied while the writer is in the
+    // middle of its work.
+    const auto stoppedWriter = [&](const QString &statements, bool withShm = true) {
+        const QString source = folderWith(QStringLiteral("schreiber.zdb"));
+        const QString file = target.file(QStringLiteral("fall%1/sicherung.zdb").arg(++made));
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        SqliteConnection writer;
+        writer.setDatabase(source);
+        writer.execute(statements);
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+            const QString from = source + QLatin1String(suffix);
+            if (QFile::exists(from) && (withShm || qstrcmp(suffix, "-shm") != 0)) {
+                EXPECT_TRUE(QFile::copy(from, file + QLatin1String(suffix)));
+            }
+        }
+        writer.rollback();
+        return file;
+    };
+    const QString unfinished =
+        stoppedWriter(QStringLiteral("pragma cache_size=2; begin; update student set vor='UNFERTIG', geb='1900-01-01';"
+                                     "with recursive n(x) as (select 1 union all select x+1 from n where x<400) "
+                                     "insert into kiga select hex(randomblob(1000)) from n"));
+    ASSERT_TRUE(QFile::exists(unfinished + QStringLiteral("-journal")));
+    const QString walWrite =
+        QStringLiteral("pragma journal_mode=wal; pragma wal_autocheckpoint=0; insert into student(vor,nach,geb,guid) "
+                       "values('Carla','Wal','2019-02-02','C3')");
+    const QString wal = stoppedWriter(walWrite);
+    ASSERT_TRUE(QFile::exists(wal + QStringLiteral("-wal")));
+    const QString walWithoutShm = stoppedWriter(walWrite, false);
+    const QString walClosed = folderWith(QStringLiteral("wal.zdb"));
+    Installation::sql(walClosed, QStringLiteral("pragma journal_mode=wal"));
+    ASSERT_FALSE(QFile::exists(walClosed + QStringLiteral("-wal")));
+    const QString fifoJournal = folderWith(QStringLiteral("fifo.zdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoJournal + QStringLiteral("-journal")).constData(), 0600), 0);
+    // Padded with a gigabyte that was never written, once with the database's size in its header and
+    // once without (as SQLite before 3.7 wrote files, whose size is the file's).
+    const QString padded = folderWith(QStringLiteral("gepolstert.zdb"));
+    ASSERT_TRUE(QFile::resize(padded, qint64(1) << 30));
+    const QString paddedOld = folderWith(QStringLiteral("alt.zdb"));
+    {
+        QFile f(paddedOld);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(92);
+        f.write(QByteArray(4, '\x7f')); // no longer the change counter: the size in the header counts not
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    const QString locked = folderWith(QStringLiteral("gesperrt.zdb"));
+    SqliteConnection lockHolder;
+    lockHolder.setDatabase(locked);
+    lockHolder.execute(QStringLiteral("begin exclusive; update student set vor='UNFERTIG'"));
+
+    const QStringList anna = {QStringLiteral("Ben Adler (*24.12.2018)"), QStringLiteral("Anna Zorn (*01.05.2019)")};
+    const QStringList withCarla = {QStringLiteral("Ben Adler (*24.12.2018)"), QStringLiteral("Carla Wal (*02.02.2019)"),
+                                   QStringLiteral("Anna Zorn (*01.05.2019)")};
+    const auto native = [](const QString &path) { return QDir::toNativeSeparators(path); };
+    const struct
+    {
+        const char *what;
+        QString file;
+        QStringList listed; // empty: refused with the details
+        QString details;
+    } cases[] = {
+        {"a writer stopped in the middle of a change (hot journal)",
+         unfinished,
+         {},
+         QStringLiteral("Die Datei ") + native(unfinished) +
+             QStringLiteral(" ist nicht fertig geschrieben: Das Programm, das sie schrieb, wurde mitten in einer "
+                            "Änderung beendet (daneben liegt noch ") +
+             native(unfinished) + QStringLiteral("-journal). Eine unfertige Sicherung wird nicht eingelesen.")},
+        {"locked by a writer",
+         locked,
+         {},
+         QStringLiteral("Die Datei ") + native(locked) +
+             QStringLiteral(" wird gerade von einem anderen Programm geschrieben. Bitte versuchen Sie es noch einmal, "
+                            "wenn es damit fertig ist.")},
+        {"committed rows in the WAL file", wal, withCarla, QString()},
+        {"a WAL file without its shared memory",
+         walWithoutShm,
+         {},
+         QStringLiteral("Die Datei ") + native(walWithoutShm) +
+             QStringLiteral(" ist nicht fertig geschrieben: Neben ihr liegt ") + native(walWithoutShm) +
+             QStringLiteral("-wal, aber die dazugehörige Datei ") + native(walWithoutShm) +
+             QStringLiteral("-shm fehlt.")},
+        {"a WAL-mode file closed cleanly", walClosed, anna, QString()},
+        {"a FIFO as its journal",
+         fifoJournal,
+         {},
+         QStringLiteral("Die Datei ") + native(fifoJournal) + QStringLiteral(" wird nicht gelesen, weil neben ihr ") +
+             native(fifoJournal) +
+             QStringLiteral("-journal liegt, das keine gewöhnliche Datei ist, sondern eine Pipe (FIFO).")},
+        {"padded, with its size in the header", padded, anna, QString()},
+        {"padded, without its size in the header",
+         paddedOld,
+         {},
+         QStringLiteral("Die Datei ") + native(paddedOld) +
+             QStringLiteral(" hat Lücken, die nie geschrieben wurden, und ihr Kopf nennt nicht die Größe der "
+                            "Datenbank: So ist keine Sicherung geschrieben.")},
+    };
+    const QStringList before = in.mainRows(QStringLiteral("select * from student"));
+    RestoreChoice merge;
+    prompts->choice = merge; // nothing ticked: nothing changes
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QFileInfo(c.file).absolutePath() + QLatin1Char('/');
+        const QStringList folderBefore = folderState(folder);
+        qint64 copySize = -1;
+        prompts->whileListed = [this, &copySize] {
+            copySize = QFileInfo(in.temp.file(QStringLiteral("impdb.db"))).size();
+        };
+        if (c.listed.isEmpty()) {
+            expectRefused(c.file, c.details);
+        } else {
+            prompts->open = c.file;
+            prompts->listed.clear();
+            messages.clear();
+            actions->SpeedButton4Click();
+            EXPECT_EQ(prompts->listed, c.listed);
+            EXPECT_EQ(messages.messages(),
+                      (QList<MessageRecorder::Message>{
+                          {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
+            EXPECT_GT(copySize, 0);
+            EXPECT_LE(copySize, 2 * goodSize) << "no more than the database's own size is copied";
+        }
+        EXPECT_EQ(folderState(folder), folderBefore) << "the chosen file and its folder stay as they were";
+        EXPECT_EQ(in.mainRows(QStringLiteral("select * from student")), before);
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
+    lockHolder.rollback();
+}
+
+// A value far longer than any field keeps (names, notes, look-up values, results, event times) marks
+// the backup as damaged: refused before the restore dialog, whichever child holds it and whether it is
+// text or a blob, and without reading it into memory. Values at the limits are restored whole.
+TEST_F(Actions, RestoreRefusesValuesFarLongerThanAnyField)
+{
+    const QString good = target.file(QStringLiteral("gut.zdb"));
+    BackupFile::write(in.data.dmod(), good, nullptr);
+    int made = 0;
+    const auto changed = [&](const QString &sql) {
+        const QString file = target.file(QStringLiteral("lang%1.zdb").arg(++made));
+        EXPECT_TRUE(QFile::copy(good, file));
+        Installation::sql(file, sql);
+        return file;
+    };
+    const auto longer = [](const char *table, const char *column, qint64 limit) {
+        return QStringLiteral("In der Tabelle \"%1\" steht in der Spalte \"%2\" ein Wert von mehr als %3 Zeichen; so "
+                              "lange Werte hat keine Sicherung.")
+            .arg(QLatin1String(table), QLatin1String(column), QLocale(QLocale::German).toString(limit));
+    };
+    const struct
+    {
+        const char *what;
+        QString file;
+        QString details;
+    } cases[] = {
+        {"a note of 500 MB",
+         changed(QStringLiteral("update student set notizen=zeroblob(500*1024*1024) where "
+                                "vor='Ben'")),
+         longer("student", "notizen", BackupFile::kMaxNotesBytes)},
+        {"a note of 2 MB text",
+         changed(QStringLiteral("update student set notizen=printf('%.*c', 2000000, 'x') where vor='Anna'")),
+         longer("student", "notizen", BackupFile::kMaxNotesBytes)},
+        {"a surname of 70,000 characters",
+         changed(QStringLiteral("update student set nach=printf('%.*c', 70000, 'x') where vor='Anna'")),
+         longer("student", "nach", BackupFile::kMaxFieldBytes)},
+        {"a first name of 1,001 characters",
+         changed(QStringLiteral("update student set vor=printf('%.*c', 1001, 'x') where vor='Anna'")),
+         longer("student", "vor", BackupFile::kMaxFieldBytes)},
+        {"a look-up value as a blob",
+         changed(QStringLiteral("update student set kigabez=zeroblob(5000) where vor='Anna'")),
+         longer("student", "kigabez", BackupFile::kMaxFieldBytes)},
+        {"an answer", changed(QStringLiteral("insert into ergebnis values(1,1,1,1,printf('%.*c', 101, 'x'),1)")),
+         longer("ergebnis", "answer", BackupFile::kMaxResultBytes)},
+        {"an event time", changed(QStringLiteral("insert into logall values(1,printf('%.*c', 101, 'x'),1,1,1,0)")),
+         longer("logall", "ts", BackupFile::kMaxResultBytes)},
+    };
+    RestoreChoice all;
+    all.replaceAll = true;
+    prompts->choice = all;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Refused without the value read into memory.
+        EXPECT_LT(PeakRiseMb([&] { expectRefused(c.file, c.details); }), 200);
+        QFile::remove(c.file);
+    }
+
+    prompts->open = changed(QStringLiteral("update student set notizen=printf('%.*c', 65536, 'n'), "
+                                           "vor=printf('%.*c', 1000, 'v'), kigabez=printf('%.*c', 1000, 'k');"
+                                           "insert into ergebnis values(1,1,1,1,printf('%.*c', 100, 'x'),1)"));
+    messages.clear();
+    actions->SpeedButton4Click();
+    EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
+                                       {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
+    EXPECT_EQ(in.mainRows(QStringLiteral("select length(notizen), length(vor), length(kigabez) from student")),
+              (QStringList{QStringLiteral("65536|1000|1000"), QStringLiteral("65536|1000|1000")}));
+}
+
+// An error after the listing names the file that the person chose, never the private copy; and what
+// the restore never reads (a view or a trigger that names the main database) does not stop it. A file
+// that cannot be opened says why in German.
+TEST_F(Actions, RestoreErrorsNameTheChosenFileInGerman)
+{
+    const QString good = target.file(QStringLiteral("gut.zdb"));
+    BackupFile::write(in.data.dmod(), good, nullptr);
+    int made = 0;
+    const auto changed = [&](const QString &sql) {
+        const QString file = target.file(QStringLiteral("fremd%1.zdb").arg(++made));
+        EXPECT_TRUE(QFile::copy(good, file));
+        Installation::sql(file, sql);
+        return file;
+    };
+    const QString utf16 = target.file(QStringLiteral("utf16.zdb"));
+    Installation::sql(utf16, QStringLiteral("pragma encoding='UTF-16le'; create table student(id integer primary key, "
+                                            "guid, vor, nach, geb); insert into student values(1,'G','Ute','Sechzehn',"
+                                            "'2019-01-01'); create table ergebnis(studentid,slot,subtest,step,answer,"
+                                            "correct)"));
+    const QString dangling = target.file(QStringLiteral("verweis.zdb"));
+    ASSERT_TRUE(QFile::link(target.file(QStringLiteral("weg.zdb")), dangling));
+    const struct
+    {
+        const char *what;
+        QString file;
+        QString message; // empty: restored
+    } cases[] = {
+        {"no results table", changed(QStringLiteral("drop table ergebnis")),
+         QStringLiteral("Der Datei fehlt die Tabelle \"ergebnis\", die jede Sicherung hat.")},
+        {"texts in UTF-16", utf16,
+         QStringLiteral("Die Datei speichert ihre Texte als UTF-16le, der Datenbestand als UTF-8; so schreibt dieses "
+                        "Programm keine Sicherung.")},
+        {"a link to nothing", dangling,
+         QStringLiteral("Die Datei ") + dangling + QStringLiteral(" kann nicht geöffnet werden, weil sie auf ") +
+             target.file(QStringLiteral("weg.zdb")) + QStringLiteral(" verweist und es diese Datei nicht gibt.")},
+        {"a view that names the main database", changed(QStringLiteral("create view v as select * from main.student")),
+         QString()},
+        {"a trigger that names the main database",
+         changed(QStringLiteral("create trigger t after insert on kiga begin select * from main.kiga; end")),
+         QString()},
+    };
+    RestoreChoice all;
+    all.replaceAll = true;
+    prompts->choice = all;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.message.isEmpty()) {
+            expectRefused(c.file, c.message);
+            continue;
+        }
+        prompts->open = c.file;
+        messages.clear();
+        actions->SpeedButton4Click();
+        EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
+                                           {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
+        EXPECT_EQ(in.mainRows(QStringLiteral("select vor from student order by vor")),
+                  (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben")}));
+    }
+
+    // After the listing: an error on the private copy (here its results table gone meanwhile) names the
+    // chosen file, with SQLite's text alone.
+    prompts->open = good;
+    prompts->whileListed = [this] {
+        Installation::sql(in.temp.file(QStringLiteral("impdb.db")), QStringLiteral("drop table ergebnis"));
+    };
+    messages.clear();
+    actions->SpeedButton4Click();
+    ASSERT_EQ(messages.messages().size(), 1);
+    const QString text = messages.messages()[0].text;
+    const QString lead = QStringLiteral("Beim Import der Daten aus der Datei ") + good +
+                         QStringLiteral(" ist ein Problem aufgetreten, es wurden keine Daten eingelesen. "
+                                        "Fehlerdetails:\n\n");
+    EXPECT_TRUE(text.startsWith(lead)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("no such table"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("impdb"))) << text.toStdString();
+}
+
+// The backup goes where the chosen name leads: through a link into the file it names, which is
+// replaced while the link stays; a FIFO, or a link to one, is refused before anything is written and
+// stays what it was.
+TEST_F(Actions, BackupWritesOnlyIntoARegularFileOrANewName)
+{
+    const QString old = target.file(QStringLiteral("alt.zdb"));
+    QFile f(old);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("earlier backup");
+    f.close();
+    const QString link = target.file(QStringLiteral("verweis.zdb"));
+    ASSERT_TRUE(QFile::link(old, link));
+    prompts->save = link;
+    actions->SpeedButton3Click();
+    EXPECT_EQ(messages.messages(),
+              (QList<MessageRecorder::Message>{{MessageKind::Info, QStringLiteral("Die Datenbank wurde nach ") + link +
+                                                                       QStringLiteral(" gesichert.")}}));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Installation::rows(old, QStringLiteral("select count(*) from student")),
+              QStringList{QStringLiteral("2")});
+
+    const QString fifo = target.file(QStringLiteral("fifo.zdb"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString toFifo = target.file(QStringLiteral("zur-fifo.zdb"));
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    const QString lead = QStringLiteral("Beim Export der Daten ist ein Problem aufgetreten, die Daten wurden "
+                                        "wahrscheinlich nicht korrekt gesichert. Fehlerdetails:\n\nDie Datei ");
+    const QList<std::pair<QString, QString>> cases = {
+        {fifo, lead + fifo +
+                   QStringLiteral(" wird nicht geschrieben, weil sie keine gewöhnliche Datei ist, sondern eine Pipe "
+                                  "(FIFO).")},
+        {toFifo, lead + toFifo + QStringLiteral(" wird nicht geschrieben, weil sie auf ") + fifo +
+                     QStringLiteral(" verweist, und das ist keine gewöhnliche Datei, sondern eine Pipe (FIFO).")},
+    };
+    for (const auto &[chosen, message] : cases) {
+        const QStringList folderBefore = folderState(target.path());
+        messages.clear();
+        prompts->save = chosen;
+        actions->SpeedButton3Click();
+        EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{{MessageKind::Error, message}}));
+        EXPECT_TRUE(isFifo(fifo));
+        EXPECT_EQ(folderState(target.path()), folderBefore);
+    }
 }
 
 TEST(TimportDataDialog, OkWaitsForAnOptionAndAClickIntoTheListChoosesTheMerge)

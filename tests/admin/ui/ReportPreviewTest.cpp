@@ -128,6 +128,22 @@ TEST_F(ReportPreview, PrintErrorIsReportedAndThePreviewStays)
     EXPECT_TRUE(preview.isVisible());
 }
 
+// Printing into a file goes only into a regular file or a new name: a link to a device is refused.
+TEST_F(ReportPreview, PrintingIntoADeviceIsRefused)
+{
+    const QString null = dir.file(QStringLiteral("null.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), null));
+    preview.printer().setOutputFileName(null);
+    preview.FormShow();
+    preview.btnPrintClick();
+    EXPECT_EQ(messages.messages(),
+              (QList<MessageRecorder::Message>{
+                  {MessageKind::Error,
+                   QStringLiteral("Beim Drucken ist folgender Fehler aufgetreten:\r\n\nDie Datei ") + null +
+                       QStringLiteral(" wird nicht geschrieben, weil sie auf /dev/null verweist, "
+                                      "und das ist keine gewöhnliche Datei, sondern ein Gerät.")}}));
+}
+
 TEST_F(ReportPreview, PageOfThePrinter)
 {
     const PageGeometry g = TrtfPreview::printerGeometry(preview.printer());
