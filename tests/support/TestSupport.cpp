@@ -71,7 +71,6 @@ double PeakRiseMb(const std::function<void()> &work)
     return double(ProcessStatusKb("VmHWM") - before) / 1024.0;
 }
 
-<<<<<<< HEAD
 QByteArray iniTextOfSize(qsizetype size)
 {
     QByteArray text = "[STEP1]\r\n";
@@ -79,12 +78,12 @@ QByteArray iniTextOfSize(qsizetype size)
         text += "pic1=" + QByteArray(1000, 'a') + "\r\n";
     text.truncate(size - 2);
     return text + "\r\n";
-=======
+}
+
 bool isFifo(const QString &path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
->>>>>>> backupread
 }
 
 QString testBinaryDir()
