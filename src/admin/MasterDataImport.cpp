@@ -46,13 +46,13 @@ QString unstorableCellProblem(const QString &text, const QString &column, int ro
         .arg(character, column, QString::number(row));
 }
 
-QDate parseProgramDate(const QString &text)
+QDate parseProgramDate(const QString &text, bool withTime)
 {
     // A time after the date, as a spreadsheet shows a date with a time, is passed over when valid.
     static const QRegularExpression form(
         QStringLiteral(R"(^\s*(\d{1,2}\.\d{1,2}\.\d{2,4})(?:\s+(\d{1,2}:\d{2}(?::\d{2})?))?\s*$)"));
     const QRegularExpressionMatch m = form.match(text);
-    if (!m.hasMatch())
+    if (!m.hasMatch() || (!withTime && m.hasCaptured(2)))
         return QDate();
     if (const QString time = m.captured(2);
         !time.isEmpty() &&
@@ -97,7 +97,7 @@ QString MasterDataImport::validate(const QStringList &templateColumns) const
         if (GetCellByColumn(row, QStringLiteral("NACH")).isEmpty())
             return QStringLiteral("Leerer Nachname") + inRow(row);
         const QString geb = GetCellByColumn(row, QStringLiteral("GEB"));
-        if (!parseProgramDate(geb).isValid())
+        if (!parseProgramDate(geb, true).isValid())
             return QStringLiteral("Ungültiges Datum ") + geb + inRow(row);
         const QString sex = GetCellByColumn(row, QStringLiteral("SEX")).toUpper();
         if (sex != QLatin1String("M") && sex != QLatin1String("W"))
@@ -137,7 +137,7 @@ void MasterDataImport::insert(const QStringList &templateColumns)
     for (int row = 2; row <= m_lastRow; ++row) {
         const QString vor = GetCellByColumn(row, QStringLiteral("VOR"));
         const QString nach = GetCellByColumn(row, QStringLiteral("NACH"));
-        const QDate geb = parseProgramDate(GetCellByColumn(row, QStringLiteral("GEB")));
+        const QDate geb = parseProgramDate(GetCellByColumn(row, QStringLiteral("GEB")), true);
         // The record dialog stores birth dates with two-digit day and month, the import without: a child
         // counts as present in either form.
         const int present =

@@ -47,7 +47,7 @@ Worksheet readChosenWorkbook(const QString &fileName);
 // stored as "?"), naming the character, the column and the row; empty when the text can be stored.
 QString unstorableCellProblem(const QString &text, const QString &column, int row);
 
-// A birth date as the program's date format DD.MM.YYYY reads it: day, month and year as numbers
-// separated by "."; a valid time after it (HH:MM or HH:MM:SS, as a spreadsheet shows a date with a
-// time) is passed over; invalid otherwise.
-QDate parseProgramDate(const QString &text);
+// A date as the program's date format DD.MM.YYYY reads it: day, month and year as numbers separated by
+// "."; invalid otherwise. With withTime (a birth date of the import), a valid time after it (HH:MM or
+// HH:MM:SS, as a spreadsheet shows a date with a time) is passed over.
+QDate parseProgramDate(const QString &text, bool withTime = false);

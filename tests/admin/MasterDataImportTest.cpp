@@ -387,8 +387,13 @@ TEST(MasterDataImportDates, ProgramDateFormOnly)
         {QStringLiteral("07.03.2019 12:00 Uhr"), QDate()},
         {QString(), QDate()},
     };
-    for (const auto &[text, date] : cases)
-        EXPECT_EQ(parseProgramDate(text), date) << text.toStdString();
+    for (const auto &[text, date] : cases) {
+        EXPECT_EQ(parseProgramDate(text, true), date) << text.toStdString();
+        // Elsewhere (the options' age limits) only the date itself is a date.
+        if (text.contains(QLatin1Char(':'))) {
+            EXPECT_EQ(parseProgramDate(text), QDate()) << text.toStdString();
+        }
+    }
 }
 
 } // namespace
