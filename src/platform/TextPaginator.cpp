@@ -43,10 +43,19 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
                         qreal(geometry.dpiY) / RtfReader::documentDpi());
     m_document->documentLayout()->setPaintDevice(m_device.get());
     m_document->setDocumentMargin(0);
-    // The layout drops the space before the first paragraph too.
-    QTextFrameFormat root = m_document->rootFrame()->frameFormat();
-    root.setTopMargin(m_document->begin().blockFormat().topMargin());
-    m_document->rootFrame()->setFrameFormat(root);
+    // The layout drops the space before the first paragraph too; it keeps it after a block, and one of no height
+    // stands before the first. (A margin of the document's frame would begin every page.)
+    if (m_document->begin().blockFormat().topMargin() > 0) {
+        QTextCursor start(m_document.get());
+        QTextBlockFormat none;
+        none.setLineHeight(1.0 / 64, QTextBlockFormat::FixedHeight);
+        QTextCharFormat tiny;
+        tiny.setFontPointSize(1);
+        start.insertBlock(start.blockFormat(), start.blockCharFormat());
+        QTextCursor first(m_document->begin());
+        first.setBlockFormat(none);
+        first.setBlockCharFormat(tiny);
+    }
     const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document->setPageSize(m_textArea.size());
