@@ -1,5 +1,7 @@
 #include "ParagraphBreaks.h"
 
+#include "RtfReader.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,8 +30,85 @@ QTextBlock partParagraph(QTextDocument &document, int position)
     cursor.insertBlock(second, cursor.charFormat());
     QTextBlockFormat upper = first;
     upper.setBottomMargin(0);
+    // Only the paragraph's last line keeps with the next paragraph.
+    upper.clearProperty(RtfReader::kKeepWithNext);
     QTextCursor(cursor.block().previous()).setBlockFormat(upper);
     return cursor.block();
+}
+
+// The page of a line of a block in the layout.
+int linePage(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, int line, qreal pageHeight)
+{
+    const QTextLine l = b.layout()->lineAt(line);
+    return int(std::floor((layout.blockBoundingRect(b).top() + l.y() + l.height() / 2) / pageHeight));
+}
+
+bool isTextBlock(const QTextBlock &b)
+{
+    return b.isValid() && b.length() > 1 && b.layout()->lineCount() > 0 && !QTextCursor(b).currentTable();
+}
+
+// A paragraph that widow and orphan control or keeping with the next paragraph moves to the next page: whole
+// (push), or from one of its lines on (part, partLine). page: the page it moves to.
+struct Keep
+{
+    QTextBlock push;
+    QTextBlock part;
+    int partLine = -1;
+    int page = std::numeric_limits<int>::max();
+};
+
+Keep findKeep(const QAbstractTextDocumentLayout &layout, QTextBlock from, qreal pageHeight)
+{
+    for (QTextBlock b = from; b.isValid(); b = b.next()) {
+        if (!isTextBlock(b))
+            continue;
+        const QTextBlockFormat f = b.blockFormat();
+        const int lines = b.layout()->lineCount();
+        const int firstPage = linePage(layout, b, 0, pageHeight);
+        const int lastPage = linePage(layout, b, lines - 1, pageHeight);
+        // Only a paragraph with something before it on its first page can move.
+        const auto movable = [&](const QTextBlock &p) {
+            const QTextBlock previous = p.previous();
+            return isTextBlock(previous) &&
+                   !(p.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+                   linePage(layout, previous, previous.layout()->lineCount() - 1, pageHeight) ==
+                       linePage(layout, p, 0, pageHeight);
+        };
+        if (f.boolProperty(RtfReader::kWidowControl) && firstPage != lastPage) {
+            int onFirst = 0;
+            while (onFirst < lines && linePage(layout, b, onFirst, pageHeight) == firstPage)
+                ++onFirst;
+            // Its last line alone would begin the page: the line before goes with it, or the whole paragraph
+            // where that would leave its first line alone.
+            if (lines - onFirst == 1 && onFirst >= 3)
+                return {{}, b, onFirst - 1, firstPage + 1};
+            if ((onFirst == 1 || lines - onFirst == 1) && movable(b))
+                return {b, {}, -1, firstPage + 1};
+        }
+        const QTextBlock next = b.next();
+        if (f.boolProperty(RtfReader::kKeepWithNext) && next.isValid() && next.layout()->lineCount() > 0 &&
+            linePage(layout, next, 0, pageHeight) > lastPage) {
+            // With the paragraphs before it on its page that keep with it.
+            QTextBlock first = b;
+            while (isTextBlock(first.previous()) &&
+                   first.previous().blockFormat().boolProperty(RtfReader::kKeepWithNext) &&
+                   linePage(layout, first.previous(), 0, pageHeight) == firstPage && movable(first))
+                first = first.previous();
+            if (movable(first))
+                return {first, {}, -1, firstPage + 1};
+        }
+    }
+    return {};
+}
+
+// Moves a paragraph to the next page, without the space before it that a page's top drops.
+void pushToNextPage(const QTextBlock &b)
+{
+    QTextBlockFormat f = b.blockFormat();
+    f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    f.setTopMargin(0);
+    QTextCursor(b).setBlockFormat(f);
 }
 
 // The room a line takes in the layout, which steps from the top of one line's room to the next, in document
@@ -92,12 +171,10 @@ void breakOverflowingTabs(QTextDocument &document)
     edit.endEditBlock();
 }
 
-void settlePageTops(QTextDocument &document, qreal pageHeight, qreal scale)
+void settlePages(QTextDocument &document, qreal pageHeight, qreal scale)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    const auto isText = [](const QTextBlock &b) {
-        return b.isValid() && b.length() > 1 && b.layout()->lineCount() > 0 && !QTextCursor(b).currentTable();
-    };
+    const auto isText = isTextBlock;
     // Where a line of the layout lies; the line before it, in its paragraph or in the paragraph before.
     struct Line
     {
@@ -116,8 +193,11 @@ void settlePageTops(QTextDocument &document, qreal pageHeight, qreal scale)
         return layout->blockBoundingRect(line.block).top() + line.block.layout()->lineAt(line.index).y();
     };
     Line from{document.begin(), 1}; // lines before it are settled
+    QTextBlock keepFrom = document.begin();
     for (int round = 0; round < 10000 && from.block.isValid(); ++round) {
         document.pageCount(); // lays the whole document out; Qt lays out lazily
+        // The end of a page is settled before the next one's top.
+        const Keep keep = findKeep(*layout, keepFrom, pageHeight);
         Line first;
         qreal pageTop = 0;
         qreal over = 0; // how far the line's room begins below the page's top
@@ -142,6 +222,24 @@ void settlePageTops(QTextDocument &document, qreal pageHeight, qreal scale)
                 }
             }
         }
+        if (keep.push.isValid() || keep.part.isValid()) {
+            if (!first.block.isValid() || keep.page <= int(std::round(pageTop / pageHeight))) {
+                QTextCursor edit(&document);
+                edit.beginEditBlock();
+                if (keep.push.isValid()) {
+                    pushToNextPage(keep.push);
+                    keepFrom = keep.push;
+                } else {
+                    keepFrom = partParagraph(document, keep.part.position() +
+                                                           keep.part.layout()->lineAt(keep.partLine).textStart());
+                    pushToNextPage(keepFrom);
+                }
+                edit.endEditBlock();
+                if (from.block.position() > keepFrom.position())
+                    from = {keepFrom, 1};
+                continue;
+            }
+        }
         if (!first.block.isValid())
             return;
         const Line before = lineBefore(first);
@@ -156,11 +254,9 @@ void settlePageTops(QTextDocument &document, qreal pageHeight, qreal scale)
         const int beforeStart = before.block.position() + before.block.layout()->lineAt(before.index).textStart();
         QTextCursor edit(&document);
         edit.beginEditBlock();
-        if (first.index == 0 && over - carried > 0.01) {
-            QTextBlockFormat f = first.block.blockFormat();
-            f.setTopMargin(std::max<qreal>(0, f.topMargin() - (over - carried) / scale));
-            QTextCursor(first.block).setBlockFormat(f);
-        }
+        // Less space before the paragraph would let its first line back onto the page before.
+        if (first.index == 0 && over - carried > 0.01)
+            pushToNextPage(first.block);
         QTextBlock next = first.block;
         if (carried > 0.01 && room.font > 0) {
             if (first.index > 0)

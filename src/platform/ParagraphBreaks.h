@@ -18,7 +18,12 @@ void breakOverflowingTabs(QTextDocument &document);
 // page's end: LibreOffice places such a line where its text fits and drops that spacing. The line before then
 // becomes a paragraph of its own whose room ends at the page's end. Lines are settled from the top down, each in
 // the layout that the ones above leave. scale: device dots per document pixel.
-void settlePageTops(QTextDocument &document, qreal pageHeight, qreal scale);
+//
+// A paragraph of widow and orphan control (RtfReader::kWidowControl) neither ends a page with its first line nor
+// begins one with its last: it moves to the next page whole, or with its last two lines. A paragraph that keeps
+// with the next (RtfReader::kKeepWithNext) moves to the next one's page, with those before it that keep with it.
+// The end of each page is settled before the top of the next.
+void settlePages(QTextDocument &document, qreal pageHeight, qreal scale);
 
 // Qt draws a paragraph whole wherever a part of it shows: one running over a page's end would stand on
 // both pages (clipped, but in a PDF its text twice). Such a paragraph is parted where the page ends.

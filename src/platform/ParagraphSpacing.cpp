@@ -1,5 +1,7 @@
 #include "ParagraphSpacing.h"
 
+#include "RtfReader.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -67,10 +69,16 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
             cf.setBottomPadding(cf.bottomPadding() + format.bottomMargin());
             cell->setFormat(cf);
         }
-        if (isBlock(i - 1))
-            format.setTopMargin(collapse ? std::max(format.topMargin(), items[i - 1].format.bottomMargin())
-                                         : format.topMargin() + items[i - 1].format.bottomMargin());
-        else if (!(i > 0 && items[i - 1].table) && (i > 0 || cell))
+        if (isBlock(i - 1)) {
+            const QTextBlockFormat &previous = items[i - 1].format;
+            // Word's lists: a paragraph of contextual spacing keeps no space towards one of its own style.
+            const bool sameStyle = previous.property(RtfReader::kStyle) == format.property(RtfReader::kStyle);
+            const qreal before =
+                sameStyle && format.boolProperty(RtfReader::kContextualSpacing) ? 0 : format.topMargin();
+            const qreal after =
+                sameStyle && previous.boolProperty(RtfReader::kContextualSpacing) ? 0 : previous.bottomMargin();
+            format.setTopMargin(collapse ? std::max(before, after) : before + after);
+        } else if (!(i > 0 && items[i - 1].table) && (i > 0 || cell))
             format.setTopMargin(0);
         if (i + 1 < items.size() || cell)
             format.setBottomMargin(0);

@@ -87,6 +87,14 @@ void Parser::paraWord(QByteArrayView w, bool hasParam, int param)
         p.lineMultiple = param != 0;
     } else if (w == "pagebb") {
         p.pageBreakBefore = !hasParam || param != 0;
+    } else if (w == "keepn") {
+        p.keepWithNext = !hasParam || param != 0;
+    } else if (w == "widctlpar" || w == "nowidctlpar") {
+        p.widowControl = w == "widctlpar" ? 1 : 0;
+    } else if (w == "contextualspace") {
+        p.contextualSpacing = !hasParam || param != 0;
+    } else if (w == "s") {
+        p.style = param;
     } else if (w == "tx") {
         const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
         p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
@@ -153,6 +161,13 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     f.setTabPositions(tabStops(p));
     if (m_pageBreakBefore || p.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (p.keepWithNext)
+        f.setProperty(RtfReader::kKeepWithNext, true);
+    if (p.widowControl > 0 || (p.widowControl < 0 && m_widowControl))
+        f.setProperty(RtfReader::kWidowControl, true);
+    if (p.contextualSpacing)
+        f.setProperty(RtfReader::kContextualSpacing, true);
+    f.setProperty(RtfReader::kStyle, p.style);
     return f;
 }
 

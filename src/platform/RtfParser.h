@@ -56,6 +56,10 @@ struct ParaState
     int lineSpacing = 0; // \sl: 0 single, > 0 at least, < 0 exactly (twips), or with lineMultiple 240ths of a line
     bool lineMultiple = false;
     bool pageBreakBefore = false; // \pagebb: Word's page break, as LibreOffice writes it
+    bool keepWithNext = false;
+    int widowControl = -1; // \widctlpar 1, \nowidctlpar 0, -1 as the document says (\widowctrl)
+    bool contextualSpacing = false;
+    int style = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
     int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
@@ -146,6 +150,7 @@ private:
     bool m_colorGiven = false;
 
     int m_defaultTab = kDefaultTab;
+    bool m_widowControl = false; // \widowctrl: the document's paragraphs have widow and orphan control
 
     QList<Run> m_runs; // the paragraph being read
     bool m_pageBreakBefore = false;

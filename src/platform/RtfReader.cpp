@@ -221,6 +221,8 @@ bool Parser::textWord(QByteArrayView w, bool hasParam, int param)
             option.setTabStopDistance(pixels(param));
             m_doc.setDefaultTextOption(option);
         }
+    } else if (w == "widowctrl") {
+        m_widowControl = true;
     } else if (w == "htmautsp") {
         QTextFrameFormat root = m_doc.rootFrame()->frameFormat();
         root.setProperty(RtfReader::kCollapsedSpacing, true);

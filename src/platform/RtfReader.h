@@ -40,6 +40,14 @@ Result read(const QByteArray &rtf, QTextDocument &document);
 // the larger of the space after the one and before the other, not their sum (\htmautsp, which
 // LibreOffice writes into the RTF of every .docx).
 constexpr int kCollapsedSpacing = QTextFormat::UserProperty + 1;
+// Properties of a paragraph's block format that the paginator honours: the paragraph stands on the page of the
+// next one (\keepn, Word's headings); no page begins with its last line nor ends with its first (\widctlpar, or
+// \widowctrl for the whole document); no space between it and a neighbour of the same style (\contextualspace,
+// Word's lists); its style's number (\s).
+constexpr int kKeepWithNext = QTextFormat::UserProperty + 2;
+constexpr int kWidowControl = QTextFormat::UserProperty + 3;
+constexpr int kContextualSpacing = QTextFormat::UserProperty + 4;
+constexpr int kStyle = QTextFormat::UserProperty + 5;
 
 // Pixels per inch of the document unit: the unit in which Qt measures a text document's tab stops
 // and that it scales to the resolution of the device a document is laid out for.

@@ -60,7 +60,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document->setPageSize(m_textArea.size());
     Pagination::breakOverflowingTabs(*m_document);
-    Pagination::settlePageTops(*m_document, pageHeight, scale);
+    Pagination::settlePages(*m_document, pageHeight, scale);
     // Copies of the document as laid out so far, for the table splits.
     const auto prepared = [this] {
         std::unique_ptr<QTextDocument> copy(m_document->clone());

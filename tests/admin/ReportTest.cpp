@@ -707,7 +707,14 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              // Helvetica's lines as LibreOffice lays them out
                              "pandoc.rtf",
                              // pages full of lines spaced wider than the font's line
-                             "spacedpages.rtf"),
+                             "spacedpages.rtf",
+                             // Word's "Heading 1" (24 pt before) and AbiWord's 60 pt before the first paragraph over
+                             // pages of paragraphs with widow and orphan control
+                             "headingpages.rtf", "abiwordspaced.rtf",
+                             // Word's headings keep with the next paragraph
+                             "keepnext.rtf",
+                             // Word's "Table Grid" over three pages
+                             "gridtable.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });
