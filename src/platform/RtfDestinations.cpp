@@ -12,8 +12,6 @@ bool isSkippedDestination(QByteArrayView word)
     static constexpr const char *words[] = {
         "stylesheet",
         "info",
-        "listtable",
-        "listoverridetable",
         "revtbl",
         "rsidtbl",
         "generator",
@@ -96,6 +94,12 @@ bool Parser::destinationWord(QByteArrayView w)
         }
     } else if (w == "sv" && g.destination == Destination::Shape) {
         // The value of a drawing object's property: only a picture in it counts.
+    } else if (w == "listtable" || w == "listoverridetable") {
+        g.destination = w == "listtable" ? Destination::ListTable : Destination::ListOverride;
+    } else if (w == "leveltext" && g.destination == Destination::ListTable) {
+        g.destination = Destination::LevelText;
+    } else if (w == "listtext" && g.destination == Destination::Text) {
+        g.destination = Destination::ListText;
     } else if (isHeaderOrFooter(w)) {
         m_result.headersFooters = true;
         g.destination = Destination::Skip;
@@ -154,8 +158,16 @@ void Parser::destinationControlWord(QByteArrayView w, int param)
              : w == "shptop"   ? m_shapeTop
                                : m_shapeBottom) = param;
         return;
+    case Destination::ListTable:
+        m_lists.tableWord(w, param);
+        return;
+    case Destination::ListOverride:
+        m_lists.overrideWord(w, param);
+        return;
     case Destination::ShapeName:
     case Destination::Skip:
+    case Destination::LevelText:
+    case Destination::ListText:
     case Destination::Text:
         return;
     }
@@ -188,6 +200,17 @@ void Parser::destinationText(const QString &s)
     case Destination::ShapeName:
         m_shapeProperty += s;
         return;
+    case Destination::LevelText:
+        m_lists.levelText(s);
+        return;
+    case Destination::ListText:
+        if (m_pendingSkip > 0)
+            --m_pendingSkip;
+        else if (m_listText.size() < 100)
+            m_listText.append({m_cur.chars, s, {}});
+        return;
+    case Destination::ListTable:
+    case Destination::ListOverride:
     case Destination::Picture:
     case Destination::Shape:
     case Destination::Text:

@@ -95,6 +95,10 @@ void Parser::paraWord(QByteArrayView w, bool hasParam, int param)
         p.contextualSpacing = !hasParam || param != 0;
     } else if (w == "s") {
         p.style = param;
+    } else if (w == "ls") {
+        p.list = param;
+    } else if (w == "ilvl") {
+        p.listLevel = param;
     } else if (w == "tx") {
         const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
         p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));

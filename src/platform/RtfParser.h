@@ -5,6 +5,7 @@
 // character and paragraph formats (RtfFormatWords.cpp).
 
 #include "RtfDocumentBuilder.h"
+#include "RtfLists.h"
 #include "RtfPicture.h"
 #include "RtfReader.h"
 #include "RtfTableProperties.h"
@@ -60,6 +61,8 @@ struct ParaState
     int widowControl = -1; // \widctlpar 1, \nowidctlpar 0, -1 as the document says (\widowctrl)
     bool contextualSpacing = false;
     int style = 0;
+    int list = 0; // \ls: the list of a list's paragraph, 0 none
+    int listLevel = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
     int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
@@ -74,6 +77,10 @@ enum class Destination
     Picture,
     Shape,     // a drawing object: only its picture counts
     ShapeName, // the name of a drawing object's property
+    ListTable,
+    LevelText,    // a list level's number text
+    ListOverride, // the list table's overrides, which the paragraphs name
+    ListText,     // the number the writer put before a paragraph of a list
 };
 
 struct GroupState
@@ -152,7 +159,9 @@ private:
     int m_defaultTab = kDefaultTab;
     bool m_widowControl = false; // \widowctrl: the document's paragraphs have widow and orphan control
 
-    QList<Run> m_runs; // the paragraph being read
+    QList<Run> m_runs;     // the paragraph being read
+    QList<Run> m_listText; // its \listtext
+    RtfLists m_lists;
     bool m_pageBreakBefore = false;
 
     RtfPicture m_picture;

@@ -163,7 +163,7 @@ void Parser::controlWord(QByteArrayView w, bool hasParam, int param)
         return;
     }
 
-    if (g.destination != Destination::Text) {
+    if (g.destination != Destination::Text && g.destination != Destination::ListText) {
         destinationControlWord(w, param);
         return;
     }
@@ -270,6 +270,19 @@ void Parser::endParagraph(bool inCell)
     // The tab after the last cell of a nested row ends nothing.
     if (m_cur.para.tableDepth > 1 && !m_runs.isEmpty() && m_runs.last().text.endsWith(QLatin1Char('\t')))
         m_runs.last().text.chop(1);
+    // A paragraph of a list begins with its number from the list table, in the font of its text (or its level's);
+    // the writer's \listtext stands in for a list the table does not have.
+    const RtfLists::Number number =
+        m_cur.para.list > 0 ? m_lists.next(m_cur.para.list, m_cur.para.listLevel) : RtfLists::Number();
+    if (!number.text.isEmpty()) {
+        CharState state = m_runs.isEmpty() ? m_cur.chars : m_runs.first().state;
+        if (number.font >= 0 && m_fonts.contains(number.font))
+            state.font = number.font;
+        m_runs.prepend({state, number.text, {}});
+    } else {
+        m_runs = m_listText + m_runs;
+    }
+    m_listText.clear();
     RtfParagraph paragraph;
     paragraph.block = blockFormat(m_cur.para);
     // An empty paragraph keeps the height of the characters in effect at its end.

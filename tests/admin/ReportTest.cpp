@@ -719,6 +719,55 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });
 
+// Lists as Word writes them ("List Number" and "List Bullet", contextual spacing) and as AbiWord writes them (the
+// numbers in the list table only, \listtext empty): the first page's lines as LibreOffice prints them, their
+// numbers included, each step from a line to the next within 2 pt and the words within 2 % of the page's width.
+// AbiWord's page has margins of an inch, ours the report's: there the words are compared from the line's first.
+class PrintedList : public PrintedReport, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PrintedList, NumberedAndSpacedAsInLibreOffice)
+{
+    {
+        const char *name = GetParam();
+        const bool ownMargins = QLatin1String(name) == QLatin1String("listspacing.rtf");
+        const auto [ours, theirs] = print(name);
+        QList<PdfLine> mine = pdfLines(ours);
+        QList<PdfLine> lo = pdfLines(theirs);
+        const auto firstPage = [](QList<PdfLine> &lines) {
+            lines.erase(std::remove_if(lines.begin(), lines.end(), [](const PdfLine &l) { return l.page > 1; }),
+                        lines.end());
+        };
+        firstPage(mine);
+        firstPage(lo);
+        ASSERT_GT(lo.size(), 10);
+        ASSERT_GE(mine.size(), lo.size() - 1);
+        for (int i = 0; i + 1 < lo.size(); ++i) {
+            const std::string where = "line " + std::to_string(i) + " \"" + text(lo[i]).toStdString() + "\"";
+            // A bullet is a character of the PDF's own font: its place counts, not its code.
+            const auto words = [](const PdfLine &line) {
+                QString t = text(line).replace(QStringLiteral("$vorname"), QStringLiteral("Anna"));
+                return t.size() > 1 && !t.at(0).isLetterOrNumber() && t.at(1) == QLatin1Char(' ') ? t.mid(1) : t;
+            };
+            EXPECT_EQ(words(mine[i]), words(lo[i])) << where;
+            if (i > 0) {
+                EXPECT_NEAR(mine[i].bottom - mine[i - 1].bottom, lo[i].bottom - lo[i - 1].bottom, 2) << where;
+            }
+            for (int j = 0; j < std::min(mine[i].words.size(), lo[i].words.size()); ++j) {
+                const qreal left = ownMargins ? 0 : mine[i].words.first().box.left() - lo[i].words.first().box.left();
+                EXPECT_NEAR(mine[i].words[j].box.left() - left, lo[i].words[j].box.left(), 595 * 0.02)
+                    << where << " word " << j;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WordAbiWord, PrintedList, ::testing::Values("listspacing.rtf", "abiwordlist.rtf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
+                         });
+
 // The demo content's template and report keys give a report without a placeholder left over.
 TEST_F(Report, DemoContentGivesACompleteReport)
 {
