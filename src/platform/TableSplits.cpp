@@ -82,6 +82,22 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
             cell.setFormat(source.format());
         }
     }
+    // A table whose lines are its cells' borders (as LibreOffice writes Word's and web editors' tables) has them
+    // below each row only, the first row's excepted; the row that begins a page is closed above by the line of
+    // the row before it, as in LibreOffice, at least a dot wide (a hairline would fade between two rows of dots).
+    for (int c = 0; c < columns && headers == 0; ++c) {
+        QTextTableCell cell = next->cellAt(0, c);
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        if (cell.column() != c || f.topBorder() > 0)
+            continue;
+        const QTextTableCellFormat above = table.cellAt(from - 1, c).format().toTableCellFormat();
+        if (above.bottomBorder() <= 0 || above.bottomBorderStyle() == QTextFrameFormat::BorderStyle_None)
+            continue;
+        f.setTopBorder(std::max(above.bottomBorder(), 1 / scale));
+        f.setTopBorderBrush(above.bottomBorderBrush());
+        f.setTopBorderStyle(above.bottomBorderStyle());
+        cell.setFormat(f);
+    }
     // Qt draws a border across the table's edge, moved out by half its width rounded up to whole dots; at the
     // top of a page it would lie above the page, wholly at a low resolution. The line stands on the page, as
     // in a word processor.

@@ -349,3 +349,35 @@ TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 }
 
 } // namespace
+
+namespace {
+
+// The darkest pixel of the band of rows at the top of the text, the columns of vertical lines left out.
+int darkestAtTop(const QImage &page)
+{
+    QList<bool> skip(page.width(), false);
+    for (const int x : verticalLines(page, 30, ink))
+        for (int dx = -3; dx <= 3; ++dx)
+            skip[std::clamp(x + dx, 0, int(page.width()) - 1)] = true;
+    int darkest = 255;
+    for (int y = kMargins.top() - 2; y <= kMargins.top() + 3; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (!skip[x])
+                darkest = std::min(darkest, page.pixelColor(x, y).lightness());
+    return darkest;
+}
+
+// A long table whose lines are its cells' borders, each row with a line below it only (as LibreOffice writes a
+// table from a web page): each continued page begins with a line where LibreOffice's begins with one.
+TEST_F(RtfAgainstLibreOffice, ContinuedPagesOfCellBorderedTablesBeginWithALine)
+{
+    const QList<QImage> mine = ours(fixture("htmltable.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("htmltable.rtf"));
+    ASSERT_GE(theirs.size(), 3);
+    for (int i = 1; i < std::min(mine.size(), theirs.size()); ++i) {
+        ASSERT_LT(darkestAtTop(theirs[i]), 170) << "LibreOffice's page " << i;
+        EXPECT_LT(darkestAtTop(mine[i]), 170) << "page " << i;
+    }
+}
+
+} // namespace
