@@ -10,14 +10,40 @@
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 namespace {
 
 int dotsPerMeter(int dpi)
 {
     return qRound(dpi / 0.0254);
+}
+
+// Qt draws every line of the paragraphs that reach into the clip whose top lies above the clip's bottom and whose
+// bottom lies below its top, in a PDF as text even where the painter clips it. A line of fixed height has its text
+// reach above its room, by up to a line; the line belongs to the page of its middle. The band of the page between
+// top and bottom narrows to leave out the lines of the pages before and after it.
+void narrowToPage(const QTextDocument &document, qreal top, qreal bottom, QRectF &clip)
+{
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QRectF box = layout->blockBoundingRect(b);
+        if (box.bottom() < top - box.height() || box.top() > bottom + box.height())
+            continue;
+        const QTextLayout *lines = b.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal y = box.top() + line.y();
+            const qreal middle = y + line.height() / 2;
+            if (middle < top && y + line.height() >= clip.top())
+                clip.setTop(y + line.height() + 0.5);
+            else if (middle >= bottom && y <= clip.bottom())
+                clip.setBottom(y - 0.5);
+        }
+    }
 }
 
 } // namespace
@@ -105,6 +131,7 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     // this page and that the layout pushed onto the next one would stand below the text here, clipped, but in a
     // PDF as text. The layout places lines in 64ths of a dot.
     context.clip.setBottom(context.clip.bottom() - 0.5);
+    narrowToPage(*m_document, index * height, (index + 1) * height, context.clip);
     m_document->documentLayout()->draw(&painter, context);
     for (const Pagination::RowBreak &cut : below)
         painter.fillRect(QRectF(cut.left, cut.textEnd, cut.right - cut.left, cut.width), cut.brush);

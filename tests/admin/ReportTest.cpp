@@ -714,7 +714,9 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              // Word's headings keep with the next paragraph
                              "keepnext.rtf",
                              // Word's "Table Grid" over three pages
-                             "gridtable.rtf"),
+                             "gridtable.rtf",
+                             // pandoc's Helvetica over pages: lines of a fixed height whose text reaches above them
+                             "pandocpages.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });
