@@ -362,6 +362,26 @@ bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -
     return used.contains(false);
 }
 
+// Lets the first part of a split table that begins after an empty page flow onto its page without a page break
+// before it; false when there is none.
+bool flowAfterEmptyPage(QTextDocument &document, qreal pageHeight)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || !(table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        const int page = int(std::floor(layout->frameBoundingRect(table).top() / pageHeight));
+        if (page > 0 && hasEmptyPage(document, pageHeight, page)) {
+            QTextTableFormat format = table->format();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            table->setFormat(format);
+            return true;
+        }
+    }
+    return false;
+}
+
 // Splits the tables as the plan says, each continuation cut from the one before as moveFirstCutRow
 // would. Returns the continuations.
 QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan, qreal scale)
@@ -446,6 +466,13 @@ std::unique_ptr<QTextDocument> splitTables(const QTextDocument &document, const 
     int moves = 0;
     while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
         ++moves;
+    // A part that ends right at a page's end leaves the layout's blocks between it and the next part no room
+    // there: the next part's page break would leave a page empty. That part flows onto its page instead.
+    for (int rounds = 0; rounds < 1000 && hasEmptyPage(*split, pageHeight) && flowAfterEmptyPage(*split, pageHeight);
+         ++rounds) {
+        while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
+            ++moves;
+    }
     if (hasEmptyPage(*split, pageHeight))
         return nullptr;
     return split;

@@ -716,7 +716,10 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              // Word's "Table Grid" over three pages
                              "gridtable.rtf",
                              // pandoc's Helvetica over pages: lines of a fixed height whose text reaches above them
-                             "pandocpages.rtf"),
+                             "pandocpages.rtf",
+                             // vertically centred cells with space after their paragraphs: no row stretched to
+                             // the page's end
+                             "centredrows.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

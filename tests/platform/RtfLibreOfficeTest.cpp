@@ -298,7 +298,7 @@ int firstDark(const QImage &page, int x)
 // the side borders, the side borders begin there, and they stand where LibreOffice's stand.
 TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 {
-    for (const char *name : {"tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "gridtable.rtf"}) {
+    for (const char *name : {"tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "gridtable.rtf", "centredrows.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));
@@ -332,7 +332,7 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 {
     for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf",
-                             "headingpages.rtf", "abiwordspaced.rtf", "gridtable.rtf"}) {
+                             "headingpages.rtf", "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));

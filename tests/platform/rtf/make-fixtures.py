@@ -451,15 +451,15 @@ def grid_table_long(path):
 
 def centred_rows(path):
     """A long table of vertically centred cells whose paragraphs have 0.5 cm after them, as a school's result
-    table has: rows of two lines in the first column, one in the second."""
+    table has; the page's last row ends a little above the page's end."""
     from docx.enum.table import WD_ALIGN_VERTICAL
     from docx.shared import Cm
     document = word_document()
     document.add_paragraph("Ergebnisse")
-    table = grid_table(document, 40, (Cm(6), Cm(11.4)))
-    for row in range(40):
+    table = grid_table(document, 60, (Cm(6), Cm(11.4)))
+    for row in range(60):
         cells = table.rows[row].cells
-        cell_paragraphs(cells[0], ["%d. Testteil" % (row + 1), "Aufgaben %d" % (row + 1)], Cm(0), Cm(0.5))
+        cell_paragraphs(cells[0], ["%d. Testteil" % (row + 1)], Cm(0), Cm(0.5))
         cell_paragraphs(cells[1], ["%d von 10" % (row % 11)], Cm(0), Cm(0.5))
         for c in cells:
             c.vertical_alignment = WD_ALIGN_VERTICAL.CENTER
