@@ -81,6 +81,16 @@ void Parser::paraWord(QByteArrayView w, bool hasParam, int param)
     for (const auto &t : tabKinds)
         if (w == t.word)
             p.nextTabType = t.type;
+    // LibreOffice fills a line's leaders with underscores.
+    static constexpr struct
+    {
+        const char *word;
+        char16_t leader;
+    } leaders[] = {{"tldot", u'.'}, {"tlmdot", 0x00B7}, {"tlhyph", u'-'},
+                   {"tlul", u'_'},  {"tlth", u'_'},     {"tleq", u'='}};
+    for (const auto &l : leaders)
+        if (w == l.word)
+            p.nextLeader = QChar(l.leader);
     if (w == "pard") {
         p = ParaState();
     } else if (w == "slmult") {
@@ -102,7 +112,10 @@ void Parser::paraWord(QByteArrayView w, bool hasParam, int param)
     } else if (w == "tx") {
         const bool decimal = p.nextTabType == QTextOption::DelimiterTab;
         p.tabs.append(QTextOption::Tab(param, p.nextTabType, decimal ? QLatin1Char(',') : QChar()));
+        if (!p.nextLeader.isNull() && p.leaders.size() < 64)
+            p.leaders.insert(param, p.nextLeader);
         p.nextTabType = QTextOption::LeftTab;
+        p.nextLeader = QChar();
     }
 }
 
@@ -162,7 +175,10 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
         f.setLineHeight(pixels(height), QTextBlockFormat::FixedHeight);
     else if (p.lineSpacing > 0)
         f.setLineHeight(pixels(height), QTextBlockFormat::MinimumHeight);
-    f.setTabPositions(tabStops(p));
+    QString leaders;
+    f.setTabPositions(tabStops(p, &leaders));
+    if (!leaders.trimmed().isEmpty())
+        f.setProperty(RtfReader::kTabLeaders, leaders);
     if (m_pageBreakBefore || p.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     if (p.keepWithNext)
@@ -175,7 +191,7 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     return f;
 }
 
-QList<QTextOption::Tab> Parser::tabStops(const ParaState &p) const
+QList<QTextOption::Tab> Parser::tabStops(const ParaState &p, QString *leaders) const
 {
     // Word and LibreOffice measure every stop from the margin (of the page or the cell), Qt from where the
     // line begins. The stops are those of the first line: the paragraph's indent and its first-line indent
@@ -194,11 +210,13 @@ QList<QTextOption::Tab> Parser::tabStops(const ParaState &p) const
         if (t.position <= origin || (!tabs.isEmpty() && pixels(int(t.position) - origin) == tabs.last().position))
             continue;
         tabs.append(QTextOption::Tab(pixels(int(t.position) - origin), t.type, t.delimiter));
+        *leaders += p.leaders.value(int(t.position), QLatin1Char(' '));
         last = std::max(last, int(t.position));
     }
     const int step = std::max(m_defaultTab, 1);
     for (int k = last / step + 1, n = 0; k * qint64(step) - origin <= kTabReach && n < kMaxDefaultTabs; ++k, ++n)
         tabs.append(QTextOption::Tab(pixels(k * step - origin), QTextOption::LeftTab));
+    *leaders = leaders->leftJustified(tabs.size(), QLatin1Char(' '));
     return tabs;
 }
 

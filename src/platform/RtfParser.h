@@ -65,7 +65,9 @@ struct ParaState
     int listLevel = 0;
     QList<QTextOption::Tab> tabs;
     QTextOption::TabType nextTabType = QTextOption::LeftTab; // kind of the next \tx
-    int tableDepth = 0;                                      // 1: in a table, 2 and more: nested
+    QMap<int, QChar> leaders;                                // of the stops by their position, twips
+    QChar nextLeader;
+    int tableDepth = 0; // 1: in a table, 2 and more: nested
 };
 
 enum class Destination
@@ -132,7 +134,9 @@ private:
     void endGroup();
     QTextCharFormat charFormat(const CharState &state) const;
     QTextBlockFormat blockFormat(const ParaState &state) const;
-    QList<QTextOption::Tab> tabStops(const ParaState &state) const;
+    // The stops of the paragraph and, one character a stop, the leaders that fill the room up to them (a blank
+    // for none).
+    QList<QTextOption::Tab> tabStops(const ParaState &state, QString *leaders) const;
     qreal pixels(int twips) const { return qreal(twips) * RtfReader::documentDpi() / kTwipsPerInch; }
 
     const QByteArray &m_in;

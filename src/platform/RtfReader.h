@@ -48,6 +48,9 @@ constexpr int kKeepWithNext = QTextFormat::UserProperty + 2;
 constexpr int kWidowControl = QTextFormat::UserProperty + 3;
 constexpr int kContextualSpacing = QTextFormat::UserProperty + 4;
 constexpr int kStyle = QTextFormat::UserProperty + 5;
+// The leaders of a paragraph's tab stops (\tldot, \tlhyph, \tlul, ...): a string of one character a stop of its
+// tab positions, the character that fills the room before the stop, a blank for none.
+constexpr int kTabLeaders = QTextFormat::UserProperty + 6;
 
 // Pixels per inch of the document unit: the unit in which Qt measures a text document's tab stops
 // and that it scales to the resolution of the device a document is laid out for.

@@ -5,6 +5,7 @@
 #include "ParagraphBreaks.h"
 #include "ParagraphSpacing.h"
 #include "RtfReader.h"
+#include "TabLeaders.h"
 #include "TableSplits.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -133,6 +134,7 @@ void TextPaginator::drawPage(QPainter &painter, int index) const
     context.clip.setBottom(context.clip.bottom() - 0.5);
     narrowToPage(*m_document, index * height, (index + 1) * height, context.clip);
     m_document->documentLayout()->draw(&painter, context);
+    Pagination::drawTabLeaders(painter, *m_document, *m_device, context.clip, scale);
     for (const Pagination::RowBreak &cut : below)
         painter.fillRect(QRectF(cut.left, cut.textEnd, cut.right - cut.left, cut.width), cut.brush);
     for (const Pagination::RowBreak &cut : above)
