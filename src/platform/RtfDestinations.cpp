@@ -164,9 +164,13 @@ void Parser::destinationControlWord(QByteArrayView w, int param)
     case Destination::ListOverride:
         m_lists.overrideWord(w, param);
         return;
+    case Destination::LevelText:
+        // Word's bullets are \uN characters.
+        if (w == "u" || w == "uc")
+            textWord(w, true, param);
+        return;
     case Destination::ShapeName:
     case Destination::Skip:
-    case Destination::LevelText:
     case Destination::ListText:
     case Destination::Text:
         return;
@@ -201,7 +205,10 @@ void Parser::destinationText(const QString &s)
         m_shapeProperty += s;
         return;
     case Destination::LevelText:
-        m_lists.levelText(s);
+        if (m_pendingSkip > 0)
+            --m_pendingSkip;
+        else
+            m_lists.levelText(s);
         return;
     case Destination::ListText:
         if (m_pendingSkip > 0)
