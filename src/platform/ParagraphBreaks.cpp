@@ -102,12 +102,29 @@ Keep findKeep(const QAbstractTextDocumentLayout &layout, QTextBlock from, qreal 
     return {};
 }
 
+// A paragraph moved to the next page here: the space before it that it had.
+constexpr int kPushedFrom = QTextFormat::UserProperty + 100;
+
 // Moves a paragraph to the next page, without the space before it that a page's top drops.
 void pushToNextPage(const QTextBlock &b)
 {
     QTextBlockFormat f = b.blockFormat();
+    if (!f.hasProperty(kPushedFrom))
+        f.setProperty(kPushedFrom, f.topMargin());
     f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     f.setTopMargin(0);
+    QTextCursor(b).setBlockFormat(f);
+}
+
+// Lets a paragraph moved to the next page follow the one before it again, with its space before it.
+void unpush(const QTextBlock &b)
+{
+    QTextBlockFormat f = b.blockFormat();
+    if (!f.hasProperty(kPushedFrom))
+        return;
+    f.setTopMargin(f.doubleProperty(kPushedFrom));
+    f.clearProperty(kPushedFrom);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
     QTextCursor(b).setBlockFormat(f);
 }
 
@@ -228,7 +245,15 @@ void settlePages(QTextDocument &document, qreal pageHeight, qreal scale)
                 edit.beginEditBlock();
                 if (keep.push.isValid()) {
                     pushToNextPage(keep.push);
+                    // A paragraph that moved before those that keep with it goes with them.
+                    for (QTextBlock b = keep.push;
+                         b.isValid() && b.blockFormat().boolProperty(RtfReader::kKeepWithNext);)
+                        unpush(b = b.next());
+                    // The paragraphs before it that keep with it are checked again.
                     keepFrom = keep.push;
+                    while (isTextBlock(keepFrom.previous()) &&
+                           keepFrom.previous().blockFormat().boolProperty(RtfReader::kKeepWithNext))
+                        keepFrom = keepFrom.previous();
                 } else {
                     keepFrom = partParagraph(document, keep.part.position() +
                                                            keep.part.layout()->lineAt(keep.partLine).textStart());
