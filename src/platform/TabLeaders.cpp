@@ -53,7 +53,8 @@ void drawTabLeaders(QPainter &painter, const QTextDocument &document, const QPai
             QTextLine one = fill.createLine();
             fill.endLayout();
             const qreal width = one.naturalTextWidth();
-            const int count = width > 0 ? int(std::floor((to - from) / width)) : 0;
+            // At most as many as fill a line of paper.
+            const int count = width > 0 ? int(std::min<qreal>(std::floor((to - from) / width), 1000)) : 0;
             if (count < 1)
                 continue;
             QTextLayout filled(QString(count, leader), font, const_cast<QPaintDevice *>(&device));

@@ -402,13 +402,14 @@ def tall_cell(path):
     document.save(path)
 
 
-def word_table(path):
-    """A table of 70 rows over two pages after a heading with Word's 10 pt after it."""
+def word_table(path, rows=70):
+    """A long table in Word's "Table Grid" (its borders are the cells' borders) after a heading with Word's 10 pt
+    after it: 70 rows over two pages, or 100 over three."""
     from docx.shared import Cm
     document = word_document()
     document.add_paragraph("Lange Tabelle")
-    table = grid_table(document, 70, (Cm(4), Cm(13.4)))
-    for row in range(70):
+    table = grid_table(document, rows, (Cm(4), Cm(13.4)))
+    for row in range(rows):
         table.cell(row, 0).text = str(row + 1)
         table.cell(row, 1).text = "Eintrag %d" % (row + 1)
     document.add_paragraph("Nach der Tabelle")
@@ -433,19 +434,6 @@ def keep_next(path):
     for i in range(1, 13):
         document.add_heading("%d. Testteil" % i, level=2)
         document.add_paragraph(text(1 if i == 8 else 3 if i % 3 else 2))
-    document.save(path)
-
-
-def grid_table_long(path):
-    """Word's "Table Grid" over 100 rows, three pages: its borders are the cells' borders."""
-    from docx.shared import Cm
-    document = word_document()
-    document.add_paragraph("Lange Tabelle")
-    table = grid_table(document, 100, (Cm(4), Cm(13.4)))
-    for row in range(100):
-        table.cell(row, 0).text = str(row + 1)
-        table.cell(row, 1).text = "Eintrag %d" % (row + 1)
-    document.add_paragraph("Nach der Tabelle")
     document.save(path)
 
 
@@ -621,7 +609,8 @@ def main(names):
         for name, make in (("linespacing", line_spacing), ("autospacing", auto_spacing), ("tabstops", tab_stops),
                            ("narrowcells", narrow_cells), ("tallcell", tall_cell), ("wordtable", word_table),
                            ("spacedpages", spaced_pages), ("headingpages", heading_pages),
-                           ("keepnext", keep_next), ("gridtable", grid_table_long), ("centredrows", centred_rows),
+                           ("keepnext", keep_next), ("gridtable", lambda path: word_table(path, 100)),
+                           ("centredrows", centred_rows),
                            ("listspacing", list_spacing), ("leaders", leaders)):
             if wanted(name):
                 source = os.path.join(tmp, name + ".docx")
