@@ -191,18 +191,17 @@ void breakOverflowingTabs(QTextDocument &document)
 void settlePages(QTextDocument &document, qreal pageHeight, qreal scale)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    const auto isText = isTextBlock;
     // Where a line of the layout lies; the line before it, in its paragraph or in the paragraph before.
     struct Line
     {
         QTextBlock block;
         int index = -1;
     };
-    const auto lineBefore = [&isText](const Line &line) {
+    const auto lineBefore = [](const Line &line) {
         if (line.index > 0)
             return Line{line.block, line.index - 1};
         const QTextBlock previous = line.block.previous();
-        if (!isText(previous) || line.block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        if (!isTextBlock(previous) || line.block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             return Line{};
         return Line{previous, previous.layout()->lineCount() - 1};
     };
@@ -219,7 +218,7 @@ void settlePages(QTextDocument &document, qreal pageHeight, qreal scale)
         qreal pageTop = 0;
         qreal over = 0; // how far the line's room begins below the page's top
         for (QTextBlock b = from.block; b.isValid() && !first.block.isValid(); b = b.next()) {
-            if (!isText(b))
+            if (!isTextBlock(b))
                 continue;
             for (int i = b == from.block ? from.index : 0; i < b.layout()->lineCount(); ++i) {
                 const Line line{b, i};
