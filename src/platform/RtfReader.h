@@ -13,15 +13,17 @@ class QTextDocument;
 // characters with their fallback skipped. Tables become QTextTables with their cells' widths,
 // borders, shading, vertical alignment and merges; nested tables stay readable as lines of
 // tab-separated cells inside their cell. PNG and JPEG pictures (\pict, also a drawing object's picture)
-// show inline at their size; pictures in other formats keep their place as an empty box. Destinations
-// without body text (every unknown \* group, style sheet, info, headers, footers, footnotes, list
-// tables, field instructions) are skipped; fields show their result. A text that does not begin with
-// "{\rtf" is taken as plain code page 1252 text.
+// show inline at their size; pictures in other formats keep their place as an empty box. The paragraphs of a
+// list begin with their numbers from the list table (see RtfLists). Destinations without body text (every
+// unknown \* group, style sheet, info, headers, footers, footnotes, field instructions) are skipped; fields
+// show their result. A text that does not begin with "{\rtf" is taken as plain code page 1252 text.
 //
 // Line spacing becomes the block's line height (multiple: proportional, at least: minimum, exactly:
 // fixed). Tab stops are listed as Word and LibreOffice lay them, from the margin, default stops
-// included. Lengths become document pixels (see documentDpi), font sizes points. Text after the last \par
-// forms a last paragraph only when it is not empty; the document ends with its closing brace.
+// included; their leaders, keeping with the next paragraph, widow and orphan control and contextual spacing
+// are properties of the block format (below), for the paginator. Lengths become document pixels (see
+// documentDpi), font sizes points. Text after the last \par forms a last paragraph only when it is not empty;
+// the document ends with its closing brace.
 // Throws AppException (German message) for a document nested deeper than any word processor writes
 // or with more table cells than a template can need; picture data beyond a cap is not decoded.
 namespace RtfReader {
