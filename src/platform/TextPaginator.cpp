@@ -39,6 +39,9 @@ void narrowToPage(const QTextDocument &document, qreal top, qreal bottom, QRectF
             const QTextLine line = lines->lineAt(i);
             const qreal y = box.top() + line.y();
             const qreal middle = y + line.height() / 2;
+            // A line taller than a page (a picture) shows on every page it reaches.
+            if (line.height() >= bottom - top)
+                continue;
             if (middle < top && y + line.height() >= clip.top())
                 clip.setTop(y + line.height() + 0.5);
             else if (middle >= bottom && y <= clip.bottom())
