@@ -485,59 +485,43 @@ def leaders(path):
     document.save(path)
 
 
-# A long table as AbiWord writes it: A4, the report's margins, 70 rows with a border around every cell.
-ABIWORD_TABLE = """<?xml version="1.0" encoding="UTF-8"?>
+# A document as AbiWord writes it: A4, the report's margins, Liberation Sans 11 pt with the space after paragraphs
+# given.
+ABIWORD = """<?xml version="1.0" encoding="UTF-8"?>
 <abiword template="false" xmlns:fo="http://www.w3.org/1999/XSL/Format" xmlns:svg="http://www.w3.org/2000/svg"
  xmlns:dc="http://purl.org/dc/elements/1.1/" fileformat="1.1" version="3.0.5">
 <styles>
 <s type="P" name="Normal" followedby="Current Settings" props="font-family:Liberation Sans; font-size:11pt;
- margin-top:0pt; margin-bottom:0pt; line-height:1.0; text-align:left; color:000000"/>
+ margin-top:0pt; margin-bottom:%(after)s; line-height:1.0; text-align:left; color:000000"/>
 </styles>
 <pagesize pagetype="A4" orientation="portrait" width="210.000000" height="297.000000" units="mm"
  page-scale="1.000000"/>
 <section props="page-margin-left:0.9in; page-margin-right:0.5in; page-margin-top:0.5in;
  page-margin-bottom:0.5in; page-margin-header:0in; page-margin-footer:0in">
-<p style="Normal" props="font-size:16pt; font-weight:bold">Lange Tabelle</p>
-<table props="table-column-props:4cm/13.4cm/; table-line-thickness:1pt; left-style:1; right-style:1;
- top-style:1; bot-style:1">
-%(cells)s
-</table>
-<p style="Normal">Nach der Tabelle</p>
-</section>
-</abiword>
-"""
-
-
-def abiword_table():
-    cells = []
-    for row in range(70):
-        for column, value in enumerate((str(row + 1), "Eintrag %d" % (row + 1))):
-            cells.append('<cell props="left-attach:%d; right-attach:%d; top-attach:%d; bot-attach:%d">'
-                         '<p style="Normal">%s</p></cell>' % (column, column + 1, row, row + 1, value))
-    return ABIWORD_TABLE % {"cells": "\n".join(cells)}
-
-
-# An AbiWord template that opens with 60 pt before its heading (\sb1200) and runs over pages.
-ABIWORD_SPACED = """<?xml version="1.0" encoding="UTF-8"?>
-<abiword template="false" xmlns:fo="http://www.w3.org/1999/XSL/Format" xmlns:svg="http://www.w3.org/2000/svg"
- xmlns:dc="http://purl.org/dc/elements/1.1/" fileformat="1.1" version="3.0.5">
-<styles>
-<s type="P" name="Normal" followedby="Current Settings" props="font-family:Liberation Sans; font-size:11pt;
- margin-top:0pt; margin-bottom:6pt; line-height:1.0; text-align:left; color:000000"/>
-</styles>
-<pagesize pagetype="A4" orientation="portrait" width="210.000000" height="297.000000" units="mm"
- page-scale="1.000000"/>
-<section props="page-margin-left:0.9in; page-margin-right:0.5in; page-margin-top:0.5in;
- page-margin-bottom:0.5in; page-margin-header:0in; page-margin-footer:0in">
-<p style="Normal" props="font-size:16pt; font-weight:bold; margin-top:60pt">Bericht zum Sprachtest</p>
 %(body)s
 </section>
 </abiword>
 """
 
 
+def abiword_table():
+    """A long table: 70 rows with a border around every cell."""
+    cells = []
+    for row in range(70):
+        for column, value in enumerate((str(row + 1), "Eintrag %d" % (row + 1))):
+            cells.append('<cell props="left-attach:%d; right-attach:%d; top-attach:%d; bot-attach:%d">'
+                         '<p style="Normal">%s</p></cell>' % (column, column + 1, row, row + 1, value))
+    body = ('<p style="Normal" props="font-size:16pt; font-weight:bold">Lange Tabelle</p>\n'
+            '<table props="table-column-props:4cm/13.4cm/; table-line-thickness:1pt; left-style:1; right-style:1;\n'
+            ' top-style:1; bot-style:1">\n%s\n</table>\n<p style="Normal">Nach der Tabelle</p>' % "\n".join(cells))
+    return ABIWORD % {"after": "0pt", "body": body}
+
+
 def abiword_spaced():
-    return ABIWORD_SPACED % {"body": "\n".join('<p style="Normal">%d. %s</p>' % (i, text(2)) for i in range(1, 41))}
+    """A template that opens with 60 pt before its heading (\\sb1200) and runs over pages."""
+    body = ['<p style="Normal" props="font-size:16pt; font-weight:bold; margin-top:60pt">Bericht zum Sprachtest</p>']
+    body += ['<p style="Normal">%d. %s</p>' % (i, text(2)) for i in range(1, 41)]
+    return ABIWORD % {"after": "6pt", "body": "\n".join(body)}
 
 
 # Numbered lists as AbiWord writes them (from a web page it opened): the numbers stand in its list table only,
