@@ -707,7 +707,101 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              // Helvetica's lines as LibreOffice lays them out
                              "pandoc.rtf",
                              // pages full of lines spaced wider than the font's line
-                             "spacedpages.rtf"),
+                             "spacedpages.rtf",
+                             // Word's "Heading 1" (24 pt before) and AbiWord's 60 pt before the first paragraph over
+                             // pages of paragraphs with widow and orphan control
+                             "headingpages.rtf", "abiwordspaced.rtf",
+                             // Word's headings keep with the next paragraph
+                             "keepnext.rtf",
+                             // Word's "Table Grid" over three pages
+                             "gridtable.rtf",
+                             // pandoc's Helvetica over pages: lines of a fixed height whose text reaches above them
+                             "pandocpages.rtf",
+                             // vertically centred cells with space after their paragraphs: no row stretched to
+                             // the page's end
+                             "centredrows.rtf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
+                         });
+
+// Lists as Word writes them ("List Number" and "List Bullet", contextual spacing) and as AbiWord writes them (the
+// numbers in the list table only, \listtext empty): the first page's lines as LibreOffice prints them, their
+// numbers included, each step from a line to the next within 2 pt and the words within 2 % of the page's width.
+// AbiWord's page has margins of an inch, ours the report's: there the words are compared from the line's first.
+class PrintedList : public PrintedReport, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PrintedList, NumberedAndSpacedAsInLibreOffice)
+{
+    {
+        const char *name = GetParam();
+        const bool ownMargins = QLatin1String(name) == QLatin1String("listspacing.rtf");
+        const auto [ours, theirs] = print(name);
+        QList<PdfLine> mine = pdfLines(ours);
+        QList<PdfLine> lo = pdfLines(theirs);
+        const auto firstPage = [](QList<PdfLine> &lines) {
+            lines.erase(std::remove_if(lines.begin(), lines.end(), [](const PdfLine &l) { return l.page > 1; }),
+                        lines.end());
+        };
+        firstPage(mine);
+        firstPage(lo);
+        ASSERT_GT(lo.size(), 10);
+        ASSERT_GE(mine.size(), lo.size() - 1);
+        for (int i = 0; i + 1 < lo.size(); ++i) {
+            const std::string where = "line " + std::to_string(i) + " \"" + text(lo[i]).toStdString() + "\"";
+            // A bullet is a character of the PDF's own font: its place counts, not its code.
+            const auto words = [](const PdfLine &line) {
+                QString t = text(line).replace(QStringLiteral("$vorname"), QStringLiteral("Anna"));
+                return t.size() > 1 && !t.at(0).isLetterOrNumber() && t.at(1) == QLatin1Char(' ') ? t.mid(1) : t;
+            };
+            EXPECT_EQ(words(mine[i]), words(lo[i])) << where;
+            if (i > 0) {
+                EXPECT_NEAR(mine[i].bottom - mine[i - 1].bottom, lo[i].bottom - lo[i - 1].bottom, 2) << where;
+            }
+            for (int j = 0; j < std::min(mine[i].words.size(), lo[i].words.size()); ++j) {
+                const qreal left = ownMargins ? 0 : mine[i].words.first().box.left() - lo[i].words.first().box.left();
+                EXPECT_NEAR(mine[i].words[j].box.left() - left, lo[i].words[j].box.left(), 595 * 0.02)
+                    << where << " word " << j;
+            }
+        }
+    }
+}
+
+// Tab stops with leaders (dots, a line, a heavy line) from Word: the room up to the stop is filled with the leader's
+// character as in LibreOffice's PDF: the lines read alike (a run of leader characters counted as one), reach as far
+// as LibreOffice's within 2 % of the page's width, and each run of leaders ends where the text after it begins.
+TEST_F(PrintedReport, TabLeadersFillTheRoomToTheirStops)
+{
+    const auto [ours, theirs] = print("leaders.rtf");
+    static const QRegularExpression run(QStringLiteral("([._-])\\1{4,}"));
+    const auto leaderLines = [](const QList<PdfWord> &words) {
+        QList<PdfLine> found;
+        for (const PdfLine &line : pdfLines(words))
+            if (text(line).contains(run))
+                found << line;
+        return found;
+    };
+    const auto collapsed = [](const PdfLine &line) {
+        return text(line).replace(run, QStringLiteral("\\1")).remove(QLatin1Char(' '));
+    };
+    const QList<PdfLine> mine = leaderLines(ours);
+    const QList<PdfLine> lo = leaderLines(theirs);
+    ASSERT_EQ(lo.size(), 5) << "LibreOffice's leaders";
+    ASSERT_EQ(mine.size(), lo.size());
+    for (int i = 0; i < lo.size(); ++i) {
+        const std::string where = text(lo[i]).toStdString();
+        EXPECT_EQ(collapsed(mine[i]), collapsed(lo[i]));
+        EXPECT_NEAR(mine[i].words.first().box.left(), lo[i].words.first().box.left(), 595 * 0.02) << where;
+        EXPECT_NEAR(mine[i].words.last().box.right(), lo[i].words.last().box.right(), 595 * 0.02) << where;
+        for (int j = 0; j + 1 < mine[i].words.size(); ++j)
+            if (mine[i].words[j].text.contains(run)) {
+                EXPECT_NEAR(mine[i].words[j].box.right(), mine[i].words[j + 1].box.left(), 595 * 0.02) << where;
+            }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WordAbiWord, PrintedList, ::testing::Values("listspacing.rtf", "abiwordlist.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

@@ -298,7 +298,7 @@ int firstDark(const QImage &page, int x)
 // the side borders, the side borders begin there, and they stand where LibreOffice's stand.
 TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 {
-    for (const char *name : {"tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf"}) {
+    for (const char *name : {"tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "gridtable.rtf", "centredrows.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));
@@ -326,12 +326,13 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 
 // Templates over several pages from Word and AbiWord: each page begins where LibreOffice's begins, its first
 // band of ink (a line of text or a border) within 2 pt; a paragraph pushed onto a page begins it without the
-// space before it, and the spacing of a line of 1.5 or 2 lines at the end of the page before does not reach
-// onto it.
+// space before it, the spacing of a line of 1.5 or 2 lines at the end of the page before does not reach
+// onto it, and the space before the document's first paragraph (Word's "Heading 1", AbiWord's 60 pt) stands on
+// the first page only.
 TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 {
-    for (const char *name :
-         {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf"}) {
+    for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf",
+                             "headingpages.rtf", "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));
@@ -344,6 +345,38 @@ TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
             ASSERT_FALSE(ourBands.isEmpty()) << "page " << i;
             EXPECT_NEAR(ourBands.first().top, theirBands.first().top, 2 * 100 / 72.0) << "page " << i;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The darkest pixel of the band of rows at the top of the text, the columns of vertical lines left out.
+int darkestAtTop(const QImage &page)
+{
+    QList<bool> skip(page.width(), false);
+    for (const int x : verticalLines(page, 30, ink))
+        for (int dx = -3; dx <= 3; ++dx)
+            skip[std::clamp(x + dx, 0, int(page.width()) - 1)] = true;
+    int darkest = 255;
+    for (int y = kMargins.top() - 2; y <= kMargins.top() + 3; ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (!skip[x])
+                darkest = std::min(darkest, page.pixelColor(x, y).lightness());
+    return darkest;
+}
+
+// A long table whose lines are its cells' borders, each row with a line below it only (as LibreOffice writes a
+// table from a web page): each continued page begins with a line where LibreOffice's begins with one.
+TEST_F(RtfAgainstLibreOffice, ContinuedPagesOfCellBorderedTablesBeginWithALine)
+{
+    const QList<QImage> mine = ours(fixture("htmltable.rtf"));
+    const QList<QImage> theirs = libreOffice(fixture("htmltable.rtf"));
+    ASSERT_GE(theirs.size(), 3);
+    for (int i = 1; i < std::min(mine.size(), theirs.size()); ++i) {
+        ASSERT_LT(darkestAtTop(theirs[i]), 170) << "LibreOffice's page " << i;
+        EXPECT_LT(darkestAtTop(mine[i]), 170) << "page " << i;
     }
 }
 

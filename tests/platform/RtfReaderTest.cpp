@@ -180,6 +180,80 @@ TEST(RtfReader, LineSpacingAndAutoSpacing)
     EXPECT_TRUE(collapsed.rootFrame()->frameFormat().boolProperty(RtfReader::kCollapsedSpacing));
 }
 
+// Numbers of list paragraphs come from the list table (\\ls names a list through \\listoverridetable): decimal,
+// roman and letters, a level's own start, deeper levels counted anew under each item of the level above, lists
+// counted apart; \\listtext stands only for a list the table lacks. Nothing before the text where the level has no
+// number, a blank after it where the level asks for one.
+TEST(RtfReader, ListNumbersFromTheListTable)
+{
+    const QByteArray table =
+        "{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc0\\levelstartat1\\levelfollow0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+        "{\\listlevel\\levelnfc4\\levelstartat1\\levelfollow1{\\leveltext\\'03\\'00.\\'01;}{\\levelnumbers;}}"
+        "\\listid7}"
+        "{\\list{\\listlevel\\levelnfc2\\levelstartat3{\\leveltext\\'02\\'00);}}\\listid8}"
+        "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61623 ?;}\\f9}\\listid9}"
+        "{\\list{\\listlevel\\levelnfc255{\\leveltext\\'00;}\\levelfollow2}\\listid10}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid8\\ls2}{\\listoverride\\listid9\\ls3}{\\listoverride\\listid10\\ls4}}";
+    const auto item = [](const char *ls, const char *listText, const char *text) {
+        return QByteArray("\\pard\\ls") + ls + "{\\listtext\\pard\\plain " + listText + "}" + text + "\\par";
+    };
+    QTextDocument doc;
+    RtfReader::read(document(table + item("1\\ilvl0", " 9.\\tab", "eins") + item("1\\ilvl1", "x", "unter") +
+                             item("1\\ilvl1", "", "zwei unter") + item("2", "", "roemisch") +
+                             item("1\\ilvl0", "", "zwei") + item("1\\ilvl1", "", "neu unter") +
+                             item("2", "", "roemisch") + item("3", "", "Punkt") + item("4", "", "ohne") +
+                             item("5", "7)\\tab", "fremd") + "\\pard kein\\par"),
+                    doc);
+    QStringList texts;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        texts << b.text();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("1.\teins"), QStringLiteral("1.a unter"),
+                                  QStringLiteral("1.b zwei unter"), QStringLiteral("iii)\troemisch"),
+                                  QStringLiteral("2.\tzwei"), QStringLiteral("2.a neu unter"),
+                                  QStringLiteral("iv)\troemisch"), QString(QChar(0x2022)) + QStringLiteral("\tPunkt"),
+                                  QStringLiteral("ohne"), QStringLiteral("7)\tfremd"), QStringLiteral("kein")}));
+    // The number in the font of the paragraph's text, not in \\listtext's (\\plain: the document's default).
+    QTextDocument fonts;
+    RtfReader::read(document(table + "\\pard\\ls1\\f1\\fs20{\\listtext\\pard\\plain 1.\\tab}Text\\par"), fonts);
+    const QTextCharFormat number = fonts.begin().begin().fragment().charFormat();
+    EXPECT_EQ(number.fontFamilies().toStringList().value(0), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(number.fontPointSize(), 10);
+}
+
+// The paragraph properties that the pages honour: keep with the next paragraph, widow and orphan control (of the
+// paragraph or, with \\widowctrl, of the document), contextual spacing with the paragraph's style; leaders of its
+// tab stops, one character a stop.
+TEST(RtfReader, ParagraphPropertiesForThePages)
+{
+    QTextDocument doc;
+    RtfReader::read(document("\\pard\\keepn\\widctlpar\\s2 a\\par\\pard\\contextualspace\\s3\\nowidctlpar "
+                             "b\\par\\pard\\tldot\\tqr\\tx2880\\tx4320\\tlul\\tx5760 c\\tab d\\par"),
+                    doc);
+    const QTextBlockFormat a = doc.begin().blockFormat();
+    const QTextBlockFormat b = doc.begin().next().blockFormat();
+    const QTextBlockFormat c = doc.lastBlock().blockFormat();
+    EXPECT_TRUE(a.boolProperty(RtfReader::kKeepWithNext));
+    EXPECT_TRUE(a.boolProperty(RtfReader::kWidowControl));
+    EXPECT_FALSE(a.boolProperty(RtfReader::kContextualSpacing));
+    EXPECT_EQ(a.intProperty(RtfReader::kStyle), 2);
+    EXPECT_FALSE(b.boolProperty(RtfReader::kKeepWithNext));
+    EXPECT_FALSE(b.boolProperty(RtfReader::kWidowControl));
+    EXPECT_TRUE(b.boolProperty(RtfReader::kContextualSpacing));
+    EXPECT_EQ(b.intProperty(RtfReader::kStyle), 3);
+    EXPECT_FALSE(c.boolProperty(RtfReader::kWidowControl));
+    const QString leaders = c.stringProperty(RtfReader::kTabLeaders);
+    ASSERT_EQ(leaders.size(), c.tabPositions().size());
+    EXPECT_EQ(leaders.left(4), QStringLiteral(". _ "));
+
+    QTextDocument whole;
+    RtfReader::read(document("\\widowctrl\\pard a\\par\\pard\\nowidctlpar b\\par"), whole);
+    EXPECT_TRUE(whole.begin().blockFormat().boolProperty(RtfReader::kWidowControl));
+    EXPECT_FALSE(whole.lastBlock().blockFormat().boolProperty(RtfReader::kWidowControl));
+    EXPECT_FALSE(whole.begin().blockFormat().hasProperty(RtfReader::kTabLeaders));
+}
+
 // Kerning as the document sets it: off with \\kerning0 (LibreOffice writes it into every run) and below the
 // size \\kerningN names, else Qt's default (kerned).
 TEST(RtfReader, KerningAsTheDocumentSetsIt)

@@ -234,6 +234,47 @@ TEST(TextPaginator, SpacedLinesBeginEveryPageAtItsTop)
     }
 }
 
+// Wherever the page's end falls: a heading that keeps with the next paragraph stands on that paragraph's page, and
+// a paragraph of three lines with widow and orphan control leaves no line alone on a page. The heading is red, the
+// paragraph blue; their bands right of the text show where they stand.
+TEST(TextPaginator, HeadingsKeepWithTheNextParagraphAndNoLineStandsAlone)
+{
+    const QByteArray heading = "\\pard\\keepn\\sb240\\cb1\\highlight1 Kopf\\par";
+    const QByteArray paragraph = "\\pard\\widctlpar\\cb2\\highlight2 eins\\line zwei\\line drei\\par";
+    for (int filler = 50; filler < 62; ++filler) {
+        QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;"
+                         "\\red0\\green0\\blue255;}\\fs24";
+        for (int i = 0; i < filler; ++i)
+            rtf += "\\pard Zeile\\par";
+        QTextDocument doc;
+        RtfReader::read(rtf + heading + paragraph + "}", doc);
+        // The runs' backgrounds mark the text only: the bands are taken where the text is.
+        const TextPaginator pages(doc, kPage, kMargins);
+        int headingPage = -1;
+        int paragraphPage = -1;
+        for (int p = 0; p < pages.pageCount(); ++p) {
+            const QImage image = render(pages, p);
+            int blueRows = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(kMargins.left() + 2, y);
+                if (c.red() > 200 && c.blue() < 80 && headingPage < 0)
+                    headingPage = p;
+                if (c.blue() > 200 && c.red() < 80) {
+                    ++blueRows;
+                    if (paragraphPage < 0)
+                        paragraphPage = p;
+                }
+            }
+            // A line is about 19 dots: a page with some of the paragraph has two lines of it or all three.
+            if (blueRows > 0) {
+                EXPECT_GT(blueRows, 30) << "filler " << filler << " page " << p;
+            }
+        }
+        EXPECT_GE(headingPage, 0) << filler;
+        EXPECT_EQ(headingPage, paragraphPage) << "filler " << filler;
+    }
+}
+
 // A table row that does not fit on the rest of a page moves whole to the next one; rows of three
 // lines with alternating shading show as bands of equal height, none cut at a page's end.
 TEST(TextPaginator, TableRowsStayWholeOnTheirPages)

@@ -222,6 +222,22 @@ RELATIVE = """<html><head><meta charset="utf-8"><style>@page { size: 21cm 29.7cm
 """
 
 
+# A long table from a web editor: a border around every cell, which LibreOffice writes as the cells' borders.
+HTML_TABLE = """<html><head><meta charset="utf-8"><style>@page { size: 21cm 29.7cm; margin-left: 2.286cm;
+ margin-right: 1.27cm; margin-top: 1.27cm; margin-bottom: 1.27cm }</style></head><body>
+<p>Lange Tabelle f\u00fcr $vorname</p>
+<table width="100%%" border="1" cellspacing="0" cellpadding="4">
+%(rows)s
+</table>
+<p>Ende des Berichts</p>
+</body></html>
+"""
+
+
+def html_table():
+    return HTML_TABLE % {"rows": "\n".join("<tr><td>%d</td><td>Eintrag %d</td></tr>" % (i, i) for i in range(1, 101))}
+
+
 # Templates as Word writes them: python-docx makes the .docx (A4, the report's margins, Arial 11 pt), LibreOffice
 # saves it as RTF.
 WORDS = ("Das Kind benennt Bilder, versteht Auftr\u00e4ge und spricht S\u00e4tze nach; die Aufgaben "
@@ -386,49 +402,149 @@ def tall_cell(path):
     document.save(path)
 
 
-def word_table(path):
-    """A table of 70 rows over two pages after a heading with Word's 10 pt after it."""
+def word_table(path, rows=70):
+    """A long table in Word's "Table Grid" (its borders are the cells' borders) after a heading with Word's 10 pt
+    after it: 70 rows over two pages, or 100 over three."""
     from docx.shared import Cm
     document = word_document()
     document.add_paragraph("Lange Tabelle")
-    table = grid_table(document, 70, (Cm(4), Cm(13.4)))
-    for row in range(70):
+    table = grid_table(document, rows, (Cm(4), Cm(13.4)))
+    for row in range(rows):
         table.cell(row, 0).text = str(row + 1)
         table.cell(row, 1).text = "Eintrag %d" % (row + 1)
     document.add_paragraph("Nach der Tabelle")
     document.save(path)
 
 
-# A long table as AbiWord writes it: A4, the report's margins, 70 rows with a border around every cell.
-ABIWORD_TABLE = """<?xml version="1.0" encoding="UTF-8"?>
+def heading_pages(path):
+    """A report that opens with Word's "Heading 1" (24 pt before it) and runs over three pages of paragraphs
+    in Word's default spacing: every continued page begins at the top margin."""
+    document = word_document()
+    document.add_heading("Bericht f\u00fcr $vorname", level=1)
+    for i in range(1, 31):
+        document.add_paragraph("%d. %s" % (i, text(2)))
+    document.save(path)
+
+
+def keep_next(path):
+    """Word's headings ("Heading 2", which keep with the next paragraph) between paragraphs of several lines;
+    the lengths leave room for the ninth heading at the end of the first page, not for the line after it."""
+    document = word_document()
+    document.add_heading("Beobachtungen", level=1)
+    for i in range(1, 13):
+        document.add_heading("%d. Testteil" % i, level=2)
+        document.add_paragraph(text(1 if i == 8 else 3 if i % 3 else 2))
+    document.save(path)
+
+
+def centred_rows(path):
+    """A long table of vertically centred cells whose paragraphs have 0.5 cm after them, as a school's result
+    table has; the page's last row ends a little above the page's end."""
+    from docx.enum.table import WD_ALIGN_VERTICAL
+    from docx.shared import Cm
+    document = word_document()
+    document.add_paragraph("Ergebnisse")
+    table = grid_table(document, 60, (Cm(6), Cm(11.4)))
+    for row in range(60):
+        cells = table.rows[row].cells
+        cell_paragraphs(cells[0], ["%d. Testteil" % (row + 1)], Cm(0), Cm(0.5))
+        cell_paragraphs(cells[1], ["%d von 10" % (row % 11)], Cm(0), Cm(0.5))
+        for c in cells:
+            c.vertical_alignment = WD_ALIGN_VERTICAL.CENTER
+    document.add_paragraph("Ende")
+    document.save(path)
+
+
+def list_spacing(path):
+    """Word's "List Number" and "List Bullet": no space between the items of one list (contextual spacing), Word's
+    10 pt after the list; two pages."""
+    document = word_document()
+    document.add_paragraph("Testteile")
+    for block in range(1, 7):
+        document.add_paragraph("Abschnitt %d: %s" % (block, text(1)))
+        style = "List Number" if block % 2 else "List Bullet"
+        for i in range(1, 9):
+            document.add_paragraph("Teil %d.%d Wortschatz und Verstehen" % (block, i), style=style)
+    document.save(path)
+
+
+def leaders(path):
+    """Tab stops with leaders, as tables of contents and score lines have them: dots, hyphens, a line and a
+    heavy line, each to a right stop at 15 cm."""
+    from docx.enum.text import WD_TAB_ALIGNMENT, WD_TAB_LEADER
+    from docx.shared import Cm
+    document = word_document()
+    document.add_paragraph("Ergebnis von $vorname")
+    for leader, line in ((WD_TAB_LEADER.DOTS, "Wortschatz\t7 von 10"), (WD_TAB_LEADER.DASHES, "Verstehen\t5 von 8"),
+                         (WD_TAB_LEADER.LINES, "Satzbau\t3 von 6"), (WD_TAB_LEADER.HEAVY, "Merken\t2 von 4"),
+                         (WD_TAB_LEADER.SPACES, "Ohne F\u00fchrungszeichen\t1 von 2")):
+        paragraph = document.add_paragraph(line)
+        paragraph.paragraph_format.tab_stops.add_tab_stop(Cm(15), WD_TAB_ALIGNMENT.RIGHT, leader)
+    document.add_paragraph("Unterschrift:\t", style=None).paragraph_format.tab_stops.add_tab_stop(
+        Cm(10), WD_TAB_ALIGNMENT.LEFT, WD_TAB_LEADER.LINES)
+    document.save(path)
+
+
+# A document as AbiWord writes it: A4, the report's margins, Liberation Sans 11 pt with the space after paragraphs
+# given.
+ABIWORD = """<?xml version="1.0" encoding="UTF-8"?>
 <abiword template="false" xmlns:fo="http://www.w3.org/1999/XSL/Format" xmlns:svg="http://www.w3.org/2000/svg"
  xmlns:dc="http://purl.org/dc/elements/1.1/" fileformat="1.1" version="3.0.5">
 <styles>
 <s type="P" name="Normal" followedby="Current Settings" props="font-family:Liberation Sans; font-size:11pt;
- margin-top:0pt; margin-bottom:0pt; line-height:1.0; text-align:left; color:000000"/>
+ margin-top:0pt; margin-bottom:%(after)s; line-height:1.0; text-align:left; color:000000"/>
 </styles>
 <pagesize pagetype="A4" orientation="portrait" width="210.000000" height="297.000000" units="mm"
  page-scale="1.000000"/>
 <section props="page-margin-left:0.9in; page-margin-right:0.5in; page-margin-top:0.5in;
  page-margin-bottom:0.5in; page-margin-header:0in; page-margin-footer:0in">
-<p style="Normal" props="font-size:16pt; font-weight:bold">Lange Tabelle</p>
-<table props="table-column-props:4cm/13.4cm/; table-line-thickness:1pt; left-style:1; right-style:1;
- top-style:1; bot-style:1">
-%(cells)s
-</table>
-<p style="Normal">Nach der Tabelle</p>
+%(body)s
 </section>
 </abiword>
 """
 
 
 def abiword_table():
+    """A long table: 70 rows with a border around every cell."""
     cells = []
     for row in range(70):
         for column, value in enumerate((str(row + 1), "Eintrag %d" % (row + 1))):
             cells.append('<cell props="left-attach:%d; right-attach:%d; top-attach:%d; bot-attach:%d">'
                          '<p style="Normal">%s</p></cell>' % (column, column + 1, row, row + 1, value))
-    return ABIWORD_TABLE % {"cells": "\n".join(cells)}
+    body = ('<p style="Normal" props="font-size:16pt; font-weight:bold">Lange Tabelle</p>\n'
+            '<table props="table-column-props:4cm/13.4cm/; table-line-thickness:1pt; left-style:1; right-style:1;\n'
+            ' top-style:1; bot-style:1">\n%s\n</table>\n<p style="Normal">Nach der Tabelle</p>' % "\n".join(cells))
+    return ABIWORD % {"after": "0pt", "body": body}
+
+
+def abiword_spaced():
+    """A template that opens with 60 pt before its heading (\\sb1200) and runs over pages."""
+    body = ['<p style="Normal" props="font-size:16pt; font-weight:bold; margin-top:60pt">Bericht zum Sprachtest</p>']
+    body += ['<p style="Normal">%d. %s</p>' % (i, text(2)) for i in range(1, 41)]
+    return ABIWORD % {"after": "6pt", "body": "\n".join(body)}
+
+
+# Numbered lists as AbiWord writes them (from a web page it opened): the numbers stand in its list table only,
+# each paragraph's \listtext is empty. AbiWord keeps its own page (A4, margins of an inch).
+ABIWORD_LIST = """<html><head><meta charset="utf-8"></head><body>
+<p>Testteile von $vorname</p>
+%(lists)s
+<p>Ende des Berichts</p>
+</body></html>
+"""
+
+
+def abiword_list():
+    lists = []
+    for block in range(1, 4):
+        lists.append("<p>Abschnitt %d</p>\n<ol>%s</ol>" % (block, "".join(
+            "<li>Testteil %d.%d</li>" % (block, i) for i in range(1, 13 - 3 * block))))
+    return ABIWORD_LIST % {"lists": "\n".join(lists)}
+
+
+# A longer template as pandoc writes it: Helvetica, 9 pt after each paragraph, over several pages.
+PANDOC_PAGES = "# Bericht zum Sprachtest\n\nVorname: $vorname\n\n" + "\n\n".join(
+    "## Testteil %d\n\n%%(long)s\n\n%%(short)s" % i for i in range(1, 10)) + "\n"
 
 
 # A template as pandoc writes it (Helvetica, 9 pt after each paragraph): headings and paragraphs; the page
@@ -463,7 +579,7 @@ def main(names):
         return not names or name in names
 
     with tempfile.TemporaryDirectory() as tmp:
-        sources = [("relative", ".html", RELATIVE)]
+        sources = [("relative", ".html", RELATIVE), ("htmltable", ".html", html_table())]
         sources += [(name, ".fodt", text) for name, text in (
             ("report", report()), ("longtable", long_table()), ("floating", floating()), ("spacing", spacing()),
             ("tallrow", tall_row()), ("longreport", long_report()))]
@@ -476,7 +592,10 @@ def main(names):
             soffice(tmp, source, "rtf:Rich Text Format")
         for name, make in (("linespacing", line_spacing), ("autospacing", auto_spacing), ("tabstops", tab_stops),
                            ("narrowcells", narrow_cells), ("tallcell", tall_cell), ("wordtable", word_table),
-                           ("spacedpages", spaced_pages)):
+                           ("spacedpages", spaced_pages), ("headingpages", heading_pages),
+                           ("keepnext", keep_next), ("gridtable", lambda path: word_table(path, 100)),
+                           ("centredrows", centred_rows),
+                           ("listspacing", list_spacing), ("leaders", leaders)):
             if wanted(name):
                 source = os.path.join(tmp, name + ".docx")
                 make(source)
@@ -487,6 +606,14 @@ def main(names):
                 f.write(abiword_table())
             subprocess.run(["abiword", "--to=rtf", "--to-name=" + os.path.join(HERE, "abiwordtable.rtf"), source],
                            check=True)
+        for name, suffix, make in (("abiwordspaced", ".abw", abiword_spaced), ("abiwordlist", ".html", abiword_list)):
+            if not wanted(name):
+                continue
+            source = os.path.join(tmp, name + suffix)
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(make())
+            subprocess.run(["abiword", "--to=rtf", "--to-name=" + os.path.join(HERE, name + ".rtf"), source],
+                           check=True)
         if wanted("pandoc"):
             source = os.path.join(tmp, "pandoc.md")
             with open(source, "w", encoding="utf-8") as f:
@@ -494,6 +621,13 @@ def main(names):
             page = "\\paperw11906\\paperh16838\\margl1296\\margr720\\margt720\\margb720"
             subprocess.run(["pandoc", "-s", "-t", "rtf", "-V", "header-includes=" + page, source, "-o",
                             os.path.join(HERE, "pandoc.rtf")], check=True)
+        if wanted("pandocpages"):
+            source = os.path.join(tmp, "pandocpages.md")
+            with open(source, "w", encoding="utf-8") as f:
+                f.write(PANDOC_PAGES % {"long": text(3), "short": text(1)})
+            page = "\\paperw11906\\paperh16838\\margl1296\\margr720\\margt720\\margb720"
+            subprocess.run(["pandoc", "-s", "-t", "rtf", "-V", "header-includes=" + page, source, "-o",
+                            os.path.join(HERE, "pandocpages.rtf")], check=True)
     return 0
 
 

@@ -1,0 +1,534 @@
+#include "TableSplits.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cmath>
+
+namespace Pagination {
+
+namespace {
+
+// The top of the first line and the bottom of the cells that begin in a row: the end of their last
+// line, their padding and their border below it. scale: device dots per document pixel.
+std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &table, int row, qreal scale)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    qreal top = std::numeric_limits<qreal>::max();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() != row || cell.column() != c)
+            continue;
+        const QTextBlock first = cell.firstCursorPosition().block();
+        const QTextBlock last = cell.lastCursorPosition().block();
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        top = std::min(top, layout->blockBoundingRect(first).top());
+        bottom = std::max(bottom, layout->blockBoundingRect(last).bottom() +
+                                      (format.bottomPadding() + format.bottomBorder()) * scale);
+    }
+    return {top, bottom};
+}
+
+// Moves rows from..end of the table into a new table that begins the next page, headed by copies of
+// the table's heading rows.
+QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
+{
+    const int headers = std::min(table.format().headerRowCount(), from);
+    const int rows = table.rows();
+    const int columns = table.columns();
+    QTextCursor cursor = table.lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.insertBlock();
+    // The space after the table follows its last part; none comes before a part that begins a page.
+    QTextTableFormat format = table.format();
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    format.setTopMargin(0);
+    QTextTable *next = cursor.insertTable(headers + rows - from, columns, format);
+    QTextTableFormat upper = table.format();
+    upper.setBottomMargin(0);
+    table.setFormat(upper);
+    // The blocks between the two tables take as little room as they can (a line height of 0 does not).
+    QTextCursor between = table.lastCursorPosition();
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    while (between.movePosition(QTextCursor::NextBlock) && between.currentTable() != next)
+        between.setBlockCharFormat(tiny);
+
+    QList<int> sourceRows;
+    for (int r = 0; r < headers; ++r)
+        sourceRows << r;
+    for (int r = from; r < rows; ++r)
+        sourceRows << r;
+    for (int target = 0; target < sourceRows.size(); ++target) {
+        const int r = sourceRows[target];
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell source = table.cellAt(r, c);
+            if (source.row() != r || source.column() != c)
+                continue;
+            const int rowSpan = std::min(source.rowSpan(), int(sourceRows.size()) - target);
+            const int limit = r < headers ? headers - r : rowSpan;
+            next->mergeCells(target, c, std::max(1, std::min(rowSpan, limit)), source.columnSpan());
+            QTextCursor range = source.firstCursorPosition();
+            range.setPosition(source.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            QTextTableCell cell = next->cellAt(target, c);
+            QTextCursor into = cell.firstCursorPosition();
+            into.insertFragment(range.selection());
+            QTextCursor(cell.firstCursorPosition()).setBlockFormat(source.firstCursorPosition().blockFormat());
+            cell.setFormat(source.format());
+        }
+    }
+    // A table whose lines are its cells' borders (as LibreOffice writes Word's and web editors' tables) has them
+    // below each row only, the first row's excepted; the row that begins a page is closed above by the line of
+    // the row before it, as in LibreOffice, at least a dot wide (a hairline would fade between two rows of dots).
+    for (int c = 0; c < columns && headers == 0; ++c) {
+        QTextTableCell cell = next->cellAt(0, c);
+        QTextTableCellFormat f = cell.format().toTableCellFormat();
+        if (cell.column() != c || f.topBorder() > 0)
+            continue;
+        const QTextTableCellFormat above = table.cellAt(from - 1, c).format().toTableCellFormat();
+        if (above.bottomBorder() <= 0 || above.bottomBorderStyle() == QTextFrameFormat::BorderStyle_None)
+            continue;
+        f.setTopBorder(std::max(above.bottomBorder(), 1 / scale));
+        f.setTopBorderBrush(above.bottomBorderBrush());
+        f.setTopBorderStyle(above.bottomBorderStyle());
+        cell.setFormat(f);
+    }
+    // Qt draws a border across the table's edge, moved out by half its width rounded up to whole dots; at the
+    // top of a page it would lie above the page, wholly at a low resolution. The line stands on the page, as
+    // in a word processor.
+    qreal border = 0;
+    for (int c = 0; c < columns; ++c)
+        border = std::max(border, next->cellAt(0, c).format().toTableCellFormat().topBorder());
+    QTextTableFormat continued = next->format();
+    continued.setTopMargin(std::ceil(border * scale / 2) / scale);
+    next->setFormat(continued);
+    // Qt's removeRows leaves rows behind where it removes cells merged over rows, their places in the
+    // grid empty, and the layout fails on them: such cells are unmerged first (a cell reaching into the
+    // rows from above keeps its rows above).
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() == r && cell.column() == c && cell.rowSpan() > 1 && r + cell.rowSpan() > from)
+                table.splitCell(r, c, std::max(1, from - r), cell.columnSpan());
+        }
+    }
+    table.removeRows(from, rows - from);
+    return next;
+}
+
+// A row ending within one and a half document pixels of a page's end counts as running over it: the table's
+// outer border and the layout's rounding need that room; were they to reach the next page, its page break
+// would leave that page empty.
+qreal pageSlack(qreal scale)
+{
+    return 1.5 * scale;
+}
+
+int pageOf(qreal y, qreal pageHeight, qreal slack)
+{
+    return int(std::floor((y + slack) / pageHeight));
+}
+
+// The first row of the table (after its heading rows and first row) that runs over a page's end, -1
+// for none. previousBottom: the bottom of the row before it.
+int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qreal pageHeight, qreal slack,
+                qreal *previousBottom)
+{
+    qreal previous =
+        headers < extents.size() ? extents[std::max(0, headers)].second : std::numeric_limits<qreal>::lowest();
+    for (int r = headers + 1; r < extents.size(); ++r) {
+        const auto [top, bottom] = extents[r];
+        if (top > bottom)
+            continue; // every cell of the row began in a row above
+        // A row longer than a page would not fit on the next one either: it stays, broken by the layout.
+        const bool fits = bottom - top < pageHeight - slack;
+        if (fits && pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
+            *previousBottom = previous;
+            return r;
+        }
+        previous = bottom;
+    }
+    return -1;
+}
+
+// A split never goes through a cell merged over rows (its text would stay above, its rest show empty
+// on the next page): the cut moves up to the row where such a cell begins. -1 where that leaves no row after the
+// heading rows on the page: the table is left to Qt's layout. previousBottom: the bottom of the rows
+// before the cut.
+int cutAboveMergedCells(QTextTable &table, const QList<std::pair<qreal, qreal>> &extents, int cut, int headers,
+                        qreal *previousBottom)
+{
+    for (bool moved = true; moved && cut > headers;) {
+        moved = false;
+        for (int c = 0; c < table.columns(); ++c) {
+            const int begins = table.cellAt(cut, c).row();
+            if (begins < cut) {
+                cut = begins;
+                moved = true;
+            }
+        }
+    }
+    if (cut <= std::max(0, headers))
+        return -1;
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int r = 0; r < cut; ++r)
+        bottom = std::max(bottom, extents[r].second);
+    *previousBottom = bottom;
+    return cut;
+}
+
+QList<std::pair<qreal, qreal>> rowExtents(const QTextDocument &document, QTextTable &table, qreal scale)
+{
+    QList<std::pair<qreal, qreal>> extents;
+    extents.reserve(table.rows());
+    for (int r = 0; r < table.rows(); ++r)
+        extents << rowExtent(document, table, r, scale);
+    return extents;
+}
+
+// Qt's layout lets a table row run over the end of a page, its lines going on on the next; a row
+// that does not fit moves whole to the next page instead, unless it alone is longer than a page.
+bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        qreal previousBottom = 0;
+        const int headers = table->format().headerRowCount();
+        const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
+        int r = firstCutRow(extents, headers, pageHeight, pageSlack(scale), &previousBottom);
+        if (r >= 0)
+            r = cutAboveMergedCells(*table, extents, r, headers, &previousBottom);
+        if (r >= 0) {
+            // One edit block: the layout follows the changes once, not after each cell.
+            QTextCursor edit(&document);
+            edit.beginEditBlock();
+            moveRowsToNextPage(*table, r, scale);
+            edit.endEditBlock();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The tables that continue a table on the next pages, worked out from one layout: each begins a page
+// with the heading rows, the rows keep their heights and the spacing between them.
+struct Continuation
+{
+    int page = 0;                        // where it begins
+    int firstRow = 0;                    // the row of the original table it begins with
+    QList<std::pair<qreal, qreal>> rows; // the extents expected for its rows after the heading rows
+};
+
+struct SplitPlan
+{
+    int table = -1; // among the root frame's child frames
+    QList<Continuation> continuations;
+};
+
+// The space a row's cells take above their first line: rows alike in it are alike in their spacing.
+QList<qreal> rowLead(QTextTable &table, int row)
+{
+    QList<qreal> lead;
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCellFormat f = table.cellAt(row, c).format().toTableCellFormat();
+        lead << f.topPadding() << f.topBorder();
+    }
+    return lead;
+}
+
+// Plans the splits of the first table with a row running over a page's end. The first split is the
+// one the layout shows; the later ones are predicted from the rows' heights and spacing where the
+// layout shows them whole (a row Qt broke or moved gives no measure), or from whole, the document laid
+// out without pages, where given; the prediction stops before a row it cannot measure.
+SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, qreal pageHeight, qreal scale)
+{
+    const qreal slack = pageSlack(scale);
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto pageStart = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
+    for (int t = 0; t < frames.size(); ++t) {
+        auto *table = qobject_cast<QTextTable *>(frames[t]);
+        if (!table)
+            continue;
+        const int headers = table->format().headerRowCount();
+        const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
+        qreal previous = 0;
+        int cut = firstCutRow(extents, headers, pageHeight, slack, &previous);
+        if (cut >= 0)
+            cut = cutAboveMergedCells(*table, extents, cut, headers, &previous);
+        if (cut < 0)
+            continue;
+        SplitPlan plan;
+        plan.table = t;
+        const int rows = table->rows();
+        bool measurable = headers >= 0 && headers < rows;
+        for (int r = 0; r < rows && measurable; ++r)
+            for (int c = 0; c < table->columns() && measurable; ++c)
+                measurable = table->cellAt(r, c).rowSpan() == 1;
+        // From where the table's frame is placed to the top of its first row after the heading rows.
+        const QTextBlock before = document.findBlock(table->firstPosition()).previous();
+        const qreal placed = before.isValid() ? layout->blockBoundingRect(before).bottom() : 0;
+        const qreal offset = measurable ? extents[headers].first - placed - table->format().topMargin() * scale : 0;
+        QList<qreal> heights(rows, -1);
+        QList<qreal> gaps(rows, -1);
+        QList<std::pair<QList<qreal>, qreal>> gapByLead;
+        for (int r = headers; r < rows && measurable; ++r) {
+            const auto [top, bottom] = extents[r];
+            if (pageStart(top) == pageStart(bottom))
+                heights[r] = bottom - top;
+            if (r > headers && pageStart(extents[r - 1].second) == pageStart(top)) {
+                gaps[r] = top - extents[r - 1].second;
+                gapByLead.append({rowLead(*table, r), gaps[r]});
+            }
+        }
+        // The same document laid out without pages measures every row; one longer than a page is left to
+        // the layout.
+        auto *unbroken = whole ? qobject_cast<QTextTable *>(whole->rootFrame()->childFrames().value(t)) : nullptr;
+        if (measurable && unbroken && unbroken->rows() == rows) {
+            const QList<std::pair<qreal, qreal>> natural = rowExtents(*whole, *unbroken, scale);
+            for (int r = headers; r < rows; ++r) {
+                const qreal height = natural[r].second - natural[r].first;
+                heights[r] = height < pageHeight - slack ? height : -1;
+                if (r > headers)
+                    gaps[r] = natural[r].first - natural[r - 1].second;
+            }
+        }
+        const auto gapOf = [&](int r, bool *measured) {
+            *measured = gaps[r] >= 0;
+            if (*measured)
+                return gaps[r];
+            const QList<qreal> lead = rowLead(*table, r);
+            for (const auto &[l, gap] : gapByLead)
+                if (l == lead)
+                    return gap;
+            return qreal(-1);
+        };
+        while (cut >= 0) {
+            Continuation next;
+            next.page = pageStart(previous) + 1;
+            next.firstRow = cut;
+            const int from = cut;
+            cut = -1;
+            if (measurable && heights[from] >= 0) {
+                qreal bottom = next.page * pageHeight + offset + heights[from];
+                next.rows.append({bottom - heights[from], bottom});
+                for (int r = from + 1; r < rows; ++r) {
+                    bool measured = false;
+                    const qreal gap = gapOf(r, &measured);
+                    if (heights[r] < 0 || gap < 0)
+                        break;
+                    const qreal top = bottom + gap;
+                    if (pageOf(bottom, pageHeight, slack) != pageOf(top + heights[r], pageHeight, slack)) {
+                        if (measured) {
+                            cut = r;
+                            previous = bottom;
+                        }
+                        break;
+                    }
+                    next.rows.append({top, top + heights[r]});
+                    bottom = top + heights[r];
+                }
+            }
+            plan.continuations << next;
+        }
+        return plan;
+    }
+    return {};
+}
+
+// Whether one of the first pages (all with pages < 0) is left empty.
+bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -1)
+{
+    QList<bool> used(pages < 0 ? document.pageCount() : std::min(pages, document.pageCount()), false);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.height() < 1)
+            continue;
+        const int first = std::max(0, int(r.top() / pageHeight));
+        if (first >= used.size())
+            break;
+        const int last = std::min(int(used.size()) - 1, int((r.bottom() - 1) / pageHeight));
+        for (int p = first; p <= last; ++p)
+            used[p] = true;
+    }
+    return used.contains(false);
+}
+
+// Lets the first part of a split table that begins after an empty page flow onto its page without a page break
+// before it; false when there is none.
+bool flowAfterEmptyPage(QTextDocument &document, qreal pageHeight)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || !(table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        const int page = int(std::floor(layout->frameBoundingRect(table).top() / pageHeight));
+        if (page > 0 && hasEmptyPage(document, pageHeight, page)) {
+            QTextTableFormat format = table->format();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            table->setFormat(format);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Splits the tables as the plan says, each continuation cut from the one before as moveFirstCutRow
+// would. Returns the continuations.
+QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan, qreal scale)
+{
+    QList<QTextTable *> made;
+    auto *table = qobject_cast<QTextTable *>(document.rootFrame()->childFrames().value(plan.table));
+    if (!table)
+        return made;
+    const int headers = table->format().headerRowCount();
+    int firstRow = 0; // of the original table in the current one, after its heading rows
+    for (const Continuation &c : plan.continuations) {
+        const int from = c.firstRow - firstRow + (made.isEmpty() ? 0 : headers);
+        table = moveRowsToNextPage(*table, from, scale);
+        made << table;
+        firstRow = c.firstRow;
+    }
+    return made;
+}
+
+enum class PlanCheck
+{
+    Holds,
+    EmptyPage,
+    Fails
+};
+
+// Whether the continuations lie where the plan expects them. A continuation that begins later than
+// expected with an empty page before it ends the check: everything before it is as the plan says.
+PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const QList<QTextTable *> &made,
+                    qreal pageHeight, qreal scale)
+{
+    constexpr qreal tolerance = 0.01;
+    for (int k = 0; k < made.size(); ++k) {
+        QTextTable &table = *made[k];
+        const Continuation &c = plan.continuations[k];
+        const int page = int(std::floor(rowExtent(document, table, 0, scale).first / pageHeight));
+        if (page > c.page && hasEmptyPage(document, pageHeight, page))
+            return PlanCheck::EmptyPage;
+        if (page != c.page)
+            return PlanCheck::Fails;
+        const int headers = std::min(table.format().headerRowCount(), table.rows());
+        for (int i = 0; i < c.rows.size(); ++i) {
+            if (headers + i >= table.rows())
+                return PlanCheck::Fails;
+            const auto [top, bottom] = rowExtent(document, table, headers + i, scale);
+            if (std::abs(top - c.rows[i].first) > tolerance || std::abs(bottom - c.rows[i].second) > tolerance)
+                return PlanCheck::Fails;
+        }
+    }
+    return PlanCheck::Holds;
+}
+
+} // namespace
+
+std::unique_ptr<QTextDocument> splitTables(const QTextDocument &document, const PreparedCopy &prepared,
+                                           const QSizeF &page, qreal scale)
+{
+    const qreal pageHeight = page.height();
+    // All splits are worked out from this layout and made in one go; the layout of the result confirms
+    // them (were it to differ, they are made one by one, each from the layout after the one before).
+    SplitPlan plan = planSplits(document, nullptr, pageHeight, scale);
+    if (plan.table < 0)
+        return nullptr;
+    // Rows that run over a page's end give no measure in that layout; a layout without pages has them all.
+    {
+        const std::unique_ptr<QTextDocument> whole = prepared();
+        whole->setTextWidth(page.width());
+        plan = planSplits(document, whole.get(), pageHeight, scale);
+    }
+    std::unique_ptr<QTextDocument> split = prepared();
+    const QList<QTextTable *> made = applySplits(*split, plan, scale);
+    split->setPageSize(page);
+    const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
+    // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
+    // evil.
+    if (check == PlanCheck::EmptyPage)
+        return nullptr;
+    if (check == PlanCheck::Fails) {
+        split = prepared();
+        split->setPageSize(page);
+    }
+    int moves = 0;
+    while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
+        ++moves;
+    // A part that ends right at a page's end leaves the layout's blocks between it and the next part no room
+    // there: the next part's page break would leave a page empty. That part flows onto its page instead.
+    for (int rounds = 0; rounds < 1000 && hasEmptyPage(*split, pageHeight) && flowAfterEmptyPage(*split, pageHeight);
+         ++rounds) {
+        while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
+            ++moves;
+    }
+    if (hasEmptyPage(*split, pageHeight))
+        return nullptr;
+    return split;
+}
+
+QList<RowBreak> rowBreaks(const QTextDocument &document, qreal width, qreal boundary, qreal scale)
+{
+    QList<RowBreak> breaks;
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        const QRectF box = layout->frameBoundingRect(frame);
+        if (!table || box.top() >= boundary || box.bottom() <= boundary)
+            continue;
+        // The frame's box has the table's width but lies where its first cell's text begins.
+        const QTextTableFormat format = table->format();
+        const qreal space = width - box.width();
+        const qreal left = format.alignment() & Qt::AlignHCenter ? space / 2
+                           : format.alignment() & Qt::AlignRight ? space - format.rightMargin() * scale
+                                                                 : format.leftMargin() * scale;
+        // A table reaching into the left margin (as Word's reach by their cells' padding) has a box narrower
+        // by that much.
+        const qreal right = left + box.width() - std::min<qreal>(0, format.leftMargin()) * scale;
+        RowBreak cut{left, right, std::numeric_limits<qreal>::lowest(), 0, QBrush(Qt::black)};
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                const QTextBlock first = cell.firstCursorPosition().block();
+                const QTextBlock last = cell.lastCursorPosition().block();
+                if (layout->blockBoundingRect(first).top() >= boundary ||
+                    layout->blockBoundingRect(last).bottom() <= boundary)
+                    continue;
+                const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                for (QTextBlock b = first; b.isValid(); b = b.next()) {
+                    const qreal top = layout->blockBoundingRect(b).top();
+                    const QTextLayout *lines = b.layout();
+                    for (int i = 0; i < lines->lineCount(); ++i) {
+                        const qreal bottom = top + lines->lineAt(i).y() + lines->lineAt(i).height();
+                        if (bottom <= boundary)
+                            cut.textEnd = std::max(cut.textEnd, bottom + f.bottomPadding() * scale);
+                    }
+                    if (b == last)
+                        break;
+                }
+                if (f.bottomBorder() * scale > cut.width) {
+                    cut.width = f.bottomBorder() * scale;
+                    cut.brush = f.bottomBorderBrush();
+                }
+            }
+        }
+        if (cut.width > 0 && cut.textEnd > box.top())
+            breaks << cut;
+    }
+    return breaks;
+}
+
+} // namespace Pagination
