@@ -240,6 +240,14 @@ void writeSeeds(const QByteArray &password)
     }
     seed("backup", QStringLiteral("sicherung.zdb"), ContentFiles::read(backup));
 
+    // Journals of a change to several files, as a unit cut short leaves them.
+    seed("unit_journal", QStringLiteral("planned"),
+         "zunderfeld file unit 1\nstate planned\nmkdir sub/neu\nmove a\t.zf-unit-fuzz/old/a\n"
+         "move .zf-unit-fuzz/new/a\ta\nkeep .zf-unit-fuzz/new/c\tsub/neu/c\ndrop sub/b\n");
+    seed("unit_journal", QStringLiteral("committed"),
+         "zunderfeld file unit 1\nstate committed\nmove sub/b\tsub/b$$$\nmove .zf-unit-fuzz/b\tsub/b\n"
+         "drop sub/b$$$\n");
+
     const QStringList texts = {QStringLiteral("Weiß–Schmidt"), QStringLiteral("Fuß–Weg, Ä§ “x” 3°"),
                                QStringLiteral("Łukasz Ayşe €")};
     for (int i = 0; i < texts.size(); ++i) {

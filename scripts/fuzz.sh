@@ -21,7 +21,7 @@ cmake --build "$build" --target zf_fuzzers -j"${FUZZ_BUILD_JOBS:-4}"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(zip content ini testdef rtf xls xlsx biff8 swf cp1252 jpeg ogg backup)
+    targets=(zip content ini testdef rtf xls xlsx biff8 swf cp1252 jpeg ogg backup unit_journal)
 fi
 
 seeds=$build/seeds
