@@ -1,5 +1,7 @@
 #include "XDesktop.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>

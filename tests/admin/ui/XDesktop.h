@@ -1,7 +1,5 @@
 #pragma once
 
-#include "TestSupport.h"
-
 #include <QList>
 #include <QPoint>
 #include <QStringList>
