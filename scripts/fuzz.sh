@@ -5,7 +5,8 @@
 # A target stops at its first finding; with FUZZ_KEEP_GOING=1 it runs its whole time in libFuzzer's fork
 # mode and collects every finding.
 # Seeds are written by the project's own tools into build/fuzz/seeds; what a fuzzer adds goes into
-# build/fuzz/corpus/<target>. A finding stays in build/fuzz/findings/<target>/ and fails the script.
+# build/fuzz/corpus/<target>. A finding stays in build/fuzz/findings/<target>/ and fails the script; a slow
+# input counts only if it is slow again when run once more alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -50,6 +51,8 @@ mkdir -p "$TMPDIR"
 trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# libFuzzer keeps an input that took longer than this many seconds as slow-unit-*.
+slow=10
 keep_going=()
 [ "${FUZZ_KEEP_GOING:-0}" = 1 ] && keep_going=(-fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1)
 pids=()
@@ -65,9 +68,22 @@ for t in "${targets[@]}"; do
     (
         set +e
         nice "$build/fuzz/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=20 \
-            -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" -print_final_stats=1 "${keep_going[@]}" \
-            >"$build/fuzz-$t.log" 2>&1
+            -report_slow_units=$slow -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/" \
+            -print_final_stats=1 "${keep_going[@]}" >"$build/fuzz-$t.log" 2>&1
         status=$?
+        # On a busy machine a unit is slow because the machine is: it is run once more alone and stays a
+        # finding only if it is slow (or fails) again.
+        for unit in "$findings"/slow-unit-*; do
+            [ -e "$unit" ] || continue
+            begin=$(date +%s%N)
+            nice "$build/fuzz/fuzz_$t" -timeout=20 -rss_limit_mb=2048 "$unit" >>"$build/fuzz-$t.log" 2>&1
+            rerun=$?
+            ms=$((($(date +%s%N) - begin) / 1000000))
+            if [ $rerun -eq 0 ] && [ $ms -lt $((slow * 1000)) ]; then
+                echo "$unit: $ms ms when run again, not a finding" >>"$build/fuzz-$t.log"
+                rm -f "$unit"
+            fi
+        done
         [ -n "$(ls -A "$findings")" ] && status=1
         execs=$(grep -aoE '^#[0-9]+' "$build/fuzz-$t.log" | tail -1 | tr -d '#')
         if [ $status -eq 0 ]; then

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST(SingleInstance, ASecondStartHandsOverAndEnds)
 
     SingleInstance second(key);
     EXPECT_FALSE(second.start({QStringLiteral("zweite"), QStringLiteral("-x")}));
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(spy.wait(kStartMs));
     EXPECT_EQ(spy.at(0).at(0).toStringList(), QStringList({QStringLiteral("zweite"), QStringLiteral("-x")}));
 }
 
@@ -57,6 +58,17 @@ TEST(SingleInstance, TheSocketLiesInTheUsersPrivateFolder)
 
 namespace {
 
+// Connects the probe to a started program's socket once it answers.
+bool connectWhenListening(QLocalSocket &probe, const QString &socket)
+{
+    return QTest::qWaitFor(
+        [&] {
+            probe.connectToServer(socket);
+            return probe.waitForConnected(50);
+        },
+        kStartMs);
+}
+
 // The program itself: a second start on the same computer ends at once with exit code 0, and the
 // first one keeps running.
 TEST(SingleInstance, SecondStartOfTheProgramEndsAtOnce)
@@ -75,21 +87,16 @@ TEST(SingleInstance, SecondStartOfTheProgramEndsAtOnce)
     QProcess first;
     first.setProcessEnvironment(env);
     first.start(program, {});
-    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(first.waitForStarted(kStartMs));
     // Running once its socket answers.
     QLocalSocket probe;
-    for (int i = 0; i < 200 && probe.state() != QLocalSocket::ConnectedState; ++i) {
-        probe.connectToServer(runtime.file(QStringLiteral("zunderfeld-instance")));
-        if (!probe.waitForConnected(50))
-            QThread::msleep(50);
-    }
-    ASSERT_EQ(probe.state(), QLocalSocket::ConnectedState);
+    ASSERT_TRUE(connectWhenListening(probe, runtime.file(QStringLiteral("zunderfeld-instance"))));
     probe.disconnectFromServer();
 
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(program, {});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(kStartMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -121,16 +128,12 @@ TEST(QuietStart, TheProgramStartsWithoutAWordOnTheConsole)
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
     run.start(program, {});
-    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(run.waitForStarted(kStartMs));
     // Running once its socket in the runtime folder it made answers.
     const QString runtime = folder.progDir() + QStringLiteral("runtime-%1/").arg(::geteuid());
     QLocalSocket probe;
-    for (int i = 0; i < 200 && probe.state() != QLocalSocket::ConnectedState; ++i) {
-        probe.connectToServer(runtime + QStringLiteral("zunderfeld-instance"));
-        if (!probe.waitForConnected(50))
-            QThread::msleep(50);
-    }
-    ASSERT_EQ(probe.state(), QLocalSocket::ConnectedState) << run.readAll().toStdString();
+    ASSERT_TRUE(connectWhenListening(probe, runtime + QStringLiteral("zunderfeld-instance")))
+        << run.readAll().toStdString();
     probe.disconnectFromServer();
     QThread::msleep(500);
     const QByteArray printed = run.readAll();

@@ -9,7 +9,7 @@ OtherStation::OtherStation(const QString &dataDir, const QString &lockName)
     m_process.setProgram(testBinaryDir() + QStringLiteral("/tests/foundation/zf_lock_holder"));
     m_process.setArguments({dataDir, lockName});
     m_process.start();
-    m_process.waitForStarted();
+    m_process.waitForStarted(kStartMs);
 }
 
 OtherStation::~OtherStation()
@@ -23,7 +23,7 @@ OtherStation::~OtherStation()
 QString OtherStation::reply()
 {
     while (!m_process.canReadLine())
-        if (!m_process.waitForReadyRead(10000))
+        if (!m_process.waitForReadyRead(kStartMs))
             return QStringLiteral("<no reply>");
     return QString::fromLatin1(m_process.readLine()).trimmed();
 }

@@ -14,7 +14,7 @@ public:
     OtherStation(const OtherStation &) = delete;
     OtherStation &operator=(const OtherStation &) = delete;
 
-    // The next line the station printed: "held", "failed" or "released" ("<no reply>" after 10 s).
+    // The next line the station printed: "held", "failed" or "released" ("<no reply>" after a start's time).
     QString reply();
     // "release" or "acquire <name>".
     void send(const char *line);

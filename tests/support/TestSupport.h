@@ -8,6 +8,12 @@
 
 class Tdmod;
 
+// How long a test waits for something to start or to come: a program, a window, a server, a window
+// manager, the web engine's first frame. A machine whose other cores are busy takes its time, and a wait
+// that ends as soon as its condition holds costs nothing on an idle one. What must NOT happen quickly,
+// and a time the program itself defines, keep their own short bounds.
+constexpr int kStartMs = 60 * 1000;
+
 // A private scratch folder for one test, removed afterwards.
 class ScratchDir
 {

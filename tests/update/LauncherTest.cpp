@@ -35,7 +35,7 @@ protected:
         QProcess process;
         process.setWorkingDirectory(m_elsewhere.path());
         process.start(launcher(), arguments);
-        EXPECT_TRUE(process.waitForFinished(20000));
+        EXPECT_TRUE(process.waitForFinished(kStartMs));
         if (err)
             *err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
         return process.exitCode();
@@ -104,11 +104,11 @@ TEST_F(Launcher, WaitsUntilTheRunningProgramHasEnded)
 
     QProcess process;
     process.start(launcher(), {LauncherWaitArgument()});
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(kStartMs));
     EXPECT_FALSE(process.waitForFinished(1500));
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("started.txt"))));
     running.reset();
-    EXPECT_TRUE(process.waitForFinished(20000));
+    EXPECT_TRUE(process.waitForFinished(kStartMs));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
 }
@@ -122,16 +122,16 @@ TEST_F(Launcher, WaitsForTheProcessOfTheOldProgram)
     writeFile(file(QStringLiteral("zunderfeld.ini")), "[spawn]\r\nrunexe=kelvorn020100.exe\r\n");
     QProcess old;
     old.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(old.waitForStarted(5000));
+    ASSERT_TRUE(old.waitForStarted(kStartMs));
 
     QProcess process;
     process.start(launcher(), {LauncherWaitArgument(), QString::number(old.processId())});
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(kStartMs));
     EXPECT_FALSE(process.waitForFinished(2000));
     EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("started.txt"))));
     old.kill();
-    old.waitForFinished(5000);
-    EXPECT_TRUE(process.waitForFinished(20000));
+    old.waitForFinished(kStartMs);
+    EXPECT_TRUE(process.waitForFinished(kStartMs));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty());
 }

@@ -78,7 +78,7 @@ QByteArray readFile(const QString &path)
 
 QByteArray waitForLines(const QString &path, int lines)
 {
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(kStartMs);
     while (!deadline.hasExpired()) {
         const QByteArray text = readFile(path);
         if (text.endsWith('\n') && text.count('\n') == lines)

@@ -205,6 +205,8 @@ struct FailureCase
     const char *what;
     std::function<QString(LocalHttpServer &)> url;
     const char *message; // part of the German message
+    // Short only where the time-out is what is tested: a server that answers may take its time.
+    int timeoutMs = kStartMs;
 };
 
 class UpdateHttpClientFailure : public testing::TestWithParam<FailureCase>
@@ -217,7 +219,7 @@ TEST_P(UpdateHttpClientFailure, Throws)
     server.route("/silent", LocalHttpServer::Response{200, QByteArray(), true});
     server.route("/broken", LocalHttpServer::Response{500, "kaputt", false});
     UpdateHttpClient client;
-    client.setTimeout(300);
+    client.setTimeout(GetParam().timeoutMs);
     try {
         client.get(QUrl(GetParam().url(server)));
         ADD_FAILURE() << "no error";
@@ -234,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ServerError", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/broken"); },
                     "/broken den Fehler 500."},
         FailureCase{"TimeOut", [](LocalHttpServer &s) { return s.address() + QStringLiteral("/silent"); },
-                    "Der Server 127.0.0.1 antwortet nicht (Zeitüberschreitung)."},
+                    "Der Server 127.0.0.1 antwortet nicht (Zeitüberschreitung).", 300},
         FailureCase{"Refused",
                     [](LocalHttpServer &) { return QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort()); },
                     "Der Server 127.0.0.1 hat die Verbindung abgelehnt."},

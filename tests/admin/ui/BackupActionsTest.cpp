@@ -762,7 +762,7 @@ TEST(TimportDataDialog, OkWaitsForAnOptionAndAClickIntoTheListChoosesTheMerge)
     ben.vor = QStringLiteral("Ben");
     TimportData dialog({anna, ben});
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStartMs));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Daten importieren"));
     EXPECT_FALSE(dialog.btnOK->isEnabled());
     EXPECT_FALSE(dialog.rbRestore->isChecked());

@@ -53,7 +53,7 @@ void leave(QComboBox *box)
 void activate(QWidget &window)
 {
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kStartMs));
 }
 
 void fillRequired(TstudentEdit &d, const QString &vor, const QString &nach, QDate geb, QRadioButton *sex)

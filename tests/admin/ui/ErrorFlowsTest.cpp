@@ -62,7 +62,7 @@ public:
     }
     bool waitDone()
     {
-        return QTest::qWaitFor([this] { return seen.done && !m_find(); }, 20000);
+        return QTest::qWaitFor([this] { return seen.done && !m_find(); }, kStartMs);
     }
 
     Seen seen;
@@ -116,7 +116,7 @@ protected:
         ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kStartMs));
         m_boxes.setMainWindow(window.get());
         m_previousSink = setMessageSink(&m_boxes);
         // Another station's lock is given up on soon.
@@ -219,7 +219,7 @@ TEST_F(ErrorFlows, AHeaderClickWhileTheDatabaseIsHeldKeepsTheList)
     station.send("commit");
     ASSERT_EQ(station.reply(), QStringLiteral("released"));
     clickHeader(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->model()->columnImage(1) == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lv->model()->columnImage(1) == 1; }, kStartMs));
     EXPECT_EQ(surnames(), (QStringList{QStringLiteral("Adler"), QStringLiteral("Berg")}));
     EXPECT_EQ(lv->model()->columnImage(0), -1);
 }

@@ -89,7 +89,7 @@ TEST_F(GermanWindows, QtFileAndPrintDialogs)
     open.setOption(QFileDialog::DontUseNativeDialog);
     open.setFileMode(QFileDialog::ExistingFile);
     open.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&open));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&open, kStartMs));
     QTest::qWait(200);
     grabAndSave(open, QStringLiteral("filedialog"));
     const QStringList fileButtons = buttonTexts(open);
@@ -101,7 +101,7 @@ TEST_F(GermanWindows, QtFileAndPrintDialogs)
     printer.setOutputFormat(QPrinter::PdfFormat);
     QPrintDialog print(&printer);
     print.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&print));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&print, kStartMs));
     QTest::qWait(200);
     grabAndSave(print, QStringLiteral("printdialog"));
     EXPECT_EQ(print.windowTitle(), QStringLiteral("Drucken"));
@@ -122,9 +122,8 @@ TEST_F(GermanWindows, ExceptionDialogShowsItsWholeIcon)
     info.message = QStringLiteral("Die Datenbank ist gesperrt");
     dialog.setException(info, QString(), {});
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    for (int i = 0; i < 100 && !dialog.DetailsBtn->isEnabled(); ++i)
-        QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStartMs));
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return dialog.DetailsBtn->isEnabled(); }, kStartMs));
     QTest::qWait(100);
     const QImage shot = grabAndSave(dialog, QStringLiteral("exceptiondialog"));
     // The 32-pixel icon at 52 - 32 - 10 = 10, level with the message: all of it inside the dialog.
@@ -148,7 +147,7 @@ TEST_F(GermanWindows, ActionLogAndRestoreListShowTheirWholeTexts)
     {
         Tlogview log;
         log.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&log, kStartMs));
         QTest::qWait(100);
         grabAndSave(log, QStringLiteral("logview"));
         QTableWidget *grid = log.grid();
@@ -167,7 +166,7 @@ TEST_F(GermanWindows, ActionLogAndRestoreListShowTheirWholeTexts)
         {3, QString(), QStringLiteral("Anna"), QStringLiteral("Müller"), QStringLiteral("01.01.2019")}};
     TimportData restore(children);
     restore.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restore));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&restore, kStartMs));
     QTest::qWait(100);
     grabAndSave(restore, QStringLiteral("restorelist"));
     // Each row is tall enough for a capital umlaut with its dots above the letter.

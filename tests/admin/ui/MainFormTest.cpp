@@ -78,7 +78,7 @@ protected:
         QString shown;
         ModalDriver driver;
         driver.then<TExceptionDialog>([&shown](TExceptionDialog &d) {
-            EXPECT_TRUE(QTest::qWaitFor([&d] { return d.DetailsBtn->isEnabled(); }));
+            EXPECT_TRUE(QTest::qWaitFor([&d] { return d.DetailsBtn->isEnabled(); }, kStartMs));
             shown = d.TextLabel->toPlainText();
             d.OkBtn->click();
         });

@@ -173,7 +173,7 @@ TEST_F(Options, TheVolumeMessageKeepsThePageInPlace)
 {
     // On the administration page the options take the height they ask for, with the rest below them.
     page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page, kStartMs));
     const auto layOut = [this] {
         QList<int> places;
         for (const int width : {560, 600, 640, 680, 720, 760}) {

@@ -50,7 +50,7 @@ public:
     {
         preview.FormShow();
         preview.show();
-        if (!QTest::qWaitForWindowExposed(&preview))
+        if (!QTest::qWaitForWindowExposed(&preview, kStartMs))
             return;
         QTest::qWait(150);
         m_shots << preview.screen()->grabWindow(preview.winId()).toImage();
@@ -87,7 +87,7 @@ TEST(Screenshot, ReportPreview)
     addResults(folder.dmod(), id,
                {{1, 1, 2, 0, 0}, {1, 1, 3, 2, 2}, {1, 1, 4, 1, 1}, {1, 2, 2, 1, 1}, {1, 2, 3, 1, 0}});
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kStartMs));
 
     QList<QImage> shots;
     auto prompts = std::make_unique<ScreenshotPrompts>(shots);
@@ -116,7 +116,7 @@ TEST(Screenshot, ReportPreview)
     choice.addEntry(QStringLiteral("Deutsch") + QChar(255) + QStringLiteral("1"));
     choice.addEntry(QStringLiteral("Türkisch") + QChar(255) + QStringLiteral("2"));
     choice.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&choice));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&choice, kStartMs));
     QTest::qWait(100);
     const QImage dialog = choice.screen()->grabWindow(choice.winId()).toImage();
     ASSERT_TRUE(dialog.save(dir + QStringLiteral("/report-choice.png")));

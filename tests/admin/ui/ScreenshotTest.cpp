@@ -50,7 +50,7 @@ TEST(Screenshot, EveryPageOfTheMainWindow)
                       {{QStringLiteral("demok"), QStringLiteral("J")}});
     std::unique_ptr<TmainForm> window = folder.makeWindow();
     ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kStartMs));
 
     const QString dir = testBinaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(dir);
@@ -76,7 +76,7 @@ TEST(Screenshot, EveryPageOfTheMainWindow)
 void checkAndSave(QWidget &dialog, const QString &name)
 {
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStartMs));
     QTest::qWait(100);
     for (const QWidget *child : dialog.findChildren<QWidget *>()) {
         if (!child->isVisibleTo(&dialog) || child->isWindow())

@@ -142,7 +142,7 @@ TEST(WindowFlows, TheChildNamedIsTheChildSelected)
     ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
     ctx().devMode = false;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kStartMs));
 
     QTableView *list = window->lv()->view();
     const auto clickRow = [&](const QString &id) {
@@ -210,7 +210,7 @@ TEST(WindowFlows, AnErrorDuringARunStandsAboveTheTestWindow)
     std::unique_ptr<TmainForm> window = folder.makeWindow();
     ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kStartMs));
     MessageBoxSink boxes;
     boxes.setMainWindow(window.get());
     MessageSink *previousSink = setMessageSink(&boxes);
@@ -307,7 +307,7 @@ TEST(WindowFlows, ARunStoppedByAnErrorSaysSoOverTheCurrentList)
     ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
     ctx().devMode = false;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kStartMs));
     StudentListModel *list = window->lv()->model();
     window->lv()->selectRow(list->rowOf(id));
     window->lv()->lvClick();
@@ -421,7 +421,7 @@ TEST(WindowFlows, TheLaunchDropsClicksOnly)
     stage.installEventFilter(&probe);
     stage.show();
     stage.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&stage));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stage, kStartMs));
     bool ticked = false;
     QTimer tick;
     tick.setSingleShot(true);
@@ -453,7 +453,7 @@ TEST(WindowFlows, AClickDuringTheListImportWaitsForItsEnd)
     ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
     window->show();
     window->actIMpExpExecute();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kStartMs));
     const QString listFile = folder.file(QStringLiteral("kiga.xls"));
     {
         XlsWorkbook book;
@@ -515,7 +515,7 @@ TEST(WindowFlows, TypedFieldsTakeTheKeysUsersPress)
     dialog.setNew(true);
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kStartMs));
     if (!dialog.pnlMore->isVisible())
         QTest::mouseClick(dialog.lblWeitere, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.dbchkkiga->isVisible(); }));
@@ -527,10 +527,11 @@ TEST(WindowFlows, TypedFieldsTakeTheKeysUsersPress)
     months->setText(QStringLiteral("123"));
     months->setCursorPosition(0);
     xdotool({QStringLiteral("key"), QStringLiteral("Delete")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return months->text() == QLatin1String("23"); }, 2000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return months->text() == QLatin1String("23"); }, kStartMs))
         << months->text().toStdString();
     xdotool({QStringLiteral("type"), QStringLiteral("#a$ %'x")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return months->text().size() > 2; }, 2000));
+    // The keys come one by one; the last one, refused, gets a moment more.
+    static_cast<void>(QTest::qWaitFor([&] { return months->text() == QLatin1String("#$%'23"); }, kStartMs));
     QTest::qWait(200);
     EXPECT_EQ(months->text(), QStringLiteral("#$%'23"));
     dialog.reject();

@@ -1,5 +1,7 @@
 #include "XDesktop.h"
 
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
@@ -34,7 +36,7 @@ QList<quint64> rootWindows(const char *property)
 {
     QProcess p;
     p.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QLatin1String(property)});
-    p.waitForFinished(5000);
+    p.waitForFinished(kStartMs);
     const QString out = QString::fromLatin1(p.readAllStandardOutput());
     QList<quint64> ids;
     const qsizetype hash = out.indexOf(QLatin1Char('#'));
@@ -60,11 +62,11 @@ quint64 activeWindow()
     return rootWindows("_NET_ACTIVE_WINDOW").value(0);
 }
 
-void waitForFront(quint64 window, int settleMs, int timeoutMs)
+void waitForFront(quint64 window, int settleMs)
 {
     // What is on top is for the caller to judge; a window that never comes to the front fails there.
     static_cast<void>(
-        QTest::qWaitFor([window] { return topWindow() == window && activeWindow() == window; }, timeoutMs));
+        QTest::qWaitFor([window] { return topWindow() == window && activeWindow() == window; }, kStartMs));
     QTest::qWait(settleMs);
 }
 

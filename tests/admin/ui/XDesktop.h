@@ -22,10 +22,10 @@ QList<quint64> rootWindows(const char *property);
 // The topmost managed window (the window manager's stacking order runs bottom to top).
 quint64 topWindow();
 quint64 activeWindow();
-// Waits until the window manager shows the window on top and active (at most timeoutMs: on a loaded
-// machine it takes its time), then settleMs more, so that whatever would push it back (a focus timer)
-// has had its turns. The caller then reads what is on top.
-void waitForFront(quint64 window, int settleMs, int timeoutMs = 10000);
+// Waits until the window manager shows the window on top and active (at most a start's time), then
+// settleMs more, so that whatever would push it back (a focus timer) has had its turns. The caller then
+// reads what is on top.
+void waitForFront(quint64 window, int settleMs);
 // The message box on screen, if any.
 QMessageBox *shownBox();
 

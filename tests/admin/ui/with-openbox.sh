@@ -5,9 +5,10 @@ set -u
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # On a loaded machine the window manager can take seconds to come up; without it every stacking check
-# would fail, so it is waited for (at most 30 s) and its absence said.
+# would fail, so it is waited for (at most a minute, as the tests wait for what starts) and its absence said.
 managed=no
-for _ in $(seq 600); do
+deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$deadline" ]; do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { managed=yes; break; }
     sleep 0.05
 done

@@ -40,7 +40,7 @@ QList<quint64> propertyNumbers(const QStringList &target, const char *property)
 {
     QProcess p;
     p.start(QStringLiteral("xprop"), target + QStringList{QLatin1String(property)});
-    p.waitForFinished(5000);
+    p.waitForFinished(kStartMs);
     const QString out = QString::fromLatin1(p.readAllStandardOutput());
     qsizetype from = out.indexOf(QLatin1Char('#'));
     if (from < 0)
@@ -91,8 +91,9 @@ TEST(Desktop, ThePauseDialogHasNoBorderIcons)
         GTEST_SKIP() << "needs an X display";
     Tpause d;
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    QTest::qWait(300); // the window manager has framed the window
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, kStartMs));
+    // The window manager sets the extents once it manages the window.
+    ASSERT_TRUE(QTest::qWaitFor([&d] { return !windowProperty(d, "_NET_FRAME_EXTENTS").isEmpty(); }, kStartMs));
     EXPECT_EQ(windowProperty(d, "_NET_FRAME_EXTENTS"), (QList<quint64>{0, 0, 0, 0}))
         << "the window manager draws a frame with its buttons";
     const QList<quint64> motif = windowProperty(d, "_MOTIF_WM_HINTS");
@@ -128,7 +129,7 @@ TEST(Desktop, KeysDuringTheSampleActWhenItHasEnded)
         bool openWhilePlaying = false;
         bool stillPlaying = false;
         QTimer::singleShot(0, &d, [&] {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d, kStartMs));
             // The sample plays inside the click; the keys come meanwhile.
             QTimer::singleShot(0, &d, [&] {
                 for (const QString &key : c.keys)
@@ -162,15 +163,18 @@ struct ShownStage
         if (const QScreen *s = w.screen())
             w.setGeometry(s->geometry());
         w.showFullScreen();
-        active = QTest::qWaitForWindowActive(&w);
+        active = QTest::qWaitForWindowActive(&w, kStartMs);
     }
     bool active = false;
     // Lets the focus timer have its turns: the virtual time moves on 300 ms, then the window manager has
-    // real time to act.
-    void focusTimerTurns()
+    // real time to act: until the stage is in front where it takes the front back, a while where not.
+    void focusTimerTurns(bool frontTaken)
     {
         h.clock.runUntil(h.clock.nowMs() + 300);
-        QTest::qWait(500);
+        if (frontTaken)
+            static_cast<void>(QTest::qWaitFor([this] { return activeWindow() == h.window().winId(); }, kStartMs));
+        else
+            QTest::qWait(500);
     }
 };
 
@@ -205,10 +209,10 @@ TEST(Desktop, TheFocusTimerTakesTheFrontBack)
             w.run().SetClickMode(false, false);
         ASSERT_EQ(st.MouseHidden, c.pointerHidden);
         OtherWindow other;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, kStartMs));
         ASSERT_EQ(activeWindow(), other.winId());
 
-        stage.focusTimerTurns();
+        stage.focusTimerTurns(c.frontTaken);
         EXPECT_EQ(activeWindow() == w.winId(), c.frontTaken);
         EXPECT_EQ(activeWindow() == other.winId(), !c.frontTaken);
         EXPECT_EQ(st.MouseHidden, c.pointerHiddenAfter);

@@ -50,7 +50,7 @@ TEST(Screenshot, TheDemoIntroductionAndFarewell)
     QDir().mkpath(dir);
     QMap<QString, QImage> shots;
     const auto grab = [&](const QString &name) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, kStartMs));
         QTest::qWait(60);
         const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/intro-%1.png").arg(name)));

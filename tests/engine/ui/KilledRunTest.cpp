@@ -147,7 +147,7 @@ void startDriver(QProcess &driver, const QStringList &args, bool onXvfb = false)
     } else {
         driver.start(QStringLiteral(ZF_RUNDRIVER), args);
     }
-    ASSERT_TRUE(driver.waitForStarted());
+    ASSERT_TRUE(driver.waitForStarted(kStartMs));
 }
 
 } // namespace
@@ -165,7 +165,7 @@ TEST(RealTimeRun, AKilledRunLosesNoAnswerAndAContinuedRunGoesOnBehindTheLastOne)
         QThread::msleep(20);
     ASSERT_EQ(first.state(), QProcess::Running) << first.readAll().toStdString();
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_TRUE(first.waitForFinished(kStartMs));
 
     const QList<Row> stored = demo.rows();
     ASSERT_GE(stored.size(), 4);

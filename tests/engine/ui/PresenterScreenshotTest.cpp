@@ -50,7 +50,7 @@ TEST(Screenshot, AStepWithThePresenter)
         .at(
             "WaitMs(50)", 1, 1,
             [&] {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&w, kStartMs));
                 QTest::qWait(100);
                 shot = w.screen()->grabWindow(w.winId()).toImage();
             },

@@ -164,9 +164,7 @@ TEST_F(ExceptionDialog, ThreadExceptionsReachTheGuiThreadUnlessTheirClassIsIgnor
     bool shown = false;
     recordAndContinue(seen, [&shown] { shown = true; });
     std::thread([] { RunGuardedThread([] { throw FileError(QStringLiteral("Im Hintergrund kaputt")); }); }).join();
-    for (int i = 0; i < 400 && !shown; ++i)
-        QTest::qWait(5);
-    ASSERT_TRUE(shown);
+    ASSERT_TRUE(QTest::qWaitFor([&shown] { return shown; }, kStartMs));
     EXPECT_EQ(seen.message, QStringLiteral("Im Hintergrund kaputt."));
     EXPECT_EQ(seen.details[0], QStringLiteral("Fehlerklasse: FileError"));
     EXPECT_TRUE(seen.details[1].startsWith(QStringLiteral("Thread: "))) << seen.details[1].toStdString();
@@ -174,8 +172,7 @@ TEST_F(ExceptionDialog, ThreadExceptionsReachTheGuiThreadUnlessTheirClassIsIgnor
 
     IgnoreThreadExceptionClass(QStringLiteral("ConvertError"));
     std::thread([] { RunGuardedThread([] { throw ConvertError(QStringLiteral("Keine Zahl")); }); }).join();
-    for (int i = 0; i < 400 && messages.messages().isEmpty(); ++i)
-        QTest::qWait(5);
+    static_cast<void>(QTest::qWaitFor([this] { return !messages.messages().isEmpty(); }, kStartMs));
     EXPECT_EQ(messages.messages(),
               (QList<MessageRecorder::Message>{{MessageKind::Error, QStringLiteral("Keine Zahl.")}}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -60,8 +60,7 @@ TEST(GuardedApplication, AnExceptionOfAnEventHandlerShowsTheDialogAndTheProgramG
 
     for (int round = 0; round < 2; ++round) {
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
-        for (int i = 0; i < 400 && shown.size() <= round; ++i)
-            QTest::qWait(5);
+        static_cast<void>(QTest::qWaitFor([&shown, round] { return shown.size() > round; }, kStartMs));
     }
     EXPECT_EQ(thrower.handled, 2);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Ereignis kaputt."), QStringLiteral("Ereignis kaputt.")}));

@@ -135,7 +135,7 @@ TEST(MessageBoxSink, CentresOnTheMainWindowOrOnTheScreen)
     EXPECT_LE((boxes.shown.centre - screenCentre).manhattanLength(), 4);
 
     main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), kStartMs));
     boxes.whenShown(closeIt);
     ShowInfo(QStringLiteral("Über dem Hauptfenster"));
     EXPECT_LE((boxes.shown.centre - main->frameGeometry().center()).manhattanLength(), 4)
@@ -156,7 +156,7 @@ TEST(MessageBoxSink, BelongsToTheModalWindowThatAsks)
     main.setGeometry(40, 60, 520, 400);
     boxes.sink.setMainWindow(&main);
     main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main, kStartMs));
     QDialog wizard;
     wizard.setGeometry(300, 200, 300, 200);
     QTimer::singleShot(0, &wizard, [&boxes, &wizard] {

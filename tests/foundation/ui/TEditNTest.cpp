@@ -25,7 +25,7 @@ public:
         layout->addWidget(next);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, kStartMs));
         edit->setFocus();
     }
 

@@ -240,7 +240,7 @@ TEST(TXImage, RealMouseMovesRaiseEnterAndLeave)
     image->setPicture(filled(Qt::red, QSize(40, 40)));
     image->move(50, 50);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kStartMs));
     Recorder events(*image);
     QTest::mouseMove(&window, QPoint(10, 10));
     QTest::mouseMove(&window, QPoint(70, 70));

@@ -38,7 +38,9 @@ int squarePixels(const QImage &image)
 }
 
 // Loads clips in the real web engine (offscreen platform): the square shows, frames come from the clip
-// itself, stop freezes them and play goes on to the end; a second clip plays in the same page.
+// itself, stop freezes them and play goes on; a second clip plays in the same page to its end.
+// The first clip runs for minutes: a loaded machine may put its first picture on the screen long after
+// the frames began to advance, and a short clip would have reached its end before it could be stopped.
 TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
 {
     ScratchDir dir;
@@ -52,14 +54,14 @@ TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
     clip->setGeometry(panel.rect());
     clip->show();
     clip->setMovie(QStringLiteral(" "));
-    // Five seconds of clip, so that a loaded machine that renders late does not see it end before the stop.
-    clip->setMovie(writeClip(dir, QStringLiteral("ruvo1.swf"), 120));
+    constexpr int frames = 24 * 180;
+    clip->setMovie(writeClip(dir, QStringLiteral("ruvo1.swf"), frames));
     clip->setSAlign(QStringLiteral("BL"));
     clip->Play();
-    EXPECT_EQ(clip->TotalFrames(), 120) << "known at once";
+    EXPECT_EQ(clip->TotalFrames(), frames) << "known at once";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 4; }, 30000)) << "frames advance";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return squarePixels(panel.grab().toImage()) > 1000; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 4; }, kStartMs)) << "frames advance";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return squarePixels(panel.grab().toImage()) > 1000; }, kStartMs))
         << "the square is drawn";
 
     clip->Stop();
@@ -74,13 +76,12 @@ TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
     }
     QTest::qWait(500);
     EXPECT_EQ(clip->CurrentFrame(), stoppedAt) << "stop freezes the clip";
-    EXPECT_LT(stoppedAt, 119);
+    EXPECT_LT(stoppedAt, frames - 1);
     EXPECT_GT(squarePixels(panel.grab().toImage()), 1000) << "the stopped clip stays in the picture";
 
     clip->Play();
     EXPECT_TRUE(clip->IsPlaying());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() >= 119; }, 30000)) << "the end is reached";
-    EXPECT_FALSE(clip->IsPlaying());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clip->CurrentFrame() > stoppedAt; }, kStartMs)) << "play goes on";
     clip->Stop();
     clip.reset();
 
@@ -89,7 +90,9 @@ TEST(RuffleClip, RendersTheClipAndFollowsItsFrames)
     next->show();
     next->setMovie(writeClip(dir, QStringLiteral("ruvo2.swf"), 24));
     next->Play();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return next->CurrentFrame() >= 4; }, 30000)) << "a later clip plays too";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next->CurrentFrame() >= 23; }, kStartMs))
+        << "a later clip plays to its end";
+    EXPECT_FALSE(next->IsPlaying());
 }
 
 } // namespace

@@ -131,7 +131,7 @@ TEST_F(ProxyDialog, OkStoresTheFieldsWithTheCredentialsEnciphered)
 {
     TadminUpdateProxy dialog(m_station.settings());
     dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog, kStartMs));
     QTest::mouseClick(dialog.cbProxy, Qt::LeftButton);
     QTest::keyClicks(dialog.edIP, QStringLiteral("proxy.local"));
     dialog.edPort->clear();

@@ -22,6 +22,7 @@
 // Ends as the wizard's finish ends the program (exit code 1); 3 when a message other than the
 // installation question appears (its text on stderr), 4 when the operator gets stuck, 5 when the
 // start-up fails.
+#include "TestSupport.h"
 #include "admin/ui/AdminPage.h"
 #include "admin/ui/TmainForm.h"
 #include "foundation/Messages.h"
@@ -83,7 +84,7 @@ QString xprop(const QStringList &arguments)
 {
     QProcess p;
     p.start(QStringLiteral("xprop"), arguments);
-    p.waitForFinished(10000);
+    p.waitForFinished(kStartMs);
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 

@@ -48,11 +48,11 @@ int runServing(QProcess &process, int timeoutMs)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
-// The lines key=value of the probe's report once it is there (at most 30 s).
+// The lines key=value of the probe's report once it is there (once the new program has started).
 QMap<QString, QString> waitForReport(const QString &path)
 {
     QMap<QString, QString> report;
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(kStartMs);
     while (!QFileInfo::exists(path) && !deadline.hasExpired())
         QThread::msleep(50);
     for (const QByteArray &line : readFile(path).split('\n')) {
@@ -366,14 +366,14 @@ QList<qint64> windowPids(const QString &title)
     QProcess search;
     search.start(QStringLiteral("xdotool"),
                  {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
-    search.waitForFinished(10000);
+    search.waitForFinished(kStartMs);
     QList<qint64> pids;
     for (const QByteArray &window : search.readAllStandardOutput().split('\n')) {
         if (window.trimmed().isEmpty())
             continue;
         QProcess pid;
         pid.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), QString::fromLatin1(window.trimmed())});
-        pid.waitForFinished(10000);
+        pid.waitForFinished(kStartMs);
         const qint64 id = pid.readAllStandardOutput().trimmed().toLongLong();
         if (id > 0)
             pids.append(id);
@@ -396,7 +396,7 @@ TEST_F(WholeWay, WaitsForTheOldProgramItselfAndRefusesWhileItHangs)
     driver.setStandardErrorFile(errors); // inherited by the launcher
     driver.start(QStringLiteral(ZF_UPDATE_DRIVER),
                  {m_demo, m_scratch.file(QStringLiteral("data-before.txt")), QStringLiteral("server-hung")});
-    ASSERT_TRUE(driver.waitForStarted(10000));
+    ASSERT_TRUE(driver.waitForStarted(kStartMs));
     const qint64 old = driver.processId();
     QDeadlineTimer deadline(180000);
     while (processState(old) != 'T' && driver.state() != QProcess::NotRunning && !deadline.hasExpired())
@@ -410,9 +410,9 @@ TEST_F(WholeWay, WaitsForTheOldProgramItselfAndRefusesWhileItHangs)
                   .readString(QStringLiteral("spawn"), QStringLiteral("runexe")),
               QStringLiteral("kelvorn000001.exe"));
 
-    // The launcher's box, once its wait is over; no new program meanwhile.
+    // The launcher's box, once its wait of 5 s is over; no new program meanwhile.
     QList<qint64> boxes;
-    deadline.setRemainingTime(60000);
+    deadline.setRemainingTime(5000 + kStartMs);
     while (boxes.isEmpty() && !deadline.hasExpired()) {
         QThread::msleep(500);
         EXPECT_FALSE(QFileInfo::exists(m_demo + QStringLiteral("probe.txt"))) << "a second copy started";

@@ -123,7 +123,7 @@ protected:
     std::unique_ptr<TAdminUpdateWizard> makeWizard(const QString &address = QString())
     {
         auto wizard = std::make_unique<TAdminUpdateWizard>(address.isEmpty() ? m_server.address() : address);
-        wizard->IdHTTP1().setTimeout(2000);
+        wizard->IdHTTP1().setTimeout(kStartMs);
         return wizard;
     }
 
@@ -620,10 +620,10 @@ INSTANTIATE_TEST_SUITE_P(
                                     QStringLiteral("zunderfeld-launcher kann nicht gestartet werden!")}),
     [](const testing::TestParamInfo<FailedStartCase> &info) { return std::string(info.param.what); });
 
-// The process running the program file path, 0 when there is none (after 10 s).
+// The process running the program file path, 0 when none has started.
 qint64 launcherProcess(const QString &path)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(kStartMs);
     while (!deadline.hasExpired()) {
         for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             if (pid.toLongLong() > 0 &&
