@@ -90,7 +90,7 @@ TEST_F(InstallKill, AReinstallKilledAtAnyStepLeavesAProgramThatStarts)
         QProcess launcher;
         launcher.setWorkingDirectory(m_packages.path());
         launcher.start(file(LauncherFileName()), {});
-        ASSERT_TRUE(launcher.waitForFinished(60'000)) << where.toStdString();
+        ASSERT_TRUE(launcher.waitForFinished(kStartMs)) << where.toStdString();
         EXPECT_EQ(launcher.exitCode(), 0) << where.toStdString() << ": " << launcher.readAllStandardError().constData();
         EXPECT_FALSE(waitForLines(file(QStringLiteral("started.txt")), 2).isEmpty()) << where.toStdString();
         const QString now = state();

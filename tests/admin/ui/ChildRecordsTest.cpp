@@ -732,7 +732,7 @@ TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChi
     QProcess station;
     station.start(testBinaryDir() + QStringLiteral("/tests/admin/zf_restore_runner"),
                   {folder.dataDir(), other.path(), backup, QStringLiteral("replace")});
-    ASSERT_TRUE(station.waitForFinished(60'000));
+    ASSERT_TRUE(station.waitForFinished(kStartMs));
     ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("done"));
     ASSERT_EQ(folder.strings(QStringLiteral("select nach from student order by id")),
               (QStringList{QStringLiteral("Aal"), QStringLiteral("Adler"), QStringLiteral("Berg"),
