@@ -274,11 +274,13 @@ void Parser::endParagraph(bool inCell)
     // the writer's \listtext stands in for a list the table does not have.
     const RtfLists::Number number =
         m_cur.para.list > 0 ? m_lists.next(m_cur.para.list, m_cur.para.listLevel) : RtfLists::Number();
+    bool unnamedNumberFont = false;
     if (!number.text.isEmpty()) {
         CharState state = m_runs.isEmpty() ? m_cur.chars : m_runs.first().state;
         if (number.font >= 0 && m_fonts.contains(number.font))
             state.font = number.font;
         m_runs.prepend({state, number.text, {}});
+        unnamedNumberFont = number.font >= 0 && !m_fonts.contains(number.font);
     } else {
         m_runs = m_listText + m_runs;
     }
@@ -293,6 +295,10 @@ void Parser::endParagraph(bool inCell)
         else
             paragraph.pieces.append({r.text, charFormat(r.state)});
     }
+    // A level whose font the table lacks (LibreOffice writes Word's bullets so) has its number set in the
+    // system's own font, as LibreOffice sets it; that font's taller lines count.
+    if (unnamedNumberFont)
+        paragraph.pieces.first().format.setFontFamilies({QStringLiteral("sans-serif")});
     m_runs.clear();
     m_pageBreakBefore = false;
     if (inCell || m_cur.para.tableDepth > 0)

@@ -725,8 +725,9 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                          });
 
 // Lists as Word writes them ("List Number" and "List Bullet", contextual spacing) and as AbiWord writes them (the
-// numbers in the list table only, \listtext empty): the first page's lines as LibreOffice prints them, their
-// numbers included, each step from a line to the next within 2 pt and the words within 2 % of the page's width.
+// numbers in the list table only, \listtext empty): the lines as LibreOffice prints them on the same pages, their
+// numbers included (Word's bullets make their lines as tall as LibreOffice's), each step from a line to the next
+// within 2 pt and the words within 2 % of the page's width.
 // AbiWord's page has margins of an inch, ours the report's: there the words are compared from the line's first.
 class PrintedList : public PrintedReport, public ::testing::WithParamInterface<const char *>
 {
@@ -738,17 +739,11 @@ TEST_P(PrintedList, NumberedAndSpacedAsInLibreOffice)
         const char *name = GetParam();
         const bool ownMargins = QLatin1String(name) == QLatin1String("listspacing.rtf");
         const auto [ours, theirs] = print(name);
-        QList<PdfLine> mine = pdfLines(ours);
-        QList<PdfLine> lo = pdfLines(theirs);
-        const auto firstPage = [](QList<PdfLine> &lines) {
-            lines.erase(std::remove_if(lines.begin(), lines.end(), [](const PdfLine &l) { return l.page > 1; }),
-                        lines.end());
-        };
-        firstPage(mine);
-        firstPage(lo);
+        const QList<PdfLine> mine = pdfLines(ours);
+        const QList<PdfLine> lo = pdfLines(theirs);
         ASSERT_GT(lo.size(), 10);
-        ASSERT_GE(mine.size(), lo.size() - 1);
-        for (int i = 0; i + 1 < lo.size(); ++i) {
+        ASSERT_EQ(mine.size(), lo.size());
+        for (int i = 0; i < lo.size(); ++i) {
             const std::string where = "line " + std::to_string(i) + " \"" + text(lo[i]).toStdString() + "\"";
             // A bullet is a character of the PDF's own font: its place counts, not its code.
             const auto words = [](const PdfLine &line) {
@@ -756,7 +751,8 @@ TEST_P(PrintedList, NumberedAndSpacedAsInLibreOffice)
                 return t.size() > 1 && !t.at(0).isLetterOrNumber() && t.at(1) == QLatin1Char(' ') ? t.mid(1) : t;
             };
             EXPECT_EQ(words(mine[i]), words(lo[i])) << where;
-            if (i > 0) {
+            ASSERT_EQ(mine[i].page, lo[i].page) << where;
+            if (i > 0 && lo[i - 1].page == lo[i].page) {
                 EXPECT_NEAR(mine[i].bottom - mine[i - 1].bottom, lo[i].bottom - lo[i - 1].bottom, 2) << where;
             }
             for (int j = 0; j < std::min(mine[i].words.size(), lo[i].words.size()); ++j) {
