@@ -67,6 +67,7 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
         if (i + 1 == items.size() && cell) {
             QTextTableCellFormat cf = cell->format().toTableCellFormat();
             cf.setBottomPadding(cf.bottomPadding() + format.bottomMargin());
+            cf.setProperty(kSpaceBelowText, format.bottomMargin());
             cell->setFormat(cf);
         }
         if (isBlock(i - 1)) {

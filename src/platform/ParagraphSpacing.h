@@ -8,6 +8,9 @@ class QTextTableCell;
 // The spacing of paragraphs and tables as word processors lay it out, moved to where Qt's layout keeps it.
 namespace Pagination {
 
+// In a cell's format: the part of its bottom padding that is the space after its last paragraph.
+constexpr int kSpaceBelowText = QTextFormat::UserProperty + 101;
+
 // Qt grows tab stops and the space above and below paragraphs with the device's resolution, but takes
 // the indents as device pixels: the document gets its indents in device pixels.
 void scaleIndents(QTextDocument &document, qreal factor);

@@ -285,6 +285,15 @@ void RtfDocumentBuilder::writeTable(const QList<PendingRow> &rows)
             // the cell's text would break there.
             cf.setLeftPadding(std::max<qreal>(0, pixels(pad(1, def.gap)) - cf.leftBorder() / 2));
             cf.setRightPadding(std::max<qreal>(0, pixels(pad(3, def.gap)) - cf.rightBorder() / 2));
+            // A hairline is drawn half a pixel wide to stay visible on the screen; the padding gives up what it
+            // takes beyond its own width, so that rows are as high as in the word processor.
+            const auto excess = [&](int side) {
+                const RtfBorder &b = own[side].set ? own[side] : fromRow[side];
+                const qreal drawn = side == 0 ? cf.topBorder() : cf.bottomBorder();
+                return drawn > 0 ? drawn - pixels(b.width) : 0;
+            };
+            cf.setTopPadding(std::max<qreal>(0, cf.topPadding() - excess(0)));
+            cf.setBottomPadding(std::max<qreal>(0, cf.bottomPadding() - excess(2)));
             QTextTableCell target = table->cellAt(r, c0);
             QTextCursor cursor = target.firstCursorPosition();
             bool reuse = true;

@@ -1,5 +1,7 @@
 #include "TableSplits.h"
 
+#include "ParagraphSpacing.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,9 +36,46 @@ std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &tab
     return {top, bottom};
 }
 
+// The bottom of a row's text: as rowExtent, without the space after the last paragraph of its cells.
+qreal rowTextBottom(const QTextDocument &document, QTextTable &table, int row, qreal scale)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() != row || cell.column() != c)
+            continue;
+        const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        bottom = std::max(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom() +
+                                      (format.bottomPadding() + format.bottomBorder() -
+                                       format.doubleProperty(kSpaceBelowText)) *
+                                          scale);
+    }
+    return bottom;
+}
+
+// Whether each cell of the row begins and ends in it and holds one paragraph of one line.
+bool sliceable(QTextTable &table, int row)
+{
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCell cell = table.cellAt(row, c);
+        if (cell.row() != row || cell.rowSpan() != 1)
+            return false;
+        const QTextBlock first = cell.firstCursorPosition().block();
+        if (first != cell.lastCursorPosition().block() || !first.layout() || first.layout()->lineCount() > 1)
+            return false;
+    }
+    return true;
+}
+
+// In the cells' formats of a row sliced at a page's end.
+constexpr int kKeptText = QTextFormat::UserProperty + 102;
+
 // Moves rows from..end of the table into a new table that begins the next page, headed by copies of
-// the table's heading rows.
-QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
+// the table's heading rows. sliced: row from keeps its text on this page without the space after it,
+// and the next page begins with an empty slice of the row (its cells' formats without their text), as
+// LibreOffice splits a row whose text fits at a page's end but not the space after it.
+QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale, bool sliced = false)
 {
     const int headers = std::min(table.format().headerRowCount(), from);
     const int rows = table.rows();
@@ -73,11 +112,15 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
             const int rowSpan = std::min(source.rowSpan(), int(sourceRows.size()) - target);
             const int limit = r < headers ? headers - r : rowSpan;
             next->mergeCells(target, c, std::max(1, std::min(rowSpan, limit)), source.columnSpan());
-            QTextCursor range = source.firstCursorPosition();
-            range.setPosition(source.lastCursorPosition().position(), QTextCursor::KeepAnchor);
             QTextTableCell cell = next->cellAt(target, c);
             QTextCursor into = cell.firstCursorPosition();
-            into.insertFragment(range.selection());
+            if (sliced && r == from) {
+                into.setBlockCharFormat(source.firstCursorPosition().block().charFormat());
+            } else {
+                QTextCursor range = source.firstCursorPosition();
+                range.setPosition(source.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                into.insertFragment(range.selection());
+            }
             QTextCursor(cell.firstCursorPosition()).setBlockFormat(source.firstCursorPosition().blockFormat());
             cell.setFormat(source.format());
         }
@@ -90,7 +133,7 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
         QTextTableCellFormat f = cell.format().toTableCellFormat();
         if (cell.column() != c || f.topBorder() > 0)
             continue;
-        const QTextTableCellFormat above = table.cellAt(from - 1, c).format().toTableCellFormat();
+        const QTextTableCellFormat above = table.cellAt(sliced ? from : from - 1, c).format().toTableCellFormat();
         if (above.bottomBorder() <= 0 || above.bottomBorderStyle() == QTextFrameFormat::BorderStyle_None)
             continue;
         f.setTopBorder(std::max(above.bottomBorder(), 1 / scale));
@@ -117,7 +160,19 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale)
                 table.splitCell(r, c, std::max(1, from - r), cell.columnSpan());
         }
     }
-    table.removeRows(from, rows - from);
+    if (sliced) {
+        for (int c = 0; c < columns; ++c) {
+            QTextTableCell cell = table.cellAt(from, c);
+            QTextTableCellFormat f = cell.format().toTableCellFormat();
+            f.setBottomPadding(f.bottomPadding() - f.doubleProperty(kSpaceBelowText));
+            f.clearProperty(kSpaceBelowText);
+            f.setProperty(kKeptText, true);
+            cell.setFormat(f);
+        }
+        ++from;
+    }
+    if (from < rows)
+        table.removeRows(from, rows - from);
     return next;
 }
 
@@ -136,8 +191,8 @@ int pageOf(qreal y, qreal pageHeight, qreal slack)
 
 // The first row of the table (after its heading rows and first row) that runs over a page's end, -1
 // for none. previousBottom: the bottom of the row before it.
-int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qreal pageHeight, qreal slack,
-                qreal *previousBottom)
+int firstCutRow(QTextTable &table, const QList<std::pair<qreal, qreal>> &extents, int headers, qreal pageHeight,
+                qreal slack, qreal *previousBottom)
 {
     qreal previous =
         headers < extents.size() ? extents[std::max(0, headers)].second : std::numeric_limits<qreal>::lowest();
@@ -145,6 +200,11 @@ int firstCutRow(const QList<std::pair<qreal, qreal>> &extents, int headers, qrea
         const auto [top, bottom] = extents[r];
         if (top > bottom)
             continue; // every cell of the row began in a row above
+        // A row sliced at a page's end ends there by its own measure.
+        if (table.cellAt(r, 0).format().boolProperty(kKeptText)) {
+            previous = bottom;
+            continue;
+        }
         // A row longer than a page would not fit on the next one either: it stays, broken by the layout.
         const bool fits = bottom - top < pageHeight - slack;
         if (fits && pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
@@ -182,6 +242,48 @@ int cutAboveMergedCells(QTextTable &table, const QList<std::pair<qreal, qreal>> 
     return cut;
 }
 
+// The space a row's cells take above their first line: rows alike in it are alike in their spacing.
+QList<qreal> rowLead(QTextTable &table, int row)
+{
+    QList<qreal> lead;
+    for (int c = 0; c < table.columns(); ++c) {
+        const QTextTableCellFormat f = table.cellAt(row, c).format().toTableCellFormat();
+        lead << f.topPadding() << f.topBorder();
+    }
+    return lead;
+}
+
+// Whether row r keeps its text on the page of the row before it, sliced (see moveRowsToNextPage): its text
+// ends there (text), only the space after it (down to bottom) does not; previous: the bottom of the row before.
+// The text may come closer to the page's end than a whole row: a row whose lines are cells' borders has no
+// outer border below it, only the layout's rounding.
+bool textFits(QTextTable &table, int r, qreal text, qreal bottom, qreal previous, qreal pageHeight, qreal slack)
+{
+    return text < bottom && pageOf(text, pageHeight, slack / 6) == pageOf(previous, pageHeight, slack) &&
+           sliceable(table, r);
+}
+
+// Whether row r, which runs over a page's end, keeps its text on the page, sliced. Qt stretches the row before
+// one it moves to the next page (and centres that row's text in it), so row r's place comes from the two
+// rows before that one: their spacing, alike for rows alike in their lead, and the heights of the rows.
+bool keepsText(const QTextDocument &document, QTextTable &table, const QList<std::pair<qreal, qreal>> &extents, int r,
+               int headers, qreal pageHeight, qreal scale)
+{
+    if (r - 3 < std::max(0, headers))
+        return false;
+    const QList<qreal> lead = rowLead(table, r);
+    if (rowLead(table, r - 1) != lead || rowLead(table, r - 2) != lead)
+        return false;
+    const qreal slack = pageSlack(scale);
+    const qreal gap = extents[r - 2].first - extents[r - 3].second;
+    if (gap < 0 || pageOf(extents[r - 3].second, pageHeight, slack) != pageOf(extents[r - 1].first, pageHeight, slack))
+        return false;
+    const qreal previous = extents[r - 2].second + gap + (extents[r - 1].second - extents[r - 1].first);
+    const qreal top = previous + gap;
+    return textFits(table, r, top + rowTextBottom(document, table, r, scale) - extents[r].first,
+                    top + extents[r].second - extents[r].first, previous, pageHeight, slack);
+}
+
 QList<std::pair<qreal, qreal>> rowExtents(const QTextDocument &document, QTextTable &table, qreal scale)
 {
     QList<std::pair<qreal, qreal>> extents;
@@ -202,14 +304,15 @@ bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
         qreal previousBottom = 0;
         const int headers = table->format().headerRowCount();
         const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
-        int r = firstCutRow(extents, headers, pageHeight, pageSlack(scale), &previousBottom);
+        int r = firstCutRow(*table, extents, headers, pageHeight, pageSlack(scale), &previousBottom);
         if (r >= 0)
             r = cutAboveMergedCells(*table, extents, r, headers, &previousBottom);
         if (r >= 0) {
+            const bool sliced = keepsText(document, *table, extents, r, headers, pageHeight, scale);
             // One edit block: the layout follows the changes once, not after each cell.
             QTextCursor edit(&document);
             edit.beginEditBlock();
-            moveRowsToNextPage(*table, r, scale);
+            moveRowsToNextPage(*table, r, scale, sliced);
             edit.endEditBlock();
             return true;
         }
@@ -223,6 +326,7 @@ struct Continuation
 {
     int page = 0;                        // where it begins
     int firstRow = 0;                    // the row of the original table it begins with
+    bool sliced = false;                 // with an empty slice of that row, whose text stays above
     QList<std::pair<qreal, qreal>> rows; // the extents expected for its rows after the heading rows
 };
 
@@ -231,17 +335,6 @@ struct SplitPlan
     int table = -1; // among the root frame's child frames
     QList<Continuation> continuations;
 };
-
-// The space a row's cells take above their first line: rows alike in it are alike in their spacing.
-QList<qreal> rowLead(QTextTable &table, int row)
-{
-    QList<qreal> lead;
-    for (int c = 0; c < table.columns(); ++c) {
-        const QTextTableCellFormat f = table.cellAt(row, c).format().toTableCellFormat();
-        lead << f.topPadding() << f.topBorder();
-    }
-    return lead;
-}
 
 // Plans the splits of the first table with a row running over a page's end. The first split is the
 // one the layout shows; the later ones are predicted from the rows' heights and spacing where the
@@ -260,11 +353,12 @@ SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, 
         const int headers = table->format().headerRowCount();
         const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
         qreal previous = 0;
-        int cut = firstCutRow(extents, headers, pageHeight, slack, &previous);
+        int cut = firstCutRow(*table, extents, headers, pageHeight, slack, &previous);
         if (cut >= 0)
             cut = cutAboveMergedCells(*table, extents, cut, headers, &previous);
         if (cut < 0)
             continue;
+        bool sliced = keepsText(document, *table, extents, cut, headers, pageHeight, scale);
         SplitPlan plan;
         plan.table = t;
         const int rows = table->rows();
@@ -277,6 +371,7 @@ SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, 
         const qreal placed = before.isValid() ? layout->blockBoundingRect(before).bottom() : 0;
         const qreal offset = measurable ? extents[headers].first - placed - table->format().topMargin() * scale : 0;
         QList<qreal> heights(rows, -1);
+        QList<qreal> textHeights(rows, -1); // without the space after the cells' text
         QList<qreal> gaps(rows, -1);
         QList<std::pair<QList<qreal>, qreal>> gapByLead;
         for (int r = headers; r < rows && measurable; ++r) {
@@ -296,6 +391,7 @@ SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, 
             for (int r = headers; r < rows; ++r) {
                 const qreal height = natural[r].second - natural[r].first;
                 heights[r] = height < pageHeight - slack ? height : -1;
+                textHeights[r] = rowTextBottom(*whole, *unbroken, r, scale) - natural[r].first;
                 if (r > headers)
                     gaps[r] = natural[r].first - natural[r - 1].second;
             }
@@ -314,6 +410,7 @@ SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, 
             Continuation next;
             next.page = pageStart(previous) + 1;
             next.firstRow = cut;
+            next.sliced = sliced;
             const int from = cut;
             cut = -1;
             if (measurable && heights[from] >= 0) {
@@ -329,6 +426,8 @@ SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, 
                         if (measured) {
                             cut = r;
                             previous = bottom;
+                            sliced = textHeights[r] >= 0 && textFits(*table, r, top + textHeights[r],
+                                                                     top + heights[r], bottom, pageHeight, slack);
                         }
                         break;
                     }
@@ -350,7 +449,8 @@ bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const QRectF r = layout->blockBoundingRect(b);
-        if (r.height() < 1)
+        // The tiny empty blocks between the parts of a split table show nothing.
+        if (r.height() < 1 || (b.length() == 1 && b.charFormat().fontPointSize() == 1))
             continue;
         const int first = std::max(0, int(r.top() / pageHeight));
         if (first >= used.size())
@@ -394,7 +494,7 @@ QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan, 
     int firstRow = 0; // of the original table in the current one, after its heading rows
     for (const Continuation &c : plan.continuations) {
         const int from = c.firstRow - firstRow + (made.isEmpty() ? 0 : headers);
-        table = moveRowsToNextPage(*table, from, scale);
+        table = moveRowsToNextPage(*table, from, scale, c.sliced);
         made << table;
         firstRow = c.firstRow;
     }

@@ -719,7 +719,10 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              "pandocpages.rtf",
                              // vertically centred cells with space after their paragraphs: no row stretched to
                              // the page's end
-                             "centredrows.rtf"),
+                             "centredrows.rtf",
+                             // a web page's table through LibreOffice: a row whose text fits at a page's end but
+                             // not the space below it
+                             "htmltable.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

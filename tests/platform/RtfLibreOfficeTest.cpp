@@ -332,7 +332,8 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 {
     for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf",
-                             "headingpages.rtf", "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf"}) {
+                             "headingpages.rtf", "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf",
+                             "htmltable.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));
@@ -368,13 +369,15 @@ int darkestAtTop(const QImage &page)
 }
 
 // A long table whose lines are its cells' borders, each row with a line below it only (as LibreOffice writes a
-// table from a web page): each continued page begins with a line where LibreOffice's begins with one.
+// table from a web page): as many pages as LibreOffice's, each continued page begins with a line where
+// LibreOffice's begins with one.
 TEST_F(RtfAgainstLibreOffice, ContinuedPagesOfCellBorderedTablesBeginWithALine)
 {
     const QList<QImage> mine = ours(fixture("htmltable.rtf"));
     const QList<QImage> theirs = libreOffice(fixture("htmltable.rtf"));
     ASSERT_GE(theirs.size(), 3);
-    for (int i = 1; i < std::min(mine.size(), theirs.size()); ++i) {
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (int i = 1; i < mine.size(); ++i) {
         ASSERT_LT(darkestAtTop(theirs[i]), 170) << "LibreOffice's page " << i;
         EXPECT_LT(darkestAtTop(mine[i]), 170) << "page " << i;
     }
