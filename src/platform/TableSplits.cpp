@@ -16,8 +16,10 @@ namespace Pagination {
 namespace {
 
 // The top of the first line and the bottom of the cells that begin in a row: the end of their last
-// line, their padding and their border below it. scale: device dots per document pixel.
-std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &table, int row, qreal scale)
+// line, their padding and their border below it; textOnly: without the space after their last paragraph.
+// scale: device dots per document pixel.
+std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &table, int row, qreal scale,
+                                  bool textOnly = false)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     qreal top = std::numeric_limits<qreal>::max();
@@ -29,29 +31,17 @@ std::pair<qreal, qreal> rowExtent(const QTextDocument &document, QTextTable &tab
         const QTextBlock first = cell.firstCursorPosition().block();
         const QTextBlock last = cell.lastCursorPosition().block();
         const QTextTableCellFormat format = cell.format().toTableCellFormat();
+        const qreal below = textOnly ? format.doubleProperty(kSpaceBelowText) : 0;
         top = std::min(top, layout->blockBoundingRect(first).top());
         bottom = std::max(bottom, layout->blockBoundingRect(last).bottom() +
-                                      (format.bottomPadding() + format.bottomBorder()) * scale);
+                                      (format.bottomPadding() + format.bottomBorder() - below) * scale);
     }
     return {top, bottom};
 }
 
-// The bottom of a row's text: as rowExtent, without the space after the last paragraph of its cells.
 qreal rowTextBottom(const QTextDocument &document, QTextTable &table, int row, qreal scale)
 {
-    QAbstractTextDocumentLayout *layout = document.documentLayout();
-    qreal bottom = std::numeric_limits<qreal>::lowest();
-    for (int c = 0; c < table.columns(); ++c) {
-        const QTextTableCell cell = table.cellAt(row, c);
-        if (cell.row() != row || cell.column() != c)
-            continue;
-        const QTextTableCellFormat format = cell.format().toTableCellFormat();
-        bottom = std::max(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom() +
-                                      (format.bottomPadding() + format.bottomBorder() -
-                                       format.doubleProperty(kSpaceBelowText)) *
-                                          scale);
-    }
-    return bottom;
+    return rowExtent(document, table, row, scale, true).second;
 }
 
 // Whether each cell of the row begins and ends in it and holds one paragraph of one line.
@@ -426,8 +416,8 @@ SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, 
                         if (measured) {
                             cut = r;
                             previous = bottom;
-                            sliced = textHeights[r] >= 0 && textFits(*table, r, top + textHeights[r],
-                                                                     top + heights[r], bottom, pageHeight, slack);
+                            sliced = textHeights[r] >= 0 && textFits(*table, r, top + textHeights[r], top + heights[r],
+                                                                     bottom, pageHeight, slack);
                         }
                         break;
                     }

@@ -331,9 +331,9 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
 // the first page only.
 TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 {
-    for (const char *name : {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf",
-                             "headingpages.rtf", "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf",
-                             "htmltable.rtf"}) {
+    for (const char *name :
+         {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf", "headingpages.rtf",
+          "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf", "htmltable.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));
