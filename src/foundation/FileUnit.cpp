@@ -71,13 +71,22 @@ struct Journal
     QStringList drops;
 };
 
-// Reads a journal; false when it is missing or not one of ours (then nothing of it is trusted).
+// Reads a journal; false when it is missing or not one of ours (then nothing of it is trusted). Only a
+// regular file is read, without waiting: a pipe or a link under the name in a shared folder must not
+// hold every station that opens it.
 bool readJournal(const QString &folder, const QString &path, Journal &journal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxJournal)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    QFile file;
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxJournal ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const QList<QByteArray> lines = file.read(kMaxJournal).split('\n');
     if (lines.size() < 2 || lines[0] != kHeader)
         return false;
     if (lines[1] == "state committed")

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(FileUnit, AUnitAtWorkIsNoOneElsesToRecover)
     EXPECT_EQ(folder.state(), QStringLiteral("old"));
 }
 
-TEST(FileUnit, AJournalThatLeadsOutOfTheFolderIsNotFollowed)
+TEST(FileUnit, AJournalThatLeadsOutOfTheFolderOrIsNoFileIsNotFollowed)
 {
     ScratchDir outside;
     writeFile(outside.file(QStringLiteral("victim")), "keep");
@@ -146,6 +147,15 @@ TEST(FileUnit, AJournalThatLeadsOutOfTheFolderIsNotFollowed)
         EXPECT_EQ(readFile(outside.file(QStringLiteral("victim"))), "keep");
         EXPECT_EQ(readFile(folder.dir.file(QStringLiteral("f0"))), "old 0");
     }
+    // A pipe or a link in the journal's place is not read (a pipe would hold the recovery for good).
+    QFile::remove(unit + QStringLiteral("/journal"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(unit + QStringLiteral("/journal")).constData(), 0600), 0);
+    EXPECT_TRUE(FileUnit::recover(folder.path()).isEmpty());
+    QFile::remove(unit + QStringLiteral("/journal"));
+    writeFile(outside.file(QStringLiteral("journal")), "zunderfeld file unit 1\nstate committed\ndrop f0\n");
+    ASSERT_TRUE(QFile::link(outside.file(QStringLiteral("journal")), unit + QStringLiteral("/journal")));
+    EXPECT_TRUE(FileUnit::recover(folder.path()).isEmpty());
+    EXPECT_EQ(readFile(folder.dir.file(QStringLiteral("f0"))), "old 0");
     // Left for a person to look at; its lock is not left behind.
     EXPECT_TRUE(QFileInfo(unit).isDir());
     EXPECT_FALSE(QFileInfo::exists(unit + QStringLiteral(".lck")));
