@@ -8,17 +8,25 @@
 
 namespace {
 
-bool isUnheld(const QByteArray &name)
+enum class LockState
 {
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    Missing, // or not to be opened
+    Held,
+    Unheld
+};
+
+LockState lockState(const QByteArray &name)
+{
+    // Without waiting, should something other than a file stand under the name.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return LockState::Missing;
     struct flock fl = {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     const bool unheld = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
     ::close(fd);
-    return unheld;
+    return unheld ? LockState::Unheld : LockState::Held;
 }
 
 } // namespace
@@ -36,7 +44,7 @@ int acquire(const QString &path)
         if (fd < 0) {
             // A stale file of another user that we may not open for writing: remove it when nobody
             // holds it, as the lock protocol deletes a left-over file before creating its own.
-            if (errno == EACCES && isUnheld(name)) {
+            if (errno == EACCES && lockState(name) == LockState::Unheld) {
                 ::unlink(name.constData());
                 continue;
             }
@@ -64,12 +72,7 @@ int acquire(const QString &path)
 
 bool isHeld(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return !isUnheld(name);
+    return lockState(QFile::encodeName(path)) == LockState::Held;
 }
 
 void release(int fd, const QString &path)
