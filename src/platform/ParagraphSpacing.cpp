@@ -9,6 +9,25 @@
 
 namespace Pagination {
 
+namespace {
+
+constexpr int kPlaceholder = QTextFormat::UserProperty + 103;
+
+} // namespace
+
+QTextCharFormat placeholderFormat()
+{
+    QTextCharFormat tiny;
+    tiny.setFontPointSize(1);
+    tiny.setProperty(kPlaceholder, true);
+    return tiny;
+}
+
+bool isPlaceholder(const QTextBlock &block)
+{
+    return block.length() == 1 && block.charFormat().boolProperty(kPlaceholder);
+}
+
 void scaleIndents(QTextDocument &document, qreal factor)
 {
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
@@ -86,8 +105,7 @@ void respace(QTextFrame::iterator it, const QTextFrame::iterator &end, QTextTabl
         if (format != items[i].format)
             QTextCursor(items[i].block).setBlockFormat(format);
     }
-    QTextCharFormat tiny;
-    tiny.setFontPointSize(1);
+    const QTextCharFormat tiny = placeholderFormat();
     for (const auto &[table, spacing] : std::as_const(spaceBefore)) {
         QTextCursor cursor(table->document());
         cursor.setPosition(table->firstPosition() - 1);

@@ -2,6 +2,7 @@
 
 #include <QTextFrame>
 
+class QTextBlock;
 class QTextDocument;
 class QTextTableCell;
 
@@ -10,6 +11,12 @@ namespace Pagination {
 
 // In a cell's format: the part of its bottom padding that is the space after its last paragraph.
 constexpr int kSpaceBelowText = QTextFormat::UserProperty + 101;
+
+// The character format of an empty block that only holds a place (before a table, between the parts of a
+// split table, or carrying spacing): the smallest height Qt's layout gives a line.
+QTextCharFormat placeholderFormat();
+// Whether the block is such a placeholder: it shows nothing.
+bool isPlaceholder(const QTextBlock &block);
 
 // Qt grows tab stops and the space above and below paragraphs with the device's resolution, but takes
 // the indents as device pixels: the document gets its indents in device pixels.

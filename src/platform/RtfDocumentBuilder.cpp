@@ -1,6 +1,7 @@
 #include "RtfDocumentBuilder.h"
 
 #include "AppException.h"
+#include "ParagraphSpacing.h"
 
 #include <QTextDocument>
 #include <QTextTable>
@@ -190,9 +191,7 @@ void RtfDocumentBuilder::writeTable(const QList<PendingRow> &rows)
 
     if (m_blockFree) {
         // The block before a table cannot go; it keeps the smallest height it can have.
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
-        m_cursor.setBlockCharFormat(tiny);
+        m_cursor.setBlockCharFormat(Pagination::placeholderFormat());
     }
     QTextTable *table = m_cursor.insertTable(int(rows.size()), columns, format);
 

@@ -83,10 +83,8 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale, bool sl
     table.setFormat(upper);
     // The blocks between the two tables take as little room as they can (a line height of 0 does not).
     QTextCursor between = table.lastCursorPosition();
-    QTextCharFormat tiny;
-    tiny.setFontPointSize(1);
     while (between.movePosition(QTextCursor::NextBlock) && between.currentTable() != next)
-        between.setBlockCharFormat(tiny);
+        between.setBlockCharFormat(placeholderFormat());
 
     QList<int> sourceRows;
     for (int r = 0; r < headers; ++r)
@@ -439,8 +437,7 @@ bool hasEmptyPage(const QTextDocument &document, qreal pageHeight, int pages = -
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const QRectF r = layout->blockBoundingRect(b);
-        // The tiny empty blocks between the parts of a split table show nothing.
-        if (r.height() < 1 || (b.length() == 1 && b.charFormat().fontPointSize() == 1))
+        if (r.height() < 1 || isPlaceholder(b))
             continue;
         const int first = std::max(0, int(r.top() / pageHeight));
         if (first >= used.size())

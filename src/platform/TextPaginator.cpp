@@ -79,12 +79,10 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
         QTextCursor start(m_document.get());
         QTextBlockFormat none;
         none.setLineHeight(1.0 / 64, QTextBlockFormat::FixedHeight);
-        QTextCharFormat tiny;
-        tiny.setFontPointSize(1);
         start.insertBlock(start.blockFormat(), start.blockCharFormat());
         QTextCursor first(m_document->begin());
         first.setBlockFormat(none);
-        first.setBlockCharFormat(tiny);
+        first.setBlockCharFormat(Pagination::placeholderFormat());
     }
     const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
