@@ -110,7 +110,7 @@ ToolRun runTool(const QString &program, const QString &workDir, const QStringLis
         });
     }
     tool.start(program, arguments);
-    if (!tool.waitForStarted(60000))
+    if (!tool.waitForStarted(kStartMs))
         return {-1, tool.errorString()};
     EXPECT_TRUE(tool.waitForFinished(120000)) << program.toStdString();
     return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
