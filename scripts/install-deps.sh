@@ -16,7 +16,7 @@ packages=(
     libvorbis-dev espeak-ng
     xvfb xauth fonts-urw-base35 openbox x11-utils xdotool strace
     libgsf-1-dev libreoffice-calc libreoffice-writer poppler-utils
-    fonts-liberation2
+    fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = "--fuzz" ]; then
     packages+=(clang libclang-rt-14-dev)
