@@ -86,7 +86,8 @@ bool readJournal(const QString &folder, const QString &path, Journal &journal)
         ::close(fd);
         return false;
     }
-    const QList<QByteArray> lines = file.read(kMaxJournal).split('\n');
+    // Qt sets aside the whole amount asked for: what the file holds.
+    const QList<QByteArray> lines = file.read(st.st_size).split('\n');
     if (lines.size() < 2 || lines[0] != kHeader)
         return false;
     if (lines[1] == "state committed")

@@ -53,7 +53,9 @@ QByteArray readFile(const QString &path, qint64 max = -1)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht geöffnet werden (%2).").arg(path, f.errorString()));
-    const QByteArray bytes = max < 0 ? f.readAll() : f.read(max);
+    // Qt sets aside the whole amount asked for: no more than the file holds now, and one byte past it to see
+    // a file that grows.
+    const QByteArray bytes = max < 0 ? f.readAll() : f.read(std::min(max, f.size() + 1));
     if (f.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).").arg(path, f.errorString()));
     return bytes;

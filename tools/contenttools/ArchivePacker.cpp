@@ -30,7 +30,8 @@ void refuse(const QString &path, const QString &name, const QString &refusal)
 QByteArray checkedText(QFile &file, const QString &name)
 {
     refuse(file.fileName(), name, TozmZipFileSys::TextSizeRefusal(quint64(file.size())));
-    const QByteArray bytes = file.read(TozmZipFileSys::kMaxTextBytes + 1);
+    // Qt sets aside the whole amount asked for: no more than the file holds now, and one byte past it.
+    const QByteArray bytes = file.read(std::min<qint64>(TozmZipFileSys::kMaxTextBytes + 1, file.size() + 1));
     if (file.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).")
                             .arg(file.fileName(), file.errorString()));
