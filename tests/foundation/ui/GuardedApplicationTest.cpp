@@ -5,15 +5,15 @@
 #include "platform/AppException.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -32,6 +32,8 @@ public:
         throw DatabaseError(QStringLiteral("Ereignis kaputt"));
     }
 };
+
+constexpr const char *kThrowInThread = "--throw-in-thread";
 
 QString logName()
 {
@@ -72,20 +74,21 @@ TEST(GuardedApplication, AnExceptionOfAnEventHandlerShowsTheDialogAndTheProgramG
     EXPECT_EQ(text.count("\r\n\r\nEreignis kaputt."), 1) << "reports are separated by one blank line";
 }
 
-TEST(GuardedApplicationDeathTest, AnExceptionThatEscapesAThreadIsLoggedBeforeTheProcessAborts)
+// The child is this test program, started with kThrowInThread: it dies the way the program would.
+TEST(GuardedApplication, AnExceptionThatEscapesAThreadIsLoggedBeforeTheProcessAborts)
 {
-    // The dying child runs this body again up to the statement: the folder must not depend on the run.
-    const QString folder = testBinaryDir() + QStringLiteral("/guarded-application-death/");
-    QDir(folder).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const ScopedEnv env("XDG_CACHE_HOME", QFile::encodeName(folder));
-    EXPECT_EXIT(std::thread([] { throw FileError(QStringLiteral("Faden gerissen")); }).join(),
-                ::testing::KilledBySignal(SIGABRT), "Faden gerissen\\.");
-    QFile log(folder + logName());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    ScratchDir dir;
+    const ScopedEnv env("XDG_CACHE_HOME", QFile::encodeName(dir.path()));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kThrowInThread)});
+    ASSERT_TRUE(child.waitForFinished(kStartMs)) << child.errorString().toStdString();
+    const QByteArray err = child.readAllStandardError();
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << err.toStdString();
+    EXPECT_TRUE(err.contains("Faden gerissen.")) << err.toStdString();
+
+    QFile log(dir.file(logName()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << err.toStdString();
     const QByteArray text = log.readAll();
-    log.close();
-    QDir(folder).removeRecursively();
     EXPECT_TRUE(text.startsWith("Faden gerissen.\r\nFehlerklasse: FileError\r\nThread: ")) << text.toStdString();
 }
 
@@ -93,8 +96,12 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 2 && std::strcmp(argv[1], kThrowInThread) == 0) {
+        GuardedApplication app(argc, argv);
+        std::thread([] { throw FileError(QStringLiteral("Faden gerissen")); }).join();
+        return 0;
+    }
     ::testing::InitGoogleTest(&argc, argv);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     GuardedApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
