@@ -215,9 +215,12 @@ public:
         m_unit.plan();
         m_unit.apply();
         m_dmod.DB.commit();
-        // From here on the restore holds; what follows only tidies up.
+        // From here on the restore holds; what follows only tidies up, each step on its own.
         try {
             m_unit.commit();
+        } catch (...) {
+        }
+        try {
             m_dmod.ExecSQL(QStringLiteral("delete from ini where akey=?"), {Tdmod::UnitKey(m_unit.name())});
         } catch (...) {
         }
