@@ -137,6 +137,18 @@ protected:
     FakePrompts *prompts = nullptr;
     std::unique_ptr<BackupActions> actions;
     ScratchDir target;
+
+    // A copy of the backup good, changed by sql, under a new name.
+    QString changedCopy(const QString &good, const QString &sql)
+    {
+        const QString file = target.file(QStringLiteral("geaendert%1.zdb").arg(++m_copies));
+        EXPECT_TRUE(QFile::copy(good, file));
+        Installation::sql(file, sql);
+        return file;
+    }
+
+private:
+    int m_copies = 0;
 };
 
 } // namespace
@@ -282,13 +294,7 @@ TEST_F(Actions, RestoreReadsOnlyStoredDataFromARegularFile)
 {
     const QString good = target.file(QStringLiteral("gut.zdb"));
     BackupFile::write(in.data.dmod(), good, nullptr);
-    int made = 0;
-    const auto changed = [this, &good, &made](const QString &sql) {
-        const QString file = target.file(QStringLiteral("feindlich%1.zdb").arg(++made));
-        EXPECT_TRUE(QFile::copy(good, file));
-        Installation::sql(file, sql);
-        return file;
-    };
+    const auto changed = [this, &good](const QString &sql) { return changedCopy(good, sql); };
     const QString endless = QStringLiteral(" as with recursive n(x) as (select 1 union all select x+1 from n) ");
     const auto special = [this](const char *name) { return target.file(QString::fromLatin1(name)); };
     const QString fifo = special("fifo.zdb");
@@ -570,13 +576,7 @@ TEST_F(Actions, RestoreRefusesValuesFarLongerThanAnyField)
 {
     const QString good = target.file(QStringLiteral("gut.zdb"));
     BackupFile::write(in.data.dmod(), good, nullptr);
-    int made = 0;
-    const auto changed = [&](const QString &sql) {
-        const QString file = target.file(QStringLiteral("lang%1.zdb").arg(++made));
-        EXPECT_TRUE(QFile::copy(good, file));
-        Installation::sql(file, sql);
-        return file;
-    };
+    const auto changed = [this, &good](const QString &sql) { return changedCopy(good, sql); };
     const auto longer = [](const char *table, const char *column, qint64 limit) {
         return QStringLiteral("In der Tabelle \"%1\" steht in der Spalte \"%2\" ein Wert von mehr als %3 Zeichen; so "
                               "lange Werte hat keine Sicherung.")
@@ -637,13 +637,7 @@ TEST_F(Actions, RestoreErrorsNameTheChosenFileInGerman)
 {
     const QString good = target.file(QStringLiteral("gut.zdb"));
     BackupFile::write(in.data.dmod(), good, nullptr);
-    int made = 0;
-    const auto changed = [&](const QString &sql) {
-        const QString file = target.file(QStringLiteral("fremd%1.zdb").arg(++made));
-        EXPECT_TRUE(QFile::copy(good, file));
-        Installation::sql(file, sql);
-        return file;
-    };
+    const auto changed = [this, &good](const QString &sql) { return changedCopy(good, sql); };
     const QString utf16 = target.file(QStringLiteral("utf16.zdb"));
     Installation::sql(utf16, QStringLiteral("pragma encoding='UTF-16le'; create table student(id integer primary key, "
                                             "guid, vor, nach, geb); insert into student values(1,'G','Ute','Sechzehn',"
