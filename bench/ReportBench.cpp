@@ -8,9 +8,9 @@
 // table of 100 rows) is read, its placeholders are replaced, its pages laid out for a PDF printer of 1200 dpi and
 // printed to a PDF file; LibreOffice converts the same template to PDF in the same run. Aim: at most 0.1 times
 // LibreOffice's time.
-#include "platform/RtfReader.h"
-#include "platform/TextPaginator.h"
-#include "platform/TextReplace.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/TextPaginator.h"
+#include "platform/rtf/TextReplace.h"
 
 #include <QBuffer>
 #include <QDir>

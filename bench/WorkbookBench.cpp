@@ -6,8 +6,8 @@
 // refusing) them.
 #include "ProcessStatus.h"
 #include "ZipWriter.h"
-#include "platform/Workbook.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/Workbook.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // The BIFF8 cell reader on a workbook stream directly, past the compound file around it.
 #include "FuzzSupport.h"
-#include "platform/XlsBiff8Reader.h"
+#include "platform/workbook/XlsBiff8Reader.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -1,7 +1,7 @@
 // The RTF reader into a text document.
 #include "FuzzSupport.h"
 #include "platform/AppException.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <QTextDocument>
 

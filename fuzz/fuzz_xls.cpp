@@ -1,7 +1,7 @@
 // A workbook file as the imports open it, read into memory first (XLS or XLSX by its content): every
 // sheet, every cell as text.
 #include "FuzzSupport.h"
-#include "platform/Workbook.h"
+#include "platform/workbook/Workbook.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -15,7 +15,7 @@
 #include "platform/Cp1252.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SwfWriter.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QDir>
 #include <QDirIterator>

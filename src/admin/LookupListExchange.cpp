@@ -7,7 +7,7 @@
 #include "foundation/SaveTarget.h"
 #include "foundation/Tdmod.h"
 #include "platform/AppException.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 #include "foundation/Messages.h"
 #include "foundation/SaveTarget.h"
 #include "foundation/Tdmod.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <QDate>
 #include <QList>

@@ -10,7 +10,7 @@
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/IniFile.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QCursor>
 #include <QGuiApplication>

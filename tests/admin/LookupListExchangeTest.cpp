@@ -6,7 +6,7 @@
 #include "XlsxBuilder.h"
 #include "admin/WorkProgress.h"
 #include "foundation/Tdmod.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QCoreApplication>
 #include <QTimer>

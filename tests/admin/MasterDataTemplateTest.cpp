@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "admin/MasterDataExchange.h"
 #include "foundation/Tdmod.h"
-#include "platform/Workbook.h"
+#include "platform/workbook/Workbook.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include "foundation/Tdmod.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/IniFile.h"
-#include "platform/Workbook.h"
+#include "platform/workbook/Workbook.h"
 
 #include <QDir>
 #include <QFile>

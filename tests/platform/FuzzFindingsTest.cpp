@@ -2,7 +2,7 @@
 // without running away with memory, and never crashes.
 #include "platform/AppException.h"
 #include "platform/JpegDecoder.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 #include "platform/SwfHeader.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include "foundation/TozmZipFileSys.h"
 #include "foundation/ui/ExceptionHandler.h"
 #include "foundation/ui/StyleNavHeaders.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <QApplication>
 #include <QLabel>

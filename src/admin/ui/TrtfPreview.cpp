@@ -6,8 +6,8 @@
 #include "foundation/SaveTarget.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AppException.h"
-#include "platform/RtfReader.h"
-#include "platform/TextReplace.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/TextReplace.h"
 #include "platform/ui/PagePreview.h"
 
 #include <QAction>

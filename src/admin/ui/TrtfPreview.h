@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/RtfReader.h"
-#include "platform/TextPaginator.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/TextPaginator.h"
 
 #include <QDialog>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "AdminFixture.h"
 #include "FakeFileDialog.h"
 #include "admin/ui/ExchangePage.h"
-#include "platform/Workbook.h"
+#include "platform/workbook/Workbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "foundation/RunContext.h"
 #include "foundation/TozmZipFileSys.h"
 #include "platform/AppException.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 #include "platform/ui/PagePreview.h"
 
 #include <QDir>

@@ -31,7 +31,7 @@
 #include "foundation/ui/TEditN.h"
 #include "platform/Cp1252.h"
 #include "platform/SqliteConnection.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QAction>
 #include <QApplication>

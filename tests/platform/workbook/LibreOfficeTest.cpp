@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <gtest/gtest.h>
 

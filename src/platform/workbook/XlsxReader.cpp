@@ -1,6 +1,6 @@
 #include "XlsxReader.h"
 
-#include "platform/WorkbookDates.h"
+#include "platform/workbook/WorkbookDates.h"
 #include "platform/ZipArchive.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "platform/TextPaginator.h"
+#include "platform/rtf/TextPaginator.h"
 
 #include "TestSupport.h"
 #include "platform/AppException.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include "TestSupport.h"
-#include "platform/XlsBiff8.h"
+#include "platform/workbook/XlsBiff8.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,7 +1,7 @@
-#include "platform/TextReplace.h"
+#include "platform/rtf/TextReplace.h"
 
 #include "TestSupport.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QByteArray>
 #include <QRgb>

@@ -4,8 +4,8 @@
 // same). The pages are saved in the build folder (screenshots/) for a person to compare.
 #include "LibreOffice.h"
 #include "TestSupport.h"
-#include "platform/RtfReader.h"
-#include "platform/TextPaginator.h"
+#include "platform/rtf/RtfReader.h"
+#include "platform/rtf/TextPaginator.h"
 
 #include <QDir>
 #include <QFile>

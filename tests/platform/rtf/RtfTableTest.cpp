@@ -2,7 +2,7 @@
 // fixtures LibreOffice Writer wrote (rtf/, made by rtf/make-fixtures.py).
 #include "TestSupport.h"
 #include "platform/AppException.h"
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 #include "XlsxBuilder.h"
 #include "ZipWriter.h"
-#include "platform/Workbook.h"
+#include "platform/workbook/Workbook.h"
 
 #include <QFile>
 #include <QFileInfo>

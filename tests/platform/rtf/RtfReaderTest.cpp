@@ -1,4 +1,4 @@
-#include "platform/RtfReader.h"
+#include "platform/rtf/RtfReader.h"
 
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "platform/XlsBiff8Reader.h"
-#include "platform/XlsWriter.h"
+#include "platform/workbook/XlsBiff8Reader.h"
+#include "platform/workbook/XlsWriter.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 #include "RtfDocumentBuilder.h"
 
-#include "AppException.h"
+#include "platform/AppException.h"
 #include "ParagraphSpacing.h"
 
 #include <QTextDocument>

@@ -1,7 +1,7 @@
 #include "RtfReader.h"
 
-#include "AppException.h"
-#include "Cp1252.h"
+#include "platform/AppException.h"
+#include "platform/Cp1252.h"
 #include "RtfParser.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "TextPaginator.h"
 
-#include "AppException.h"
+#include "platform/AppException.h"
 #include "LineHeights.h"
 #include "ParagraphBreaks.h"
 #include "ParagraphSpacing.h"
