@@ -247,6 +247,13 @@ void writeSeeds(const QByteArray &password)
     seed("unit_journal", QStringLiteral("committed"),
          "zunderfeld file unit 1\nstate committed\nmove sub/b\tsub/b$$$\nmove .zf-unit-fuzz/b\tsub/b\n"
          "drop sub/b$$$\n");
+    // The second version, with names that lead through the links the target plants (lnk, sub/c).
+    seed("unit_journal", QStringLiteral("restore"),
+         "zunderfeld file unit 2\nkind restore\nstate planned\nmkdir lnk/sub\nmove a\t.zf-unit-fuzz/old/a\n"
+         "move .zf-unit-fuzz/new/a\ta\nmove stolen\tlnk/victim\ndrop sub/b\n");
+    seed("unit_journal", QStringLiteral("install"),
+         "zunderfeld file unit 2\nkind install\nstate committed\nmove sub/c\tsub/c$$$\ndrop lnk/victim\n"
+         "drop sub/c$$$\n");
 
     const QStringList texts = {QStringLiteral("Weiß–Schmidt"), QStringLiteral("Fuß–Weg, Ä§ “x” 3°"),
                                QStringLiteral("Łukasz Ayşe €")};

@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,7 +81,8 @@ public:
     bool take(const QString &dataDir, qint64 id)
     {
         const QString path = dataDir + QString::number(id) + QStringLiteral(".lck");
-        if (m_held.contains(path) || !QFileInfo::exists(path))
+        struct stat st = {};
+        if (m_held.contains(path) || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
             return true;
         const int fd = LockFile::acquire(path);
         if (fd < 0)
@@ -101,7 +103,7 @@ class RestoreRun
 public:
     RestoreRun(Tdmod &dmod, const QString &file, const BackupContents &contents, bool replaceAll)
         : m_dmod(dmod), m_file(file), m_dataDir(ctx().dataDir), m_replaceAll(replaceAll),
-          m_hasEvents(contents.hasEvents), m_unit(ctx().dataDir)
+          m_hasEvents(contents.hasEvents), m_unit(ctx().dataDir, FileUnit::Kind::Restore)
     {
         if (!QDir().mkdir(m_unit.workFolder() + QStringLiteral("new")) ||
             !QDir().mkdir(m_unit.workFolder() + QStringLiteral("old")))
@@ -214,11 +216,26 @@ public:
         }
         m_unit.plan();
         m_unit.apply();
+        // A unit that is no longer this restore's own may have been undone by another station: the data
+        // set must not take children whose files are not in place.
+        m_unit.verify();
         m_dmod.DB.commit();
-        // From here on the restore holds; what follows only tidies up, each step on its own.
+        m_committed = true;
+        // From here on the restore holds (the row in ini says so); what follows only tidies up.
         try {
             m_unit.commit();
         } catch (...) {
+        }
+        try {
+            m_unit.verify();
+        } catch (const FileError &e) {
+            // The next opening finishes the unit by its row, if it is still there to finish.
+            m_unit.abandon();
+            BackupFile::detach(m_dmod.DB, "bak");
+            throw FileError(QStringLiteral("Die Daten wurden eingelesen, aber während des Einlesens wurden die "
+                                           "Arbeitsdateien im Datenverzeichnis von außen verändert. Bitte prüfen "
+                                           "Sie die Ergebnisse der eingelesenen Kinder. ") +
+                            e.message());
         }
         try {
             m_dmod.ExecSQL(QStringLiteral("delete from ini where akey=?"), {Tdmod::UnitKey(m_unit.name())});
@@ -230,6 +247,9 @@ public:
 
     void undo() noexcept
     {
+        // Once the data set has taken the restore, its files stay where they are.
+        if (m_committed)
+            return;
         try {
             m_dmod.DB.rollback();
         } catch (...) {
@@ -352,6 +372,7 @@ private:
     QString m_dataDir;
     bool m_replaceAll;
     bool m_hasEvents;
+    bool m_committed = false;
     ChildLocks m_locks; // released last, when every file is in its place
     FileUnit m_unit;
     // The private copy of the file (declared after the unit: closed before its work folder goes).

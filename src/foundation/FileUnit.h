@@ -1,25 +1,37 @@
 #pragma once
 
+#include "platform/SharedFolder.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // A change to several files of one folder that holds as a whole or not at all, also against a kill at
 // any moment. The unit writes down what it will move and puts that on the disk before the first move;
 // whoever opens the folder next (recover()) finishes a unit that was committed and undoes one that was
-// not. A unit is held by its lock file, so a unit of another process or station is never touched.
+// not.
 //
 // The unit lives in the folder as ".zf-unit-XXXXXX/" (its work folder: files staged there reach their
-// place by a rename) beside ".zf-unit-XXXXXX.lck". Its journal holds, relative to the folder, the
-// folders it makes, the moves in order and the files to drop once it holds.
+// place by a rename). Its journal says which kind of change it is (a restore of the data set, an
+// installation), and holds, relative to the folder, the folders it makes, the moves in order and the
+// files to drop once it holds. The unit is held by a lock on the file "lock" in its work folder, which
+// only the unit makes: a unit whose lock file is gone is never taken over, so removing a file cannot
+// hand a unit at work to another process. The folder is shared with other users: every name of a
+// journal is resolved beneath it without following a link.
 class FileUnit
 {
 public:
-    using Rename = std::function<bool(const QString &from, const QString &to)>;
+    enum class Kind
+    {
+        Restore, // the data folder's result files and data.db
+        Install  // the program folder's files
+    };
+    using MoveCheck = std::function<bool(const QString &from, const QString &to)>;
 
     // Takes the lock and makes the work folder in folder; throws FileError when it cannot.
-    explicit FileUnit(const QString &folder);
+    FileUnit(const QString &folder, Kind kind);
     // A unit that was neither finished nor undone is undone.
     ~FileUnit();
     FileUnit(const FileUnit &) = delete;
@@ -29,8 +41,8 @@ public:
     QString name() const { return m_name; }
     // The work folder, with a trailing separator.
     QString workFolder() const;
-    // The installer's tests replace the renames that apply() makes.
-    void setRename(Rename rename) { m_rename = std::move(rename); }
+    // Asked before each move that apply() makes; false makes that move fail (the tests' seam).
+    void setMoveCheck(MoveCheck check) { m_check = std::move(check); }
 
     // What an undone unit does with a move it made.
     enum class OnUndo
@@ -58,16 +70,28 @@ public:
     // Moves back, in reverse order, what has moved, and removes the work folder and the lock. False when
     // a file could not go back: the work folder and the journal then stay for the next recover().
     bool undo() noexcept;
+    // Throws FileError when the work folder, its lock file or the journal is no longer the one this unit
+    // made (someone removed or replaced it): the unit may have been handed over and must not go on or
+    // report success. plan(), apply() and commit() check it themselves.
+    void verify() const;
+    // Lets go of the unit as it stands, for the next opening to finish or undo: nothing is moved back
+    // or removed. Never throws.
+    void abandon() noexcept;
 
-    // True when a unit of another process or station is at work in folder (or one of this process).
-    static bool isAnyAtWork(const QString &folder);
+    // True when a unit (of the kind, when given; a unit whose kind is not written yet counts) other than
+    // the one named except is at work in folder, here or at another station.
+    static bool isAnyAtWork(const QString &folder, std::optional<Kind> kind = std::nullopt,
+                            const QString &except = QString());
 
-    // Finishes or undoes every unit in folder that nobody holds; a unit counts as committed when its
-    // journal says so or committedElsewhere(name) is true. Leftover work folders without a journal are
-    // removed. Returns the names of the units recovered. Never throws.
-    static QStringList recover(const QString &folder,
+    // Finishes or undoes every unit of the kind in folder that nobody holds; a unit counts as committed
+    // when its journal says so or committedElsewhere(name) is true. Units of the other kind are left to
+    // their own opener. A unit whose journal is damaged, names a path that cannot be reached without a
+    // link, or whose lock file is gone, is left as it is and reported (qWarning). Returns the names of
+    // the units recovered. Never throws.
+    static QStringList recover(const QString &folder, Kind kind,
                                const std::function<bool(const QString &name)> &committedElsewhere = {});
 
+    // What the journal holds; names relative to the folder.
     struct Move
     {
         QString from;
@@ -76,13 +100,18 @@ public:
     };
 
 private:
-    void writeJournal(bool committed);
-    void release() noexcept;
+    void writeJournal(const char *state);
+    void release(bool remove) noexcept;
 
-    QString m_folder; // with a trailing separator
+    SharedFolder m_root;
+    Kind m_kind;
     QString m_name;
-    int m_lock = -1;
-    Rename m_rename;
+    int m_dir = -1;  // the work folder
+    int m_lock = -1; // its lock file
+    bool m_journalWritten = false;
+    quint64 m_journalDev = 0;
+    quint64 m_journalIno = 0;
+    MoveCheck m_check;
     QList<Move> m_moves;
     QStringList m_drops;
     QStringList m_madeFolders;

@@ -1,17 +1,53 @@
 #include "PrivateTempDir.h"
 
+#include "platform/LockFile.h"
+#include "platform/SharedFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-
+#include <QHash>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-QSet<QString> &ownFolders()
+const QString kPattern = QStringLiteral("zunderfeld-XXXXXX");
+// Held by the run that made the folder for as long as it lives: a later run knows by it whether the
+// folder's run is gone.
+const QByteArray kRunLock = QByteArrayLiteral(".run.lck");
+
+// Removes the private folders under parent that runs of this user left when they were killed: those
+// whose run lock nobody holds. A folder without the lock is left alone (a run that is just starting).
+void removeAbandoned(const QString &parent)
 {
-    static QSet<QString> folders;
+    const SharedFolder folder(parent);
+    if (!folder.isOpen())
+        return;
+    QString glob = kPattern;
+    glob.replace(QLatin1Char('X'), QLatin1Char('?'));
+    for (const QString &name :
+         QDir(folder.path()).entryList({glob}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        struct stat st = {};
+        if (!folder.stat(name, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const int dir = folder.open(name, O_RDONLY | O_DIRECTORY);
+        const int lock = dir < 0 ? -1 : LockFile::acquireAt(dir, kRunLock, false);
+        if (lock >= 0) {
+            SharedFolder::removeTreeAt(folder.fd(), QFile::encodeName(name));
+            ::close(lock);
+        }
+        if (dir >= 0)
+            ::close(dir);
+    }
+}
+
+// The folders made here, each with its held run lock.
+QHash<QString, int> &ownFolders()
+{
+    static QHash<QString, int> folders;
     return folders;
 }
 
@@ -30,11 +66,16 @@ namespace PrivateTempDir {
 QString create(const QString &base)
 {
     const QString parent = base.isEmpty() ? QDir::tempPath() : base;
-    QByteArray templ = QFile::encodeName(QDir(parent).absoluteFilePath(QStringLiteral("zunderfeld-XXXXXX")));
+    QByteArray templ = QFile::encodeName(QDir(parent).absoluteFilePath(kPattern));
     if (!::mkdtemp(templ.data()))
         return QString();
     const QString path = normalized(QFile::decodeName(templ));
-    ownFolders().insert(path);
+    // Held until the process ends (not handed to the programs it starts).
+    const int dir = ::open(templ.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ownFolders().insert(path, dir < 0 ? -1 : LockFile::acquireAt(dir, kRunLock, true));
+    if (dir >= 0)
+        ::close(dir);
+    removeAbandoned(parent);
     return path + QLatin1Char('/');
 }
 
@@ -49,7 +90,13 @@ bool removeRecursively(const QString &path)
 {
     if (!isOwn(path))
         return false;
-    return QDir(path).removeRecursively();
+    const bool removed = QDir(path).removeRecursively();
+    if (removed) {
+        const int lock = ownFolders().take(normalized(path));
+        if (lock >= 0)
+            ::close(lock);
+    }
+    return removed;
 }
 
 } // namespace PrivateTempDir

@@ -267,9 +267,10 @@ QString Tdmod::UnitKey(const QString &unitName)
 void Tdmod::RecoverUnits() noexcept
 {
     try {
-        const QStringList recovered = FileUnit::recover(ctx().dataDir, [this](const QString &name) {
-            return QueryInt(QStringLiteral("select count(*) from ini where akey=?"), {UnitKey(name)}) > 0;
-        });
+        const QStringList recovered =
+            FileUnit::recover(ctx().dataDir, FileUnit::Kind::Restore, [this](const QString &name) {
+                return QueryInt(QStringLiteral("select count(*) from ini where akey=?"), {UnitKey(name)}) > 0;
+            });
         if (!recovered.isEmpty())
             DB.connect();
         for (const QString &name : recovered)
@@ -292,7 +293,7 @@ bool Tdmod::AcquireLock(const QString &name)
     // A restore at work replaces the children's files: it checks the locks that are held when it
     // begins, and a lock taken after that must not be used until it has ended. (Checked after taking
     // the lock, so that one of the two always sees the other.)
-    if (name != QLatin1String("SYSTEM") && FileUnit::isAnyAtWork(c.dataDir)) {
+    if (name != QLatin1String("SYSTEM") && FileUnit::isAnyAtWork(c.dataDir, FileUnit::Kind::Restore)) {
         LockFile::release(fd, path);
         return false;
     }

@@ -8,59 +8,76 @@
 
 namespace {
 
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A lock file is a regular file of one name: a file under a second name (a hard link) may be anyone's
+// data, and a lock on it would hold up its owner.
+bool isLockFile(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+bool lockOf(int fd, short type, int command)
+{
+    struct flock fl = {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    return ::fcntl(fd, command, &fl) == 0 && (command != F_OFD_GETLK || fl.l_type == F_UNLCK);
+}
+
 enum class LockState
 {
-    Missing, // or not to be opened
+    Missing,
     Held,
-    Unheld
+    Unheld,
+    Foreign // no lock file: a link, a pipe, a folder, a file of several names, or not to be opened
 };
 
-LockState lockState(const QByteArray &name)
+LockState lockState(int dirFd, const char *name)
 {
     // Without waiting, should something other than a file stand under the name.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return LockState::Missing;
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    const bool unheld = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK;
+        return errno == ENOENT ? LockState::Missing : LockState::Foreign;
+    struct stat st = {};
+    LockState state = LockState::Foreign;
+    if (::fstat(fd, &st) == 0 && isLockFile(st))
+        state = lockOf(fd, F_WRLCK, F_OFD_GETLK) ? LockState::Unheld : LockState::Held;
     ::close(fd);
-    return unheld ? LockState::Unheld : LockState::Held;
+    return state;
 }
 
 } // namespace
 
 namespace LockFile {
 
-int acquire(const QString &path)
+int acquireAt(int dirFd, const QByteArray &name, bool create)
 {
-    const QByteArray name = QFile::encodeName(path);
     // A holder that releases between our open and our lock unlinks the file we opened; then the
     // name may point at a newer file, so check and try again a few times.
     for (int attempt = 0; attempt < 5; ++attempt) {
         // Readable and writable for every user of a shared data folder (the umask still applies).
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::openat(dirFd, name.constData(),
+                                O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0) {
             // A stale file of another user that we may not open for writing: remove it when nobody
             // holds it, as the lock protocol deletes a left-over file before creating its own.
-            if (errno == EACCES && lockState(name) == LockState::Unheld) {
-                ::unlink(name.constData());
+            if (create && errno == EACCES && lockState(dirFd, name.constData()) == LockState::Unheld) {
+                ::unlinkat(dirFd, name.constData(), 0);
                 continue;
             }
             return -1;
         }
-        struct flock fl = {};
-        fl.l_type = F_WRLCK;
-        fl.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        struct stat held = {}, named = {};
+        if (::fstat(fd, &held) != 0 || !isLockFile(held) || !lockOf(fd, F_WRLCK, F_OFD_SETLK)) {
             ::close(fd);
             return -1;
         }
-        struct stat held = {}, named = {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
-            if (::ftruncate(fd, 0) != 0) {
+        if (::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, named)) {
+            if (create && ::ftruncate(fd, 0) != 0) {
                 // Keep the lock anyway: the file's content means nothing, only the lock does.
             }
             return fd;
@@ -70,17 +87,36 @@ int acquire(const QString &path)
     return -1;
 }
 
+int acquire(const QString &path)
+{
+    return acquireAt(AT_FDCWD, QFile::encodeName(path), true);
+}
+
+bool isHeldAt(int dirFd, const QByteArray &name)
+{
+    return lockState(dirFd, name.constData()) == LockState::Held;
+}
+
 bool isHeld(const QString &path)
 {
-    return lockState(QFile::encodeName(path)) == LockState::Held;
+    return isHeldAt(AT_FDCWD, QFile::encodeName(path));
+}
+
+void releaseAt(int fd, int dirFd, const QByteArray &name)
+{
+    if (fd < 0)
+        return;
+    // Someone may have put another file (another station's lock) under the name meanwhile.
+    struct stat held = {}, named = {};
+    if (::fstat(fd, &held) == 0 && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sameFile(held, named))
+        ::unlinkat(dirFd, name.constData(), 0);
+    ::close(fd);
 }
 
 void release(int fd, const QString &path)
 {
-    if (fd < 0)
-        return;
-    ::unlink(QFile::encodeName(path).constData());
-    ::close(fd);
+    releaseAt(fd, AT_FDCWD, QFile::encodeName(path));
 }
 
 } // namespace LockFile

@@ -138,7 +138,7 @@ QString PrepareSpawnedProgram(const QString &progDir)
 {
     // An installation that was killed in the middle is finished or undone: every file that [spawn]
     // names is whole under its name again.
-    FileUnit::recover(progDir);
+    FileUnit::recover(progDir, FileUnit::Kind::Install);
     const IniFile ini(progDir + QStringLiteral("zunderfeld.ini"));
     const QString spawn = QStringLiteral("spawn");
     QString error =

@@ -218,14 +218,14 @@ QFile::Permissions newFilePermissions(const QString &extracted, const QString &r
 
 PackageFileOps::~PackageFileOps() = default;
 
-bool PackageFileOps::remove(const QString &path)
+bool PackageFileOps::mayRemove(const QString &)
 {
-    return QFile::remove(path);
+    return true;
 }
 
-bool PackageFileOps::rename(const QString &from, const QString &to)
+bool PackageFileOps::mayRename(const QString &, const QString &)
 {
-    return QFile::rename(from, to);
+    return true;
 }
 
 UpdatePackageInstaller::UpdatePackageInstaller(PackageFileOps *ops) : m_ops(ops)
@@ -238,12 +238,23 @@ UpdatePackageInstaller::UpdatePackageInstaller(PackageFileOps *ops) : m_ops(ops)
 QString UpdatePackageInstaller::install(const QString &packagePath, const QString &targetDir)
 {
     // An installation that was killed is finished or undone first; its work folder goes.
-    FileUnit::recover(targetDir);
+    FileUnit::recover(targetDir, FileUnit::Kind::Install);
+    const auto busy = [&targetDir] {
+        return UpdateError(QStringLiteral("Im Programmordner %1 wird gerade eine andere Aktualisierung installiert. "
+                                          "Bitte versuchen Sie es noch einmal, wenn sie abgeschlossen ist.")
+                               .arg(AddBackslash(QDir::cleanPath(targetDir))));
+    };
+    if (FileUnit::isAnyAtWork(targetDir, FileUnit::Kind::Install))
+        return busy().message();
     // The payload is unpacked into the unit's work folder in the program folder: each file reaches its
     // place by a rename, and a kill at any moment is finished or undone by the next start (the launcher)
     // or the next installation.
-    FileUnit unit(targetDir);
-    unit.setRename([this](const QString &from, const QString &to) { return m_ops->rename(from, to); });
+    FileUnit unit(targetDir, FileUnit::Kind::Install);
+    // Looked at again once this unit is there, so that of two installations started at once at least
+    // one sees the other.
+    if (FileUnit::isAnyAtWork(targetDir, FileUnit::Kind::Install, unit.name()))
+        return busy().message();
+    unit.setMoveCheck([this](const QString &from, const QString &to) { return m_ops->mayRename(from, to); });
     // The payload goes from the package to its files piece by piece: memory stays small whatever the
     // package's size, and the work folder holds one copy of the payload, never content.zip beside it.
     std::vector<char> buffer(size_t(1) << 20);
@@ -295,6 +306,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
     QStringList failures;
     try {
         const QString target = AddBackslash(targetDir);
+        const SharedFolder folder(target);
         const QStringList files = listPayload(payload);
         checkContentArchives(payload, files);
         QStringList taken; // the payload's destinations and the backup names chosen so far
@@ -311,7 +323,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
             if (existsOrIsLink(dest)) {
                 const QString bak = backupName(dest, taken);
                 taken.append(bak);
-                if (existsOrIsLink(bak) && !m_ops->remove(bak))
+                if (existsOrIsLink(bak) && (!m_ops->mayRemove(bak) || !folder.remove(folder.relativeOf(bak))))
                     throw UpdateError(QStringLiteral("Kann ") + bak + QStringLiteral(" nicht löschen!"));
                 if (isHiddenOrReadOnly(dest))
                     throw UpdateError(QStringLiteral("Kann ") + dest +
@@ -332,9 +344,12 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
         try {
             unit.apply();
         } catch (const FileError &) {
+            if (unit.failedMove() < 0)
+                throw;
             throw UpdateError(failures.value(unit.failedMove()));
         }
         unit.commit();
+        unit.verify();
         unit.finish();
     } catch (const std::exception &e) {
         // Roll-back: every replaced file back under its name.

@@ -6,14 +6,14 @@
 // zip, inner password, entries with relative paths below the target folder), and "content.sha", two
 // lines: the package's file name and the SHA-1 of content.zip as 40 upper-case hexadecimal digits.
 
-// The file operations through which the installer changes the target folder. Tests replace single
-// operations to make them fail.
+// Asked before the installer removes or renames a file of the target folder; false makes that step
+// fail. The steps themselves never follow a link in the folder. Tests replace single answers.
 class PackageFileOps
 {
 public:
     virtual ~PackageFileOps();
-    virtual bool remove(const QString &path);
-    virtual bool rename(const QString &from, const QString &to);
+    virtual bool mayRemove(const QString &path);
+    virtual bool mayRename(const QString &from, const QString &to);
 };
 
 class UpdatePackageInstaller

@@ -3,10 +3,13 @@
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Station = OtherStation;
 
@@ -87,4 +90,36 @@ TEST(RecordLock, ReleaseWithoutLockAndUnwritableFolder)
     ctx().dataDir = f.file(QStringLiteral("no-such-folder/"));
     EXPECT_FALSE(d.AcquireLock(QStringLiteral("4")));
     EXPECT_TRUE(ctx().lockName.isEmpty());
+}
+
+// The data folder is written by other users: what stands under a lock's name other than a lock file (a
+// link to a file elsewhere, a second name of another file, a pipe, a folder) counts as a lock that
+// someone else holds, and is neither emptied nor waited for.
+TEST(RecordLock, WhatIsNoLockFileCountsAsHeldAndStaysAsItIs)
+{
+    DataFixture f;
+    Tdmod &d = f.dmod();
+    ScratchDir outside;
+    const QString victim = outside.file(QStringLiteral("victim"));
+    const QString lock = f.file(QStringLiteral("2.lck"));
+    const QList<std::pair<const char *, std::function<bool()>>> places{
+        {"a link", [&] { return QFile::link(victim, lock); }},
+        {"a second name", [&] { return ::link(QFile::encodeName(victim), QFile::encodeName(lock)) == 0; }},
+        {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(lock); }},
+    };
+    for (const auto &[what, make] : places) {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+        file.close();
+        ASSERT_TRUE(make()) << what;
+        EXPECT_FALSE(d.AcquireLock(QStringLiteral("2"))) << what;
+        EXPECT_TRUE(ctx().lockName.isEmpty()) << what;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "keep") << what;
+        file.close();
+        ASSERT_TRUE(QFile::remove(lock) || QDir().rmdir(lock)) << what;
+    }
+    EXPECT_TRUE(d.AcquireLock(QStringLiteral("2")));
 }

@@ -52,9 +52,10 @@ bool available()
 
 QStringList fileChanges()
 {
-    return {QStringLiteral("rename"), QStringLiteral("renameat"), QStringLiteral("renameat2"),
-            QStringLiteral("unlink"), QStringLiteral("unlinkat"), QStringLiteral("rmdir"),
-            QStringLiteral("mkdir"),  QStringLiteral("fsync"),    QStringLiteral("fdatasync")};
+    return {QStringLiteral("rename"),   QStringLiteral("renameat"), QStringLiteral("renameat2"),
+            QStringLiteral("unlink"),   QStringLiteral("unlinkat"), QStringLiteral("rmdir"),
+            QStringLiteral("mkdir"),    QStringLiteral("mkdirat"),  QStringLiteral("fsync"),
+            QStringLiteral("fdatasync")};
 }
 
 QList<Point> points(const QString &program, const QStringList &args, const QStringList &syscalls)

@@ -101,3 +101,28 @@ TEST_F(InstallKill, AReinstallKilledAtAnyStepLeavesAProgramThatStarts)
     EXPECT_TRUE(seen.contains(QStringLiteral("old")));
     EXPECT_TRUE(seen.contains(QStringLiteral("new")));
 }
+
+// Two installations into one shared program folder, the second started while the first moves its files:
+// the second refuses and touches nothing, the first ends as if it were alone.
+TEST_F(InstallKill, ASecondInstallationWaitsForTheFirst)
+{
+    makeFolder();
+    QProcess first, second;
+    first.start(runner(), args() << QStringLiteral("--pause"));
+    ASSERT_TRUE(first.waitForStarted(kStartMs));
+    ASSERT_TRUE(first.waitForReadyRead(kStartMs));
+    ASSERT_EQ(first.readAllStandardOutput().trimmed(), "moving");
+
+    second.start(runner(), args());
+    ASSERT_TRUE(second.waitForFinished(kStartMs));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(second.readAllStandardOutput().trimmed()),
+              QStringLiteral("Im Programmordner %1 wird gerade eine andere Aktualisierung installiert. Bitte versuchen "
+                             "Sie es noch einmal, wenn sie abgeschlossen ist.")
+                  .arg(m_dir->path()));
+
+    first.write("go\n");
+    ASSERT_TRUE(first.waitForFinished(kStartMs));
+    EXPECT_EQ(first.readAllStandardOutput().trimmed(), "done");
+    EXPECT_EQ(state(), QStringLiteral("new"));
+}

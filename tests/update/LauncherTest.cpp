@@ -1,7 +1,9 @@
 #include "update/Launcher.h"
 
 #include "UpdateFixtures.h"
+#include "foundation/FileUnit.h"
 #include "foundation/InstalledFiles.h"
+#include "foundation/Tdmod.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,3 +187,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.what); });
 
 } // namespace
+
+// The data folder inside the program folder ([config] datadir=.), where other users put links: the
+// launcher finishes or undoes installations only, the data set's opener restores only, and neither
+// acts on a journal that leads through a link.
+TEST(LauncherInDataFolder, EachRecoversItsOwnKindAndFollowsNoLink)
+{
+    DataFixture data;
+    const QString dir = data.dataDir();
+    copyLauncher(dir);
+    writeStandInProgram(dir + QStringLiteral("kelvorn020100.exe"));
+    writeFile(dir + QStringLiteral("zunderfeld.ini"),
+              "[config]\r\ndatadir=.\r\n[spawn]\r\nrunexe=kelvorn020100.exe\r\n");
+    // A restore that replaced result1.db, cut short after data.db took it but before its journal said so.
+    writeFile(dir + QStringLiteral("result1.db"), "old child");
+    QString restore;
+    {
+        FileUnit unit(dir, FileUnit::Kind::Restore);
+        writeFile(unit.workFolder() + QStringLiteral("new"), "new child");
+        unit.addMove(dir + QStringLiteral("result1.db"), unit.workFolder() + QStringLiteral("old"));
+        unit.addMove(unit.workFolder() + QStringLiteral("new"), dir + QStringLiteral("result1.db"));
+        unit.plan();
+        unit.apply();
+        restore = unit.name();
+        unit.abandon();
+    }
+    data.dmod().DB.connect();
+    data.dmod().ExecSQL(QStringLiteral("insert into ini (akey, aval) values (?, 'restore')"),
+                        {Tdmod::UnitKey(restore)});
+    // Journals of both kinds that would drop a file outside through a link.
+    ScratchDir outside;
+    writeFile(outside.file(QStringLiteral("victim")), "keep");
+    ASSERT_TRUE(QFile::link(outside.path(), dir + QStringLiteral("lnk")));
+    for (const char *kind : {"install", "restore"}) {
+        const QString hostile = dir + QStringLiteral(".zf-unit-") + QLatin1String(kind);
+        ASSERT_TRUE(QDir().mkdir(hostile));
+        writeFile(hostile + QStringLiteral("/lock"), QByteArray());
+        writeFile(hostile + QStringLiteral("/journal"),
+                  QByteArray("zunderfeld file unit 2\nkind ") + kind + "\nstate committed\ndrop lnk/victim\n");
+    }
+
+    QProcess launcher;
+    launcher.setWorkingDirectory(outside.path());
+    launcher.start(dir + LauncherFileName(), {});
+    ASSERT_TRUE(launcher.waitForFinished(kStartMs));
+    EXPECT_EQ(launcher.exitCode(), 0) << launcher.readAllStandardError().constData();
+    EXPECT_EQ(readFile(dir + QStringLiteral("result1.db")), "new child");
+    EXPECT_TRUE(QFileInfo(dir + restore).isDir());
+
+    data.dmod().RecoverUnits();
+    EXPECT_EQ(readFile(dir + QStringLiteral("result1.db")), "new child");
+    EXPECT_FALSE(QFileInfo::exists(dir + restore));
+    EXPECT_EQ(data.dmod().QueryInt(QStringLiteral("select count(*) from ini where akey like 'UNIT %'")), 0);
+    EXPECT_EQ(readFile(outside.file(QStringLiteral("victim"))), "keep");
+}

@@ -261,17 +261,17 @@ public:
     explicit WorkFolderSpy(QString target) : m_target(std::move(target)) {}
     QMap<QString, QByteArray> seen;
 
-    bool rename(const QString &from, const QString &to) override
+    bool mayRename(const QString &from, const QString &to) override
     {
         if (seen.isEmpty()) {
             const QMap<QString, QByteArray> all = snapshot(m_target);
             for (auto it = all.begin(); it != all.end(); ++it) {
                 if (it.key().startsWith(QStringLiteral(".zf-unit-")) && it.key().contains(QLatin1Char('/')) &&
-                    !it.key().endsWith(QStringLiteral("/journal")))
+                    !it.key().endsWith(QStringLiteral("/journal")) && !it.key().endsWith(QStringLiteral("/lock")))
                     seen.insert(it.key(), it.value());
             }
         }
-        return PackageFileOps::rename(from, to);
+        return PackageFileOps::mayRename(from, to);
     }
 
 private:
@@ -417,12 +417,9 @@ class FailingOps final : public PackageFileOps
 public:
     QString failRemove, failRename, failPlace;
 
-    bool remove(const QString &path) override { return path != failRemove && PackageFileOps::remove(path); }
+    bool mayRemove(const QString &path) override { return path != failRemove; }
     // failRename: moving that file away; failPlace: putting the new file under that name.
-    bool rename(const QString &from, const QString &to) override
-    {
-        return from != failRename && to != failPlace && PackageFileOps::rename(from, to);
-    }
+    bool mayRename(const QString &from, const QString &to) override { return from != failRename && to != failPlace; }
 };
 
 struct SecondFileCase

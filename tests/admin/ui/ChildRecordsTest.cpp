@@ -771,3 +771,22 @@ TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChi
         EXPECT_TRUE(ctx().lockName.isEmpty());
     }
 }
+
+// Another user of the shared data folder puts a link to a file of his under a child's lock name: the
+// child counts as locked, and the file stays as it was.
+TEST_F(ChildRecords, ALinkInALocksPlaceLocksTheChildAndChangesNothing)
+{
+    ScratchDir outside;
+    const QString victim = outside.file(QStringLiteral("victim"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("keep");
+    file.close();
+    ASSERT_TRUE(QFile::link(victim, folder.dataDir() + adler + QStringLiteral(".lck")));
+    select({adler});
+    trigger("actEdit");
+    EXPECT_EQ(folder.messages(), (QList<Message>{{MessageKind::Info, kLocked}}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep");
+    EXPECT_TRUE(ctx().lockName.isEmpty());
+}
