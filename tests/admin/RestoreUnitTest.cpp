@@ -260,7 +260,7 @@ TEST_F(RestoreUnit, IdsComeFromTheRestoreAloneAndABackupKeepsEveryChildsResults)
 
 TEST_F(RestoreUnit, NoStationTakesAChildWhileARestoreIsAtWork)
 {
-    std::optional<FileUnit> restoring(std::in_place, in->data.dataDir());
+    std::optional<FileUnit> restoring(std::in_place, in->data.dataDir(), FileUnit::Kind::Restore);
     OtherStation station(in->data.dataDir(), m_mia);
     EXPECT_EQ(station.reply(), QStringLiteral("failed"));
     station.send("acquire SYSTEM");

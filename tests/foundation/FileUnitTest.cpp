@@ -266,6 +266,11 @@ TEST(FileUnit, NoLinkOrPipeInAUnitsPlaceIsFollowed)
     ASSERT_TRUE(QDir().mkdir(unit));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/lock"), unit + QStringLiteral("/lock")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/journal"), unit + QStringLiteral("/journal")));
+    // The lock beside a unit of the journal's first version is a link to a file outside.
+    const QString legacy = data + QStringLiteral("/.zf-unit-first");
+    ASSERT_TRUE(QDir().mkdir(legacy));
+    writeFile(legacy + QStringLiteral("/journal"), "zunderfeld file unit 1\nstate committed\ndrop f0\n");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/lock"), legacy + QStringLiteral(".lck")));
     // A pipe as the journal of a third (a pipe would hold the recovery for good).
     const QString piped = data + QStringLiteral("/.zf-unit-piped");
     ASSERT_TRUE(QDir().mkdir(piped));
@@ -273,6 +278,7 @@ TEST(FileUnit, NoLinkOrPipeInAUnitsPlaceIsFollowed)
     ASSERT_EQ(::mkfifo(QFile::encodeName(piped + QStringLiteral("/journal")).constData(), 0600), 0);
 
     EXPECT_TRUE(FileUnit::recover(data, Kind::Install).isEmpty());
+    EXPECT_TRUE(FileUnit::recover(data, Kind::Restore).isEmpty());
     EXPECT_FALSE(FileUnit::isAnyAtWork(data));
     EXPECT_EQ(readFile(data + QStringLiteral("/f0")), "old 0");
     EXPECT_EQ(readFile(outside + QStringLiteral("/lock")), "outside lock");

@@ -176,8 +176,8 @@ TEST(UpdateHttpClient, EndsATransferWhoseRateStaysBelowTheFloor)
     LocalHttpServer::Response trickle{200, QByteArray(2000, 't'), false};
     trickle.trickleMs = 20; // 50 bytes a second
     server.route("/paket.zip", trickle);
-    LocalHttpServer::Response slow{200, packageBytes().left(12000), false};
-    slow.trickleMs = 20; // 20 KB a second, for two windows
+    LocalHttpServer::Response slow{200, packageBytes().left(40000), false};
+    slow.trickleMs = 20; // 20 KB a second, for two windows of a second
     slow.trickleBytes = 400;
     server.route("/langsam.zip", slow);
     UpdateHttpClient client;
@@ -196,6 +196,8 @@ TEST(UpdateHttpClient, EndsATransferWhoseRateStaysBelowTheFloor)
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_LT(server.bodyBytesSent(), 2000);
 
+    // A window of a second: a busy machine may hold the server's thread for a few tenths.
+    client.setRateFloor(1000, 1024);
     client.download(QUrl(server.address() + QStringLiteral("/langsam.zip")), file);
     EXPECT_EQ(readFile(file), slow.body);
 }
