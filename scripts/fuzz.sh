@@ -6,7 +6,7 @@
 # mode and collects every finding.
 # Seeds are written by the project's own tools into build/fuzz/seeds; what a fuzzer adds goes into
 # build/fuzz/corpus/<target>. A finding stays in build/fuzz/findings/<target>/ and fails the script; a slow
-# input counts only if it is slow again when run once more alone.
+# input counts only if libFuzzer takes long for it again when it is run once more alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -74,15 +74,7 @@ for t in "${targets[@]}"; do
         # On a busy machine a unit is slow because the machine is: it is run once more alone and stays a
         # finding only if it is slow (or fails) again.
         for unit in "$findings"/slow-unit-*; do
-            [ -e "$unit" ] || continue
-            begin=$(date +%s%N)
-            nice "$build/fuzz/fuzz_$t" -timeout=20 -rss_limit_mb=2048 "$unit" >>"$build/fuzz-$t.log" 2>&1
-            rerun=$?
-            ms=$((($(date +%s%N) - begin) / 1000000))
-            if [ $rerun -eq 0 ] && [ $ms -lt $((slow * 1000)) ]; then
-                echo "$unit: $ms ms when run again, not a finding" >>"$build/fuzz-$t.log"
-                rm -f "$unit"
-            fi
+            [ -e "$unit" ] && ./scripts/fuzz-slow-unit.sh "$build/fuzz/fuzz_$t" "$unit" "$slow" >>"$build/fuzz-$t.log"
         done
         [ -n "$(ls -A "$findings")" ] && status=1
         execs=$(grep -aoE '^#[0-9]+' "$build/fuzz-$t.log" | tail -1 | tr -d '#')

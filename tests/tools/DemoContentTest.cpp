@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vorbis/vorbisfile.h>
 
@@ -302,4 +303,19 @@ TEST(DemoContent, IsDeterministicAndNeverOverwrites)
 
     EXPECT_THROW(DemoContent::build(first.path(), "pw"), FileError);
     EXPECT_TRUE(QFile::exists(first.file(QStringLiteral("zunderfeld.ini"))));
+}
+
+// The demo folder is made as any folder is, its mode left to the umask, so that other users of the
+// machine may read and pack it; its private staging folder is gone.
+TEST(DemoContent, IsAFolderAsAnyOtherWithNothingBesideIt)
+{
+    const mode_t before = ::umask(027);
+    const DemoFolder demo;
+    ::umask(before);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(demo.path()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    EXPECT_EQ(
+        QDir(demo.path() + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("demo")});
 }

@@ -354,6 +354,50 @@ TEST(ContentToolCommands, SayThatAFolderTheyMayNotReadCannotBeRead)
         setMode(name, 0755);
 }
 
+// The folder that a tool makes for what it writes is refused with the system's reason: a file in its place
+// or on its way, a folder the user may not write in.
+TEST(ContentToolCommands, SayWhyTheyCannotMakeTheirFolder)
+{
+    ScratchDir dir;
+    ContentFiles::write(dir.file(QStringLiteral("media/img/a.jpg")), "jpeg");
+    ContentFiles::write(dir.file(QStringLiteral("datei")), "kein Ordner");
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("nurlesen"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.file(QStringLiteral("nurlesen"))).constData(), 0555), 0);
+    const QStringList media{QStringLiteral("--media"), QStringLiteral("000001"), QStringLiteral("media")};
+    const QString aFile = QStringLiteral("\"datei\" ist eine Datei, kein Ordner.");
+    const QString readOnly = QStringLiteral("Es fehlt die Berechtigung, im Ordner \"nurlesen\" etwas anzulegen.");
+    const struct
+    {
+        QString program;
+        QStringList arguments;
+        QString message;
+    } cases[] = {
+        {QStringLiteral(ZF_UPDATEPACK), QStringList{QStringLiteral("datei")} + media,
+         QStringLiteral("zf_updatepack: Der Ordner \"datei\" kann nicht angelegt werden: ") + aFile},
+        {QStringLiteral(ZF_UPDATEPACK), QStringList{QStringLiteral("datei/quelle")} + media,
+         QStringLiteral("zf_updatepack: Der Ordner \"datei/quelle\" kann nicht angelegt werden: ") + aFile},
+        {QStringLiteral(ZF_UPDATEPACK), QStringList{QStringLiteral("nurlesen/quelle")} + media,
+         QStringLiteral("zf_updatepack: Der Ordner \"nurlesen/quelle\" kann nicht angelegt werden: ") + readOnly},
+        {QStringLiteral(ZF_DEMOCONTENT),
+         {QStringLiteral("datei/demo")},
+         QStringLiteral("zf_democontent: Neben \"datei/demo\" kann kein Ordner angelegt werden: ") + aFile},
+        {QStringLiteral(ZF_DEMOCONTENT),
+         {QStringLiteral("nurlesen/demo")},
+         QStringLiteral("zf_democontent: Neben \"nurlesen/demo\" kann kein Ordner angelegt werden: ") + readOnly},
+    };
+    if (runTool(QStringLiteral(ZF_PACKER), dir.path(), {}, true).exitCode != 2)
+        GTEST_SKIP() << "the user nobody cannot run the tools from this build folder";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.first().toStdString());
+        const ToolRun run = runTool(c.program, dir.path(), c.arguments, true);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors, c.message + QLatin1Char('\n'));
+    }
+    EXPECT_TRUE(
+        QDir(dir.file(QStringLiteral("nurlesen"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // The demo-content builder answers in German, and leaves a folder that is there as it is.
 TEST(ContentToolCommands, TheDemoBuilderAnswersInGerman)
 {

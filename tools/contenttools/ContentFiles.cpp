@@ -1,5 +1,6 @@
 #include "ContentFiles.h"
 
+#include "foundation/FileReasons.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace ContentFiles {
 
@@ -48,6 +51,21 @@ Obstacle obstacleOnTheWay(const QString &path)
 QString closedFolder(const QString &folder)
 {
     return QStringLiteral("Der Ordner \"%1\" kann nicht geöffnet werden: Es fehlt die Berechtigung.").arg(folder);
+}
+
+// What stands at path, where a folder was wanted, as a sentence.
+QString notAFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) == 0) {
+        const QString kind = NonRegularKind(st.st_mode);
+        return QStringLiteral("\"%1\" ist %2, kein Ordner.")
+            .arg(path, kind.isEmpty() ? QStringLiteral("eine Datei") : kind);
+    }
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return QStringLiteral("\"%1\" ist ein Verweis, dessen Ziel fehlt, kein Ordner.").arg(path);
+    return QStringLiteral("\"%1\" ist kein Ordner.").arg(path);
 }
 
 // The German reason why path could not be written, found from what stands in its way; Qt's own text
@@ -114,6 +132,58 @@ QString whyClosed(const QFileInfo &entry)
         return QString();
     return (folder ? QStringLiteral("Der Ordner \"%1\"") : QStringLiteral("Die Datei \"%1\"")).arg(entry.filePath()) +
            QStringLiteral(" kann nicht gelesen werden: Es fehlt die Berechtigung.");
+}
+
+QString makeFolders(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("Es ist kein Ordner angegeben.");
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString way;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        way += (i > 0 ? QStringLiteral("/") : QString()) + parts[i];
+        if (parts[i].isEmpty() || QFileInfo(way).isDir())
+            continue;
+        if (::mkdir(QFile::encodeName(way).constData(), 0777) != 0) {
+            const int error = errno;
+            // Another process may have made it meanwhile.
+            if (error != EEXIST || !QFileInfo(way).isDir())
+                return whyNoFolder(way, error);
+        }
+    }
+    return QString();
+}
+
+QString whyNoFolder(const QString &path, int error)
+{
+    const Obstacle obstacle = obstacleOnTheWay(path);
+    switch (obstacle.kind) {
+    case Obstacle::Missing:
+        return QStringLiteral("Der Ordner \"%1\" ist nicht vorhanden.").arg(obstacle.folder);
+    case Obstacle::NoFolder:
+        return notAFolder(obstacle.folder);
+    case Obstacle::Closed:
+        return closedFolder(obstacle.folder);
+    case Obstacle::None:
+        break;
+    }
+    switch (error) {
+    case EEXIST:
+        return notAFolder(path);
+    case EACCES:
+    case EPERM: {
+        const QString parent = QFileInfo(path).path();
+        return QStringLiteral("Es fehlt die Berechtigung, im Ordner \"%1\" etwas anzulegen.")
+            .arg(parent == QLatin1String(".") ? QDir::currentPath() : parent);
+    }
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Auf dem Datenträger ist kein Platz mehr.");
+    default:
+        return QStringLiteral("Das System meldet einen Fehler (%1).").arg(qt_error_string(error));
+    }
 }
 
 void writeFailed(const QString &path, const QFileDevice &file)

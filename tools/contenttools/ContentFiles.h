@@ -31,6 +31,12 @@ QString whyUnreadable(const QString &path, bool folder);
 // Why an entry found in a folder cannot be read: it or the folder is closed to this user; empty when
 // it can be.
 QString whyClosed(const QFileInfo &entry);
+// Makes the folder path (as the person gave it) and the folders above it that are missing, as any folder is
+// made (the umask decides its mode). Returns why it cannot, as a German sentence that names what stands in the
+// way; empty when the folder is there.
+QString makeFolders(const QString &path);
+// Why the folder path could not be made, from the system's error number of mkdir or mkdtemp.
+QString whyNoFolder(const QString &path, int error);
 // Throws the error of a failed write to file (named path).
 [[noreturn]] void writeFailed(const QString &path, const QFileDevice &file);
 

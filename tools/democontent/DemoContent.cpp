@@ -15,7 +15,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -101,13 +104,28 @@ void build(const QString &folder, const QByteArray &password, int wordsPerMinute
     const QFileInfo target(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (target.exists())
         throw FileError(QStringLiteral("\"%1\" ist bereits vorhanden; es wird nicht überschrieben.").arg(folder));
-    QDir().mkpath(target.absolutePath());
-    // Everything is made in a private folder beside the target and moved into place at the end, so an
-    // interrupted run leaves no half-built demo folder behind.
-    QTemporaryDir staging(target.absolutePath() + QStringLiteral("/.demo-XXXXXX"));
-    if (!staging.isValid())
-        throw FileError(QStringLiteral("Neben \"%1\" kann kein Ordner angelegt werden.").arg(folder));
-    const QString root = staging.path() + QLatin1Char('/');
+    const auto nextToTarget = [&folder](const QString &why) {
+        return FileError(QStringLiteral("Neben \"%1\" kann kein Ordner angelegt werden: %2").arg(folder, why));
+    };
+    const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
+    if (const QString why = ContentFiles::makeFolders(parent); !why.isEmpty())
+        throw nextToTarget(why);
+    // Everything is made in a folder made as any other (the umask decides its mode, so other users may read
+    // the demo folder), inside a private one beside the target that nobody else can reach meanwhile, and
+    // moved into place at the end, so an interrupted run leaves no half-built demo folder behind.
+    const QString stagingPattern = QStringLiteral("/.demo-XXXXXX");
+    QByteArray staging = QFile::encodeName(target.absolutePath() + stagingPattern);
+    if (!::mkdtemp(staging.data())) {
+        const int error = errno;
+        throw nextToTarget(ContentFiles::whyNoFolder(parent + stagingPattern, error));
+    }
+    auto removeStaging = qScopeGuard([&staging] { QDir(QFile::decodeName(staging)).removeRecursively(); });
+    const QString built = QFile::decodeName(staging) + QStringLiteral("/demo");
+    if (::mkdir(QFile::encodeName(built).constData(), 0777) != 0) {
+        const int error = errno;
+        throw nextToTarget(ContentFiles::whyNoFolder(built, error));
+    }
+    const QString root = built + QLatin1Char('/');
     const QString configDir = root + withoutExtension(kConfigArchive) + QLatin1Char('/');
     const QString mediaDir = root + withoutExtension(kMediaArchive) + QLatin1Char('/');
 
@@ -133,9 +151,8 @@ void build(const QString &folder, const QByteArray &password, int wordsPerMinute
                                 .arg(QLatin1String(link), QLatin1String(file)));
     }
 
-    if (!QDir().rename(staging.path(), target.absoluteFilePath()))
+    if (!QDir().rename(built, target.absoluteFilePath()))
         throw FileError(QStringLiteral("Der Demo-Ordner kann nicht nach \"%1\" verschoben werden.").arg(folder));
-    staging.setAutoRemove(false);
 }
 
 } // namespace DemoContent

@@ -186,8 +186,8 @@ QByteArray updateList(const QList<Component> &components)
 
 void writeSource(const QString &folder, const QList<Component> &components, const Passwords &passwords)
 {
-    if (!QDir().mkpath(folder))
-        throw FileError(QStringLiteral("Kann den Ordner %1 nicht anlegen.").arg(folder));
+    if (const QString why = ContentFiles::makeFolders(folder); !why.isEmpty())
+        throw FileError(QStringLiteral("Der Ordner \"%1\" kann nicht angelegt werden: %2").arg(folder, why));
     const QDir target(folder);
     // The list last: a source is offered only once its packages are there.
     for (const Component &c : components)

@@ -521,10 +521,17 @@ void TAdminUpdateWizard::installPackage(const UpdateOfferRow &row, const QString
     Label5->setText(row.aname + QStringLiteral(" Updatepaket entpacken und prüfen ..."));
     QCoreApplication::processEvents();
     // The installer's error text follows the wizard's message: a package it refuses would be refused
-    // again, however often the installation is repeated.
-    const QString err = InstallUpdatePackage(localFile, ctx().progDir);
+    // again, however often the installation is repeated. It names the package as the operator chose it
+    // (the source folder's file, the server's address of it), not the wizard's copy in the temp folder.
+    const auto asChosen = [&](QString reason) { return reason.replace(localFile, m_updBase + row.afile); };
+    QString err;
+    try {
+        err = InstallUpdatePackage(localFile, ctx().progDir);
+    } catch (const AppException &e) {
+        throw UpdateError(asChosen(e.message()));
+    }
     if (!err.isEmpty())
-        throw UpdateError(err);
+        throw UpdateError(asChosen(err));
     QFile::remove(localFile);
     RegisterComponentVersion(row.acomp, row.aver);
 }

@@ -407,6 +407,49 @@ TEST_F(Wizard, AFailedInstallationIsNotRecordedAndItsPackageStays)
     EXPECT_TRUE(QFileInfo::exists(temp(QStringLiteral("prog020100.zip"))));
 }
 
+// A damaged package is named as the operator chose it, by the file of the source folder or the package's
+// address on the server, never by the wizard's copy in the temp folder.
+TEST_F(Wizard, ADamagedPackageIsNamedAsItsSourceHasIt)
+{
+    const Component component = program();
+    publish({component});
+    QByteArray torn = readFile(m_folder.file(component.file));
+    // The middle of content.zip's stored bytes: the package opens, its payload cannot be read.
+    for (qsizetype i = torn.size() / 3; i < torn.size() / 2; ++i)
+        torn[i] = char(~torn[i]);
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString reason; // %1: the package as the source has it
+    } damages[] = {
+        {"NoZip", "kein Zip-Archiv",
+         QStringLiteral("Das Archiv \"%1\" kann nicht geöffnet werden: Es ist beschädigt oder kein Zip-Archiv (")},
+        {"TornPayload", torn,
+         QStringLiteral("Der Eintrag \"content.zip\" im Archiv \"%1\" kann nicht gelesen werden: ")},
+    };
+    for (const bool folder : {true, false}) {
+        const QString source =
+            folder ? m_folder.file(component.file) : m_server.address() + QStringLiteral("/pakete/") + component.file;
+        for (const auto &damage : damages) {
+            SCOPED_TRACE(damage.what + std::string(folder ? " from a folder" : " from the server"));
+            writeFile(m_folder.file(component.file), damage.bytes);
+            m_server.route("/pakete/" + component.file.toLatin1(), damage.bytes);
+            const auto wizard = makeWizard();
+            search(*wizard, folder);
+            m_station.messages().answerNext(true);
+            wizard->nextClick();
+
+            EXPECT_EQ(wizard->currentPage(), Page::pg3);
+            const QString text = messages().last().text;
+            const QString expected = QStringLiteral("Fehler bei der Installation der Aktualisierung Programm") + kDone +
+                                     QStringLiteral("\r\n\n") + damage.reason.arg(source);
+            EXPECT_TRUE(text.startsWith(expected)) << text.toStdString();
+            EXPECT_FALSE(text.contains(m_station.tempDir())) << text.toStdString();
+        }
+    }
+}
+
 // A media archive that the program's reader would refuse (an entry over its size limit) is not
 // installed: the program's next start would end in an error. The component before it stays installed,
 // and the message says why.
