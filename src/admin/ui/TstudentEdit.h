@@ -102,8 +102,8 @@ private:
     // The free-text fields with their columns of table student.
     QList<std::pair<QWidget *, QString>> textFields() const;
     static QString textOf(const QWidget *field);
-    // The hint refusing the field's text, empty when it can be stored. A text as long as loaded is kept
-    // as it is, also when it is longer than the field takes on entry (older data sets may hold such).
+    // The hint refusing the field's text, empty when it can be stored. A text left as it was loaded
+    // passes also when it is longer than the field takes on entry (older data sets may hold such).
     QString textHint(QWidget *field) const;
 
     Tdmod &m_dmod;

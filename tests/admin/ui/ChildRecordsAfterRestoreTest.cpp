@@ -13,14 +13,54 @@
 #include <QTest>
 #include <functional>
 
-using Message = MessageRecorder::Message;
+namespace {
 
-TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChild)
+class AfterRestore : public ChildRecords
+{
+protected:
+    // Another station restores the backup into the data folder as its restore button does (the
+    // arguments of zf_restore_runner after the file: "replace", or "merge" and the ticked indexes).
+    void restoreAtAnotherStation(const QString &backup, const QStringList &choice)
+    {
+        QProcess station;
+        station.start(testBinaryDir() + QStringLiteral("/tests/admin/zf_restore_runner"),
+                      QStringList{folder.dataDir(), m_other.path(), backup} + choice);
+        ASSERT_TRUE(station.waitForFinished(kStartMs));
+        ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("done"));
+    }
+    // The list shows only this child, as it did before the restore, and it is selected.
+    void showOnly(const QString &id, const QString &vor, const QString &nach, const QString &guid = QString())
+    {
+        StudentRow row;
+        row.id = id;
+        row.vor = vor;
+        row.nach = nach;
+        row.name = vor + QLatin1Char(' ') + nach;
+        row.guid = guid;
+        window->lv()->model()->setRows({row});
+        select({id});
+    }
+    void deleteConfirmed()
+    {
+        driver.then<TConfirmDelete>([](TConfirmDelete &d) {
+            QTest::keyClicks(d.edt1, QStringLiteral("fwzzm"));
+            QTest::mouseClick(d.btnOK, Qt::LeftButton);
+        });
+        trigger("actDelete");
+    }
+
+    ScratchDir m_other;
+    const QString m_outOfDate = QStringLiteral("Die Kinderliste ist nicht mehr aktuell: Die Daten wurden inzwischen "
+                                               "an einer anderen Station geändert.");
+};
+
+} // namespace
+
+TEST_F(AfterRestore, TheOutdatedListTouchesNoOtherChild)
 {
     // Another station restores a backup in which a child comes first that this data set lacks: every
     // child gets a new id, and the ids that this window's list shows name other children.
-    ScratchDir other;
-    const QString backup = other.file(QStringLiteral("sicherung.zdb"));
+    const QString backup = m_other.file(QStringLiteral("sicherung.zdb"));
     BackupFile::write(folder.dmod(), backup, nullptr);
     {
         SqliteConnection db;
@@ -29,43 +69,30 @@ TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChi
         db.execute(QStringLiteral("insert into student(vor,nach,geb,demok,guid) values('Aaron','Aal','2019-01-01','N',"
                                   "'AA000000000000000000000000000000')"));
     }
-    QProcess station;
-    station.start(testBinaryDir() + QStringLiteral("/tests/admin/zf_restore_runner"),
-                  {folder.dataDir(), other.path(), backup, QStringLiteral("replace")});
-    ASSERT_TRUE(station.waitForFinished(kStartMs));
-    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("done"));
+    restoreAtAnotherStation(backup, {QStringLiteral("replace")});
     ASSERT_EQ(folder.strings(QStringLiteral("select nach from student order by id")),
               (QStringList{QStringLiteral("Aal"), QStringLiteral("Adler"), QStringLiteral("Berg"),
                            QStringLiteral("Cremer")}));
     ASSERT_EQ(adler, QStringLiteral("1"));
-    const QString outOfDate = QStringLiteral("Die Kinderliste ist nicht mehr aktuell");
 
     // Delete, edit and test of the child the list shows as Adler reach neither Aal nor Adler.
     const struct
     {
         const char *action;
-        bool confirm;
-    } actions[] = {{"actDelete", true}, {"actEdit", false}, {"actRunTest", false}};
+        std::function<void()> run;
+    } actions[] = {
+        {"delete", [this] { deleteConfirmed(); }},
+        {"edit", [this] { trigger("actEdit"); }},
+        {"test", [this] { trigger("actRunTest"); }},
+    };
     for (const auto &a : actions) {
         SCOPED_TRACE(a.action);
         folder.recorder().clear();
-        StudentRow stale;
-        stale.id = adler;
-        stale.nach = QStringLiteral("Adler");
-        stale.vor = QStringLiteral("Max");
-        stale.name = QStringLiteral("Max Adler");
-        window->lv()->model()->setRows({stale});
-        select({adler});
-        if (a.confirm) {
-            driver.then<TConfirmDelete>([](TConfirmDelete &d) {
-                QTest::keyClicks(d.edt1, QStringLiteral("fwzzm"));
-                QTest::mouseClick(d.btnOK, Qt::LeftButton);
-            });
-        }
-        trigger(a.action);
+        showOnly(adler, QStringLiteral("Max"), QStringLiteral("Adler"));
+        a.run();
         EXPECT_EQ(students(), 4);
         ASSERT_EQ(folder.messages().size(), 1);
-        EXPECT_TRUE(folder.messages()[0].text.startsWith(outOfDate)) << folder.messages()[0].text.toStdString();
+        EXPECT_TRUE(folder.messages()[0].text.startsWith(m_outOfDate)) << folder.messages()[0].text.toStdString();
         // The list is read again and shows the children under their new ids.
         EXPECT_EQ(window->lv()->model()->rowCount(), 4);
         EXPECT_TRUE(ctx().lockName.isEmpty());
@@ -75,22 +102,15 @@ TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChi
 // Another station's restore takes Berg over from a backup (merge): Berg is there under a new id. Each
 // action on the old row of this station's list says that the list is out of date, not that Berg was
 // deleted, and reloads it; nothing changes.
-TEST_F(ChildRecords, AChildRenumberedByAnotherStationsRestoreIsNotCalledDeleted)
+TEST_F(AfterRestore, AChildWithANewIdIsNotCalledDeleted)
 {
-    ScratchDir other;
-    const QString backup = other.file(QStringLiteral("sicherung.zdb"));
+    const QString backup = m_other.file(QStringLiteral("sicherung.zdb"));
     BackupFile::write(folder.dmod(), backup, nullptr);
-    QProcess station;
-    station.start(testBinaryDir() + QStringLiteral("/tests/admin/zf_restore_runner"),
-                  {folder.dataDir(), other.path(), backup, QStringLiteral("merge"), QStringLiteral("1")});
-    ASSERT_TRUE(station.waitForFinished(kStartMs));
-    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("done"));
+    restoreAtAnotherStation(backup, {QStringLiteral("merge"), QStringLiteral("1")});
     const QString bergNow = folder.strings(QStringLiteral("select id from student where guid='G2'")).value(0);
     ASSERT_FALSE(bergNow.isEmpty());
     ASSERT_NE(bergNow, berg);
     const QStringList before = folder.strings(QStringLiteral("select * from student order by id"));
-    const QString outOfDate = QStringLiteral("Die Kinderliste ist nicht mehr aktuell: Die Daten wurden inzwischen an "
-                                             "einer anderen Station geändert.");
     ReportAction report(folder.dmod(), *window);
 
     const struct
@@ -98,35 +118,20 @@ TEST_F(ChildRecords, AChildRenumberedByAnotherStationsRestoreIsNotCalledDeleted)
         const char *action;
         std::function<void()> run;
     } actions[] = {
-        {"edit", [&] { trigger("actEdit"); }},
-        {"test", [&] { trigger("actRunTest"); }},
-        {"review", [&] { emit window->lv()->replayRequested(1); }},
-        {"report", [&] { trigger("actReport"); }},
-        {"delete",
-         [&] {
-             driver.then<TConfirmDelete>([](TConfirmDelete &d) {
-                 QTest::keyClicks(d.edt1, QStringLiteral("fwzzm"));
-                 QTest::mouseClick(d.btnOK, Qt::LeftButton);
-             });
-             trigger("actDelete");
-         }},
+        {"edit", [this] { trigger("actEdit"); }},
+        {"test", [this] { trigger("actRunTest"); }},
+        {"review", [this] { emit window->lv()->replayRequested(1); }},
+        {"report", [this] { trigger("actReport"); }},
+        {"delete", [this] { deleteConfirmed(); }},
     };
     for (const auto &a : actions) {
         SCOPED_TRACE(a.action);
         folder.recorder().clear();
-        StudentRow stale;
-        stale.id = berg;
-        stale.nach = QStringLiteral("Berg");
-        stale.vor = QStringLiteral("Zoe");
-        stale.name = QStringLiteral("Zoe Berg");
-        stale.guid = QStringLiteral("G2");
-        stale.date[1] = QDate(2024, 9, 1);
-        window->lv()->model()->setRows({stale});
-        select({berg});
+        showOnly(berg, QStringLiteral("Zoe"), QStringLiteral("Berg"), QStringLiteral("G2"));
         a.run();
         ASSERT_EQ(folder.messages().size(), 1);
         EXPECT_EQ(folder.messages()[0].kind, MessageKind::Info);
-        EXPECT_TRUE(folder.messages()[0].text.startsWith(outOfDate)) << folder.messages()[0].text.toStdString();
+        EXPECT_TRUE(folder.messages()[0].text.startsWith(m_outOfDate)) << folder.messages()[0].text.toStdString();
         EXPECT_EQ(window->lv()->model()->rowCount(), 3);
         EXPECT_GE(window->lv()->model()->rowOf(bergNow), 0);
         EXPECT_EQ(folder.strings(QStringLiteral("select * from student order by id")), before);
