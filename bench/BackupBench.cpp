@@ -232,6 +232,9 @@ const struct
     {"padded-to-8-GiB-without-size-in-header", ""},
     {"note-of-500-MB", "update student set notizen=zeroblob(500*1024*1024) where id=1"},
     {"names-of-400-MB", "update student set vor=printf('%.*c', 200000000, 'x'), nach=vor"},
+    // A text in a column of numeric affinity, which SQLite's quick check reads whole.
+    {"answer-of-300-MB", "update ergebnis set answer=printf('%.*c', 300000000, 'x') where studentid=1"},
+    {"event-time-of-300-MB", "update logall set ts=printf('%.*c', 300000000, 'x') where studentid=1"},
     {"computed-first-name", "alter table student rename to s0; create table student(id integer primary key, guid, "
                             "nach, geb, vor as (printf('%.*c', 150000000, 'x'))); insert into student(id, guid, "
                             "nach, geb) select id, guid, nach, geb from s0; drop table s0"},

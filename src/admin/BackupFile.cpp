@@ -1,5 +1,6 @@
 #include "BackupFile.h"
 
+#include "StudentRecords.h"
 #include "WorkProgress.h"
 #include "foundation/DatabaseCopy.h"
 #include "foundation/DateUtils.h"
@@ -19,6 +20,10 @@
 #include <sqlite3.h>
 
 namespace {
+
+// What is entered and imported (line breaks of the notes stored as two characters) is always restored.
+static_assert(2 * StudentRecords::kMaxNotesLength <= BackupFile::kMaxNotesBytes);
+static_assert(StudentRecords::kMaxFieldLength <= BackupFile::kMaxFieldBytes);
 
 bool hasTable(SqliteConnection &db, const char *schema, const char *table)
 {
@@ -149,20 +154,42 @@ struct ColumnLimit
     qint64 bytes;
 };
 
-// The longest value of each column, none when a text in them is longer than limit bytes. SQLite is
-// told the longest value it may take from the file: a longer text fails before it is read into memory,
-// and a blob's length SQLite knows without reading it.
+// The limits of the values that the restore reads in a table of the file; the student table's columns
+// are its own.
+QList<ColumnLimit> limitsOf(SqliteConnection &db, const char *table)
+{
+    QList<ColumnLimit> limits;
+    if (qstrcmp(table, "student") == 0) {
+        for (const QString &c : columnsOf(db, table))
+            limits.append({c, c.compare(QLatin1String("notizen"), Qt::CaseInsensitive) == 0
+                                  ? BackupFile::kMaxNotesBytes
+                                  : BackupFile::kMaxFieldBytes});
+        return limits;
+    }
+    const char *names = qstrcmp(table, "ergebnis") == 0 ? "studentid,slot,subtest,step,answer,correct"
+                                                        : "studentid,ts,subtest,step,event,distance";
+    for (const QString &c : QString::fromLatin1(names).split(QLatin1Char(',')))
+        limits.append({c, BackupFile::kMaxResultBytes});
+    return limits;
+}
+
+// The longest value, in bytes, of each column (of one row when row is given), none when a value in
+// them is longer than limit bytes. SQLite is told the longest value it may take from the file: a longer
+// one fails before it is read into memory.
 std::optional<QList<qint64>> longestValues(SqliteConnection &db, const char *table, const QList<ColumnLimit> &columns,
-                                           qint64 limit)
+                                           qint64 limit, std::optional<qint64> row = std::nullopt)
 {
     QStringList lengths;
     for (const ColumnLimit &c : columns)
-        lengths << QStringLiteral("max(length(%1))").arg(quoted(c.column));
+        lengths << QStringLiteral("max(length(cast(%1 as blob)))").arg(quoted(c.column));
     sqlite3 *handle = db.handle();
     const int before = sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(limit));
     const auto restoreLimit = qScopeGuard([handle, before] { sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, before); });
     SqliteStatement q(db);
-    q.setSql(QStringLiteral("select %1 from main.%2").arg(lengths.join(QLatin1Char(',')), QLatin1String(table)));
+    q.setSql(QStringLiteral("select %1 from main.%2").arg(lengths.join(QLatin1Char(',')), QLatin1String(table)) +
+             (row ? QStringLiteral(" where rowid=?") : QString()));
+    if (row)
+        q.bind(1, *row);
     try {
         q.open();
     } catch (const DatabaseError &e) {
@@ -176,9 +203,9 @@ std::optional<QList<qint64>> longestValues(SqliteConnection &db, const char *tab
     return longest;
 }
 
-// A value far longer than its field ever holds marks the file as damaged. One pass over the table; a
-// text too long to be read at all is looked for column by column.
-void refuseOverlongValues(SqliteConnection &db, const char *table, const QList<ColumnLimit> &columns)
+// The first column holding a value longer than its limit. One pass over the table; a value too long to
+// be read at all is looked for column by column.
+std::optional<ColumnLimit> overlongColumn(SqliteConnection &db, const char *table, const QList<ColumnLimit> &columns)
 {
     qint64 limit = 0;
     for (const ColumnLimit &c : columns)
@@ -188,10 +215,75 @@ void refuseOverlongValues(SqliteConnection &db, const char *table, const QList<C
         const ColumnLimit &c = columns[i];
         const std::optional<QList<qint64>> own = longest ? longest->mid(i, 1) : longestValues(db, table, {c}, c.bytes);
         if (!own || own->first() > c.bytes)
-            throw DatabaseError(
-                QStringLiteral("In der Tabelle \"%1\" steht in der Spalte \"%2\" ein Wert von mehr als %3 "
-                               "Zeichen; so lange Werte hat keine Sicherung.")
-                    .arg(QLatin1String(table), c.column, QLocale(QLocale::German).toString(c.bytes)));
+            return c;
+    }
+    return std::nullopt;
+}
+
+// A value far longer than its field ever holds marks the file as damaged.
+void refuseOverlongValues(SqliteConnection &db, const char *table)
+{
+    if (const std::optional<ColumnLimit> c = overlongColumn(db, table, limitsOf(db, table)))
+        throw DatabaseError(QStringLiteral("In der Tabelle \"%1\" steht in der Spalte \"%2\" ein Wert von mehr als %3 "
+                                           "Zeichen; so lange Werte hat keine Sicherung.")
+                                .arg(QLatin1String(table), c->column, QLocale(QLocale::German).toString(c->bytes)));
+}
+
+// The first row whose value in the column is longer than its limit.
+std::optional<qint64> overlongRow(SqliteConnection &db, const char *table, const ColumnLimit &c)
+{
+    QList<qint64> rows;
+    {
+        SqliteStatement q(db);
+        q.setSql(QStringLiteral("select rowid from main.%1").arg(QLatin1String(table)));
+        for (q.open(); !q.eof(); q.next())
+            rows << q.integer(0);
+    }
+    for (const qint64 row : std::as_const(rows)) {
+        const std::optional<QList<qint64>> longest = longestValues(db, table, {c}, c.bytes, row);
+        if (!longest || longest->first() > c.bytes)
+            return row;
+    }
+    return std::nullopt;
+}
+
+// The child a row of the table belongs to, as a message names it ("des Kindes Anna Zorn (ID 3)").
+QString childOf(SqliteConnection &db, const char *table, std::optional<qint64> row)
+{
+    if (!row)
+        return QStringLiteral("eines Kindes");
+    SqliteStatement q(db);
+    q.setSql(qstrcmp(table, "student") == 0
+                 ? QStringLiteral("select id,vor,nach from main.student where rowid=?")
+                 : QStringLiteral("select t.studentid,s.vor,s.nach from main.%1 t left join main.student s on "
+                                  "s.id=t.studentid where t.rowid=?")
+                       .arg(QLatin1String(table)));
+    q.bind(1, *row);
+    q.open();
+    const QString name = (q.text(1) + QLatin1Char(' ') + q.text(2)).trimmed();
+    return name.isEmpty() ? QStringLiteral("des Kindes mit der ID %1").arg(q.text(0))
+                          : QStringLiteral("des Kindes %1 (ID %2)").arg(name, q.text(0));
+}
+
+// A backup is never written with a value that its restore refuses as too long (an earlier version may
+// have stored one): the message names the child and the field.
+void refuseUnrestorableValues(SqliteConnection &work)
+{
+    for (const char *table : {"student", "ergebnis", "logall"}) {
+        const std::optional<ColumnLimit> c = overlongColumn(work, table, limitsOf(work, table));
+        if (!c)
+            continue;
+        const QString child = childOf(work, table, overlongRow(work, table, *c));
+        const QString where = qstrcmp(table, "student") == 0
+                                  ? QStringLiteral("Im Feld \"%1\" %2").arg(StudentRecords::fieldName(c->column), child)
+                                  : QStringLiteral("In den %1 %2 in der Spalte \"%3\"")
+                                        .arg(qstrcmp(table, "ergebnis") == 0 ? QStringLiteral("Testergebnissen")
+                                                                             : QStringLiteral("Testereignissen"),
+                                             child, c->column);
+        throw DatabaseError(where + QStringLiteral(" steht ein Wert von mehr als %1 Zeichen. Eine Sicherung mit so "
+                                                   "langen Werten könnte nicht wieder eingelesen werden; bitte kürzen "
+                                                   "Sie den Wert und sichern Sie dann erneut.")
+                                        .arg(QLocale(QLocale::German).toString(c->bytes)));
     }
 }
 
@@ -301,6 +393,7 @@ void write(Tdmod &dmod, const QString &target, WorkProgress *progress)
         gather(work, path, id);
     }
     work.execute(QStringLiteral("update ini set aval='NO' where akey='ERGEBEXT'"));
+    refuseUnrestorableValues(work);
     work.disconnect();
 
     // The target is replaced only by a complete copy.
@@ -346,6 +439,10 @@ BackupContents read(Tdmod &dmod, const QString &file)
                                                                                : QStringLiteral("student")));
     contents.hasEvents = tables.contains(QLatin1String("logall"));
     dropViewsAndTriggers(db);
+    // Every value that the restore reads, of every child, ticked or not. Before the check below, which
+    // reads each text of a column of numeric affinity (the answers, the event times) whole.
+    for (const QString &table : tables)
+        refuseOverlongValues(db, qPrintable(table));
     // A damaged file is refused before anything is taken from it. Only the tables that are read are
     // checked: the check of another table would evaluate its computed columns.
     SqliteStatement &q2 = dmod.q2;
@@ -357,21 +454,6 @@ BackupContents read(Tdmod &dmod, const QString &file)
     }
     // The columns that the restore copies, and the ones the list shows.
     const QStringList studentColumns = columnsOf(db, "student");
-    // Every value that the restore reads, of every child, ticked or not.
-    QList<ColumnLimit> childLimits;
-    for (const QString &c : studentColumns)
-        childLimits.append(
-            {c, c.compare(QLatin1String("notizen"), Qt::CaseInsensitive) == 0 ? kMaxNotesBytes : kMaxFieldBytes});
-    refuseOverlongValues(db, "student", childLimits);
-    const auto resultLimits = [](const char *names) {
-        QList<ColumnLimit> limits;
-        for (const QString &c : QString::fromLatin1(names).split(QLatin1Char(',')))
-            limits.append({c, kMaxResultBytes});
-        return limits;
-    };
-    refuseOverlongValues(db, "ergebnis", resultLimits("studentid,slot,subtest,step,answer,correct"));
-    if (contents.hasEvents)
-        refuseOverlongValues(db, "logall", resultLimits("studentid,ts,subtest,step,event,distance"));
     const auto column = [&studentColumns](const char *name) {
         for (const QString &c : studentColumns) {
             if (c.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -36,11 +36,13 @@ struct BackupContents
 namespace BackupFile {
 
 // The longest value, in bytes as stored, that a backup holds in a field that the restore reads: far
-// beyond what any field keeps, so that a longer value marks the file as damaged before it costs time or
-// memory. The free notes of a child; every other value of a child (names, birth date, look-up values,
-// numbers, the guid); a value of the results and the events (numbers and a time).
-inline constexpr qint64 kMaxNotesBytes = 65'536;
-inline constexpr qint64 kMaxFieldBytes = 1'000;
+// beyond what the record dialog and the master-data import take and what earlier versions wrote (lines
+// of 32,767 characters, notes of any length), so that a longer value marks the file as damaged before
+// it costs time or memory. The free notes of a child; every other value of a child (names, birth date,
+// look-up values, numbers, the guid); a value of the results and the events (numbers and a time). The
+// backup refuses to write a value that its restore would refuse.
+inline constexpr qint64 kMaxNotesBytes = 1'048'576;
+inline constexpr qint64 kMaxFieldBytes = 131'072;
 inline constexpr qint64 kMaxResultBytes = 100;
 
 // The table of the test events in a backup file.
@@ -51,7 +53,8 @@ inline constexpr const char *LogAllTable =
 // Writes the whole data set into target: a snapshot of the main database (dmod.DB's file) in the run's
 // temp folder gets the rows of every result database of the data folder, then replaces target as a
 // whole (the file a link names; refused before any work when SaveTargetPath refuses it). The main
-// database and the result databases are only read. Throws on any failure.
+// database and the result databases are only read. Throws on any failure, and, naming the child and the
+// field, when a value is longer than the limits above.
 void write(Tdmod &dmod, const QString &target, WorkProgress *progress);
 
 // The children of a backup file, read through the restore connection DB2 (disconnected afterwards);

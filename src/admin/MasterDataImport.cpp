@@ -1,5 +1,6 @@
 #include "MasterDataImport.h"
 
+#include "StudentRecords.h"
 #include "foundation/DateUtils.h"
 #include "foundation/Guid.h"
 #include "foundation/PickedFile.h"
@@ -7,6 +8,7 @@
 #include "foundation/Tdmod.h"
 #include "platform/Cp1252.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -44,6 +46,16 @@ QString unstorableCellProblem(const QString &text, const QString &column, int ro
         return {};
     return QStringLiteral("Nicht speicherbares Zeichen \"%1\" in Spalte %2 in Zeile %3")
         .arg(character, column, QString::number(row));
+}
+
+QString overlongCellProblem(const QString &text, const QString &column, int row)
+{
+    const int limit = StudentRecords::maxTextLength(column);
+    if (text.size() <= limit)
+        return {};
+    const QLocale german(QLocale::German);
+    return QStringLiteral("Zu langer Text in Spalte %1 in Zeile %2: %3 Zeichen, erlaubt sind höchstens %4")
+        .arg(column.toUpper(), QString::number(row), german.toString(text.size()), german.toString(limit));
 }
 
 QDate parseProgramDate(const QString &text, bool withTime)
@@ -113,7 +125,10 @@ QString MasterDataImport::validate(const QStringList &templateColumns) const
                 return QStringLiteral("Ungültige Angabe ") + QLatin1String(column) + inRow(row);
         }
         for (const QString &column : templateColumns) {
-            const QString problem = unstorableCellProblem(GetCellByColumn(row, column), column.toUpper(), row);
+            const QString text = GetCellByColumn(row, column);
+            QString problem = unstorableCellProblem(text, column.toUpper(), row);
+            if (problem.isEmpty())
+                problem = overlongCellProblem(text, column, row);
             if (!problem.isEmpty())
                 return problem;
         }

@@ -20,7 +20,8 @@ public:
 
     // The first rule that a data row breaks, as the German message without its closing sentence; empty
     // when every row passes. Among the rules: no cell of the columns to import holds a character that
-    // code page 1252 cannot store (it would be stored as "?").
+    // code page 1252 cannot store (it would be stored as "?"), or a text longer than its column takes on
+    // entry.
     QString validate(const QStringList &templateColumns) const;
     // Inserts every row whose child (first name, surname, birth date) is not stored yet. Values are bound.
     // Call only after validate() found nothing.
@@ -46,6 +47,9 @@ Worksheet readChosenWorkbook(const QString &fileName);
 // The problem of a cell whose text holds a character that code page 1252 cannot store (it would be
 // stored as "?"), naming the character, the column and the row; empty when the text can be stored.
 QString unstorableCellProblem(const QString &text, const QString &column, int row);
+// The problem of a cell whose text is longer than the column of table student takes on entry, naming
+// the column, the row and both lengths; empty when the text fits.
+QString overlongCellProblem(const QString &text, const QString &column, int row);
 
 // A date as the program's date format DD.MM.YYYY reads it: day, month and year as numbers separated by
 // "."; invalid otherwise. With withTime (a birth date of the import), a valid time after it (HH:MM or

@@ -133,6 +133,12 @@ bool exists(Tdmod &dmod, const QString &id)
     return dmod.QueryInt(QStringLiteral("select count(*) from student where id=?"), {id}) > 0;
 }
 
+bool hasChildWithGuid(Tdmod &dmod, const QString &guid)
+{
+    return !guid.isEmpty() && hasGuids(dmod) &&
+           dmod.QueryInt(QStringLiteral("select count(*) from student where guid=?"), {guid}) > 0;
+}
+
 bool isSameChild(Tdmod &dmod, const QString &id, const QString &guid)
 {
     if (!hasGuids(dmod))

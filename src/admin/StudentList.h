@@ -31,6 +31,8 @@ namespace StudentList {
 QList<StudentRow> load(Tdmod &dmod, bool descending, int key);
 // True when the child still exists (the id is bound).
 bool exists(Tdmod &dmod, const QString &id);
+// True when a child with the guid exists, under whatever id; false for an empty guid.
+bool hasChildWithGuid(Tdmod &dmod, const QString &guid);
 // True when the child with the id is still the one with the guid (empty: a child without guid). After a
 // restore at another station the same id can name another child.
 bool isSameChild(Tdmod &dmod, const QString &id, const QString &guid);

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QLocale>
 
 namespace {
 
@@ -85,6 +87,42 @@ QString unstorableTextHint(const QString &fieldName, const QString &text)
     return QStringLiteral("Im Feld \"%1\" steht das Zeichen \"%2\", das nicht gespeichert werden kann. Bitte "
                           "schreiben Sie den Text ohne dieses Zeichen%3.")
         .arg(fieldName, character, example);
+}
+
+int maxTextLength(const QString &column)
+{
+    return column.compare(QLatin1String("notizen"), Qt::CaseInsensitive) == 0 ? kMaxNotesLength : kMaxFieldLength;
+}
+
+QString fieldName(const QString &column)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("vor"), QStringLiteral("Vorname")},
+        {QStringLiteral("nach"), QStringLiteral("Nachname")},
+        {QStringLiteral("aktz"), QStringLiteral("ID-Nr.")},
+        {QStringLiteral("kigabez"), QStringLiteral("Kindergarten")},
+        {QStringLiteral("schule"), QStringLiteral("Schule")},
+        {QStringLiteral("gebland"), QStringLiteral("Geburtsland Kind")},
+        {QStringLiteral("geblandmu"), QStringLiteral("Geburtsland Mutter")},
+        {QStringLiteral("geblandva"), QStringLiteral("Geburtsland Vater")},
+        {QStringLiteral("sprava"), QStringLiteral("Kind spricht mit Vater meistens")},
+        {QStringLiteral("spramu"), QStringLiteral("Kind spricht mit Mutter meistens")},
+        {QStringLiteral("sprabest"), QStringLiteral("Kind spricht am Besten")},
+        {QStringLiteral("kursnummer"), QStringLiteral("Sprachförderungsgruppe")},
+        {QStringLiteral("notizen"), QStringLiteral("Sonstige Bemerkungen")},
+    };
+    return names.value(column.toLower(), column);
+}
+
+QString overlongTextHint(const QString &column, const QString &text)
+{
+    const int limit = maxTextLength(column);
+    if (text.size() <= limit)
+        return {};
+    const QLocale german(QLocale::German);
+    return QStringLiteral("Im Feld \"%1\" stehen %2 Zeichen; es nimmt höchstens %3 Zeichen auf. Bitte kürzen Sie "
+                          "den Text.")
+        .arg(fieldName(column), german.toString(text.size()), german.toString(limit));
 }
 
 StudentRecord load(Tdmod &dmod, const QString &id)

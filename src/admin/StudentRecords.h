@@ -54,6 +54,20 @@ QString gebText(QDate date);
 // would become "?"); empty when every character can be stored.
 QString unstorableTextHint(const QString &fieldName, const QString &text);
 
+// The longest texts, in characters, that the record dialog and the master-data import take: the free
+// notes, and every other field. Far below what the restore of a backup takes (BackupFile), so that a
+// backup holding what was entered here is always restored.
+inline constexpr int kMaxNotesLength = 30'000;
+inline constexpr int kMaxFieldLength = 255;
+// The longest text that the column of table student (in any case) takes on entry.
+int maxTextLength(const QString &column);
+// The name under which the record dialog shows the column ("notizen": "Sonstige Bemerkungen"); the
+// column itself for one that the dialog does not show.
+QString fieldName(const QString &column);
+// The German hint that refuses a text longer than the column takes on entry, naming the field; empty
+// when the text fits.
+QString overlongTextHint(const QString &column, const QString &text);
+
 enum class Lookup
 {
     Kiga,

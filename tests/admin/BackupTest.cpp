@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -199,6 +200,75 @@ TEST(BackupFile, ReadsTheChildrenInSurnameOrder)
     Installation::sql(empty, QStringLiteral("create table other(x)"));
     for (const QString &file : {junk, empty})
         EXPECT_THROW(readBackup(in, file), DatabaseError) << file.toStdString();
+}
+
+// What the program keeps, also from earlier versions (a note of 74 KB, a name as long as a line of
+// theirs), its own backup restores whole. A value longer than the restore takes is refused by the
+// backup itself, naming the child and the field, and no file is written.
+TEST(BackupFile, EveryBackupTheProgramWritesIsRestored)
+{
+    Installation in;
+    QString ben;
+    addTwoChildren(in, nullptr, &ben);
+    const QString data = in.path(QStringLiteral("data.db"));
+    Installation::sql(data, QStringLiteral("update student set notizen=printf('%.*c', 74000, 'n'), "
+                                           "nach=printf('%.*c', 32767, 'a') where guid='%1'")
+                                .arg(kGuidB));
+    ScratchDir target;
+    const QString zdb = target.file(QStringLiteral("lang.zdb"));
+    BackupFile::write(in.data.dmod(), zdb, nullptr);
+    RestoreChoice all;
+    all.replaceAll = true;
+    BackupRestore::restore(in.data.dmod(), zdb, readBackup(in, zdb), all, nullptr);
+    EXPECT_EQ(
+        in.mainRows(QStringLiteral("select length(notizen), length(nach) from student where guid='%1'").arg(kGuidB)),
+        QStringList{QStringLiteral("74000|32767")});
+
+    const QString benNow = in.mainRows(QStringLiteral("select id from student where guid='%1'").arg(kGuidB)).value(0);
+    const QString child = QStringLiteral("des Kindes Ben Adler (ID %1)").arg(benNow);
+    const auto tooLong = [](qint64 limit) {
+        return QStringLiteral(" steht ein Wert von mehr als %1 Zeichen. Eine Sicherung mit so langen Werten könnte "
+                              "nicht wieder eingelesen werden; bitte kürzen Sie den Wert und sichern Sie dann erneut.")
+            .arg(QLocale(QLocale::German).toString(limit));
+    };
+    const QString results = in.path(QStringLiteral("result%1.db").arg(benNow));
+    const struct
+    {
+        const char *what;
+        QString file;
+        QString sql;
+        QString message;
+    } cases[] = {
+        {"a note longer than the restore takes", data,
+         QStringLiteral("update student set nach='Adler', notizen=printf('%.*c', %1, 'n') where guid='%2'")
+             .arg(BackupFile::kMaxNotesBytes + 1)
+             .arg(kGuidB),
+         QStringLiteral("Im Feld \"Sonstige Bemerkungen\" ") + child + tooLong(BackupFile::kMaxNotesBytes)},
+        {"a school as a blob", data,
+         QStringLiteral("update student set notizen=null, schule=zeroblob(%1) where guid='%2'")
+             .arg(BackupFile::kMaxFieldBytes + 1)
+             .arg(kGuidB),
+         QStringLiteral("Im Feld \"Schule\" ") + child + tooLong(BackupFile::kMaxFieldBytes)},
+        {"an answer as a long text", results,
+         QStringLiteral("insert into ergebnis values(%1,1,1,1,printf('%.*c', 101, 'x'),1)").arg(benNow),
+         QStringLiteral("In den Testergebnissen ") + child + QStringLiteral(" in der Spalte \"answer\"") +
+             tooLong(BackupFile::kMaxResultBytes)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file == results)
+            Installation::sql(data, QStringLiteral("update student set schule=null"));
+        Installation::sql(c.file, c.sql);
+        const QString refused = target.file(QStringLiteral("zulang.zdb"));
+        try {
+            BackupFile::write(in.data.dmod(), refused, nullptr);
+            ADD_FAILURE() << "written";
+        } catch (const AppException &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_FALSE(QFileInfo::exists(refused));
+        EXPECT_TRUE(QDir(in.temp.path()).isEmpty());
+    }
 }
 
 namespace {

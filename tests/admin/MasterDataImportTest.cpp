@@ -143,12 +143,20 @@ TEST_F(MasterDataImportTest, DatesWithATimeAreReadAsTheirDate)
 // The rules in the order they are tested; the first failing row decides and nothing is written.
 TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
 {
-    const QStringList header = {QStringLiteral("VOR"),  QStringLiteral("NACH"),       QStringLiteral("GEB"),
-                                QStringLiteral("SEX"),  QStringLiteral("KIGASEIT"),   QStringLiteral("FOERDSEIT"),
-                                QStringLiteral("KIGA"), QStringLiteral("ANDERESPRA"), QStringLiteral("WARFOERD")};
-    const QStringList valid = {QStringLiteral("Anna"), QStringLiteral("Berg"), QStringLiteral("07.03.2009"),
-                               QStringLiteral("W"),    QStringLiteral("12"),   QString(),
-                               QStringLiteral("n"),    QStringLiteral("J"),    QString()};
+    const QStringList header = {QStringLiteral("VOR"),    QStringLiteral("NACH"),       QStringLiteral("GEB"),
+                                QStringLiteral("SEX"),    QStringLiteral("KIGASEIT"),   QStringLiteral("FOERDSEIT"),
+                                QStringLiteral("KIGA"),   QStringLiteral("ANDERESPRA"), QStringLiteral("WARFOERD"),
+                                QStringLiteral("NOTIZEN")};
+    const QStringList valid = {QStringLiteral("Anna"),
+                               QStringLiteral("Berg"),
+                               QStringLiteral("07.03.2009"),
+                               QStringLiteral("W"),
+                               QStringLiteral("12"),
+                               QString(),
+                               QStringLiteral("n"),
+                               QStringLiteral("J"),
+                               QString(),
+                               QString()};
     struct Case
     {
         int column; // the cell of the row that is changed
@@ -172,6 +180,12 @@ TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
         // Names this setting meets that code page 1252 cannot store: refused, not stored as "?".
         {0, QStringLiteral("Ayşe"), QStringLiteral("Nicht speicherbares Zeichen \"ş\" in Spalte VOR in Zeile 10")},
         {1, QStringLiteral("Łukasz"), QStringLiteral("Nicht speicherbares Zeichen \"Ł\" in Spalte NACH in Zeile 10")},
+        // Longer than the record dialog takes.
+        {0, QString(256, QLatin1Char('a')),
+         QStringLiteral("Zu langer Text in Spalte VOR in Zeile 10: 256 Zeichen, erlaubt sind höchstens 255")},
+        {9, QString(30001, QLatin1Char('n')),
+         QStringLiteral("Zu langer Text in Spalte NOTIZEN in Zeile 10: 30.001 Zeichen, erlaubt sind höchstens "
+                        "30.000")},
     };
     for (const Case &c : cases) {
         Rows rows{header};
@@ -188,6 +202,18 @@ TEST_F(MasterDataImportTest, ValidationStopsBeforeAnyWrite)
     // A sheet without the column SEX fails on its first data row.
     runImport(sheetOf({header.mid(0, 3), valid.mid(0, 3)}));
     EXPECT_EQ(lastMessages(), QStringList{QStringLiteral("Ungültiges Geschlecht  in Zeile 2") + kNotDone});
+}
+
+// Texts as long as the record dialog takes are imported whole.
+TEST_F(MasterDataImportTest, TextsAsLongAsTheDialogTakesAreImportedWhole)
+{
+    runImport(sheetOf({{QStringLiteral("VOR"), QStringLiteral("NACH"), QStringLiteral("GEB"), QStringLiteral("SEX"),
+                        QStringLiteral("NOTIZEN")},
+                       {QString(255, QLatin1Char('v')), QStringLiteral("Berg"), QStringLiteral("07.03.2009"),
+                        QStringLiteral("W"), QString(30'000, QLatin1Char('n'))}}));
+    EXPECT_EQ(lastMessages(), QStringList{kDone});
+    EXPECT_EQ(data.dmod().QueryList(QStringLiteral("select length(vor)||' '||length(notizen) from student")),
+              QStringList{QStringLiteral("255 30000")});
 }
 
 // A child with the same first name, surname and birth date is passed over, in whichever form its birth

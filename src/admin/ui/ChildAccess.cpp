@@ -38,11 +38,16 @@ bool isListedChild(TmainForm &form, Tdmod &dmod, const QString &id)
     }
     if (same)
         return true;
+    showListOutOfDate();
+    reloadList(form);
+    return false;
+}
+
+void showListOutOfDate()
+{
     ShowInfo(QStringLiteral("Die Kinderliste ist nicht mehr aktuell: Die Daten wurden inzwischen an einer anderen "
                             "Station geändert. Die Liste wird neu geladen; bitte wählen Sie das Kind noch einmal "
                             "aus."));
-    reloadList(form);
-    return false;
 }
 
 void reloadList(TmainForm &form)

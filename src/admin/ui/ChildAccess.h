@@ -15,6 +15,8 @@ bool acquire(TmainForm &form, Tdmod &dmod, const QString &id);
 // restore at another station gave the ids anew) the operator is told that the list is out of date and
 // it is reloaded.
 bool isListedChild(TmainForm &form, Tdmod &dmod, const QString &id);
+// Tells the operator that the list is out of date and will be reloaded.
+void showListOutOfDate();
 // Reloads the children list in its order; errors are swallowed.
 void reloadList(TmainForm &form);
 

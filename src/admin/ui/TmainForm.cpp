@@ -1,6 +1,7 @@
 #include "TmainForm.h"
 
 #include "AdminPage.h"
+#include "ChildAccess.h"
 #include "ChildrenList.h"
 #include "ExchangePage.h"
 #include "InfoPage.h"
@@ -258,14 +259,19 @@ void TmainForm::appEventsIdle()
 bool TmainForm::CheckStudentExists(const QString &id)
 {
     bool exists = false;
+    bool renumbered = false;
     try {
         exists = StudentList::exists(m_dmod, id);
+        // A restore at another station gives the children it takes over new ids: the child is still there.
+        renumbered = !exists && StudentList::hasChildWithGuid(m_dmod, m_children->guidOf(id));
     } catch (...) {
         m_dmod.DB.disconnect();
         throw;
     }
     m_dmod.DB.disconnect();
-    if (!exists)
+    if (renumbered)
+        ChildAccess::showListOutOfDate();
+    else if (!exists)
         ShowInfo(QStringLiteral("Der gewünschte Datensatz wurde zwischenzeitlich an einer anderen Station gelöscht!"));
     return exists;
 }

@@ -55,7 +55,8 @@ public:
 
     // Keeps the actions' enabled state and the caption current (also run by a timer).
     void appEventsIdle();
-    // True when the child still exists; else the message and false.
+    // True when the child still exists; else false and the message that it was deleted, or, when the
+    // child that the list shows under the id is there under another id, that the list is out of date.
     bool CheckStudentExists(const QString &id);
 
     // Page switches of the outlook bar.

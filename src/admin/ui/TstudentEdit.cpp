@@ -264,6 +264,8 @@ void TstudentEdit::FormShow()
     fill(record);
     showPanels();
     LoadLookupLists();
+    for (const auto &field : textFields())
+        m_loadedTexts.insert(field.first, textOf(field.first));
     lblWeitereClick();
     dbedtvor->setFocus();
 }
@@ -389,34 +391,45 @@ void TstudentEdit::btnOKClick()
 QList<std::pair<QWidget *, QString>> TstudentEdit::textFields() const
 {
     return {
-        {dbedtvor, QStringLiteral("Vorname")},
-        {dbedtnach, QStringLiteral("Nachname")},
-        {DBEdit1, QStringLiteral("ID-Nr.")},
-        {dbcbbkigabez, QStringLiteral("Kindergarten")},
-        {dbcbbschule, QStringLiteral("Schule")},
-        {dbcbbgebland, QStringLiteral("Geburtsland Kind")},
-        {dbcbbgeblandmu, QStringLiteral("Geburtsland Mutter")},
-        {dbcbbgeblandva, QStringLiteral("Geburtsland Vater")},
-        {dbcbbsprava, QStringLiteral("Kind spricht mit Vater meistens")},
-        {dbcbbspramu, QStringLiteral("Kind spricht mit Mutter meistens")},
-        {dbcbbsprabest, QStringLiteral("Kind spricht am Besten")},
-        {dbedtnach3, QStringLiteral("Sprachförderungsgruppe")},
-        {dbmmokursnummer, QStringLiteral("Sonstige Bemerkungen")},
+        {dbedtvor, QStringLiteral("vor")},
+        {dbedtnach, QStringLiteral("nach")},
+        {DBEdit1, QStringLiteral("aktz")},
+        {dbcbbkigabez, QStringLiteral("kigabez")},
+        {dbcbbschule, QStringLiteral("schule")},
+        {dbcbbgebland, QStringLiteral("gebland")},
+        {dbcbbgeblandmu, QStringLiteral("geblandmu")},
+        {dbcbbgeblandva, QStringLiteral("geblandva")},
+        {dbcbbsprava, QStringLiteral("sprava")},
+        {dbcbbspramu, QStringLiteral("spramu")},
+        {dbcbbsprabest, QStringLiteral("sprabest")},
+        {dbedtnach3, QStringLiteral("kursnummer")},
+        {dbmmokursnummer, QStringLiteral("notizen")},
     };
 }
 
-QString TstudentEdit::unstorableTextHint(QWidget *field) const
+QString TstudentEdit::textOf(const QWidget *field)
 {
-    QString text;
-    if (const auto *edit = qobject_cast<QLineEdit *>(field))
-        text = edit->text();
-    else if (const auto *box = qobject_cast<QComboBox *>(field))
-        text = box->currentText();
-    else if (const auto *memo = qobject_cast<QPlainTextEdit *>(field))
-        text = memo->toPlainText();
-    for (const auto &[widget, name] : textFields()) {
-        if (widget == field)
-            return StudentRecords::unstorableTextHint(name, text);
+    if (const auto *edit = qobject_cast<const QLineEdit *>(field))
+        return edit->text();
+    if (const auto *box = qobject_cast<const QComboBox *>(field))
+        return box->currentText();
+    if (const auto *memo = qobject_cast<const QPlainTextEdit *>(field))
+        return memo->toPlainText();
+    return {};
+}
+
+QString TstudentEdit::textHint(QWidget *field) const
+{
+    const QString text = textOf(field);
+    for (const auto &[widget, column] : textFields()) {
+        if (widget != field)
+            continue;
+        if (QString hint = StudentRecords::unstorableTextHint(StudentRecords::fieldName(column), text); !hint.isEmpty())
+            return hint;
+        const auto loaded = m_loadedTexts.constFind(field);
+        if (loaded != m_loadedTexts.constEnd() && text == *loaded)
+            return {};
+        return StudentRecords::overlongTextHint(column, text);
     }
     return {};
 }
@@ -424,7 +437,7 @@ QString TstudentEdit::unstorableTextHint(QWidget *field) const
 bool TstudentEdit::storableTexts()
 {
     for (const auto &field : textFields()) {
-        const QString hint = unstorableTextHint(field.first);
+        const QString hint = textHint(field.first);
         if (!hint.isEmpty()) {
             ShowError(hint);
             if (!m_expanded && pnlMore->isAncestorOf(field.first))
@@ -438,9 +451,9 @@ bool TstudentEdit::storableTexts()
 
 void TstudentEdit::dbcbbExit(QComboBox *box)
 {
-    // A text the list cannot store is not added (it would become "?" for every child). On the way to
-    // Abbruch the hint would only hold up the cancel: nothing is kept anyway.
-    const QString hint = unstorableTextHint(box);
+    // A text the record cannot store is not added (a character would become "?" for every child). On the
+    // way to Abbruch the hint would only hold up the cancel: nothing is kept anyway.
+    const QString hint = textHint(box);
     if (!hint.isEmpty()) {
         if (QApplication::focusWidget() != btnCancel)
             ShowError(hint);

@@ -3,6 +3,7 @@
 #include "admin/StudentRecords.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QCheckBox;
 class QComboBox;
@@ -96,17 +97,21 @@ private:
     StudentRecord collect() const;
     bool complete() const;
     // False (after a German hint naming the field, which gets the focus) when a field holds a character
-    // the data set cannot store.
+    // the data set cannot store, or a text longer than the field takes.
     bool storableTexts();
-    // The free-text fields with the names their hints give them.
+    // The free-text fields with their columns of table student.
     QList<std::pair<QWidget *, QString>> textFields() const;
-    // The hint refusing the field's text, empty when it can be stored.
-    QString unstorableTextHint(QWidget *field) const;
+    static QString textOf(const QWidget *field);
+    // The hint refusing the field's text, empty when it can be stored. A text left as it was loaded
+    // passes also when it is longer than the field takes on entry (older data sets may hold such).
+    QString textHint(QWidget *field) const;
 
     Tdmod &m_dmod;
     QString m_id;
     // The record as loaded: fields the user leaves alone are written back exactly as they were.
     StudentRecord m_loaded;
+    // The texts of the fields as loaded.
+    QHash<const QWidget *, QString> m_loadedTexts;
     bool m_isNew = false;
     bool m_shown = false;
     bool m_expanded = true;

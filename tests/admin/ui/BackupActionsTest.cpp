@@ -571,7 +571,8 @@ TEST_F(Actions, RestoreTakesOnlyWhatTheBackupHoldsCommitted)
 
 // A value far longer than any field keeps (names, notes, look-up values, results, event times) marks
 // the backup as damaged: refused before the restore dialog, whichever child holds it and whether it is
-// text or a blob, and without reading it into memory. Values at the limits are restored whole.
+// text or a blob, and without reading it into memory, also a text among the numbers of the answers,
+// which SQLite's own check of the file would read whole. Values at the limits are restored whole.
 TEST_F(Actions, RestoreRefusesValuesFarLongerThanAnyField)
 {
     const QString good = target.file(QStringLiteral("gut.zdb"));
@@ -595,16 +596,25 @@ TEST_F(Actions, RestoreRefusesValuesFarLongerThanAnyField)
         {"a note of 2 MB text",
          changed(QStringLiteral("update student set notizen=printf('%.*c', 2000000, 'x') where vor='Anna'")),
          longer("student", "notizen", BackupFile::kMaxNotesBytes)},
-        {"a surname of 70,000 characters",
-         changed(QStringLiteral("update student set nach=printf('%.*c', 70000, 'x') where vor='Anna'")),
+        {"a surname of 2,000,000 characters",
+         changed(QStringLiteral("update student set nach=printf('%.*c', 2000000, 'x') where vor='Anna'")),
          longer("student", "nach", BackupFile::kMaxFieldBytes)},
-        {"a first name of 1,001 characters",
-         changed(QStringLiteral("update student set vor=printf('%.*c', 1001, 'x') where vor='Anna'")),
+        {"a first name one character too long",
+         changed(QStringLiteral("update student set vor=printf('%.*c', %1, 'x') where vor='Anna'")
+                     .arg(BackupFile::kMaxFieldBytes + 1)),
+         longer("student", "vor", BackupFile::kMaxFieldBytes)},
+        {"a first name one byte too long",
+         changed(QStringLiteral("update student set vor=printf('%.*c', %1, 'x') || char(228) where vor='Anna'")
+                     .arg(BackupFile::kMaxFieldBytes - 1)),
          longer("student", "vor", BackupFile::kMaxFieldBytes)},
         {"a look-up value as a blob",
-         changed(QStringLiteral("update student set kigabez=zeroblob(5000) where vor='Anna'")),
+         changed(QStringLiteral("update student set kigabez=zeroblob(%1) where vor='Anna'")
+                     .arg(BackupFile::kMaxFieldBytes + 1)),
          longer("student", "kigabez", BackupFile::kMaxFieldBytes)},
         {"an answer", changed(QStringLiteral("insert into ergebnis values(1,1,1,1,printf('%.*c', 101, 'x'),1)")),
+         longer("ergebnis", "answer", BackupFile::kMaxResultBytes)},
+        {"an answer of 300 MB",
+         changed(QStringLiteral("insert into ergebnis values(1,1,1,1,printf('%.*c', 300000000, 'x'),1)")),
          longer("ergebnis", "answer", BackupFile::kMaxResultBytes)},
         {"an event time", changed(QStringLiteral("insert into logall values(1,printf('%.*c', 101, 'x'),1,1,1,0)")),
          longer("logall", "ts", BackupFile::kMaxResultBytes)},
@@ -619,15 +629,19 @@ TEST_F(Actions, RestoreRefusesValuesFarLongerThanAnyField)
         QFile::remove(c.file);
     }
 
-    prompts->open = changed(QStringLiteral("update student set notizen=printf('%.*c', 65536, 'n'), "
-                                           "vor=printf('%.*c', 1000, 'v'), kigabez=printf('%.*c', 1000, 'k');"
-                                           "insert into ergebnis values(1,1,1,1,printf('%.*c', 100, 'x'),1)"));
+    prompts->open = changed(QStringLiteral("update student set notizen=printf('%.*c', %1, 'n'), "
+                                           "vor=printf('%.*c', %2, 'v'), kigabez=printf('%.*c', %2, 'k');"
+                                           "insert into ergebnis values(1,1,1,1,printf('%.*c', %3, 'x'),1)")
+                                .arg(BackupFile::kMaxNotesBytes)
+                                .arg(BackupFile::kMaxFieldBytes)
+                                .arg(BackupFile::kMaxResultBytes));
     messages.clear();
     actions->SpeedButton4Click();
     EXPECT_EQ(messages.messages(), (QList<MessageRecorder::Message>{
                                        {MessageKind::Info, QStringLiteral("Der Import wurde abgeschlossen.")}}));
+    const QString atLimits = QStringLiteral("%1|%2|%2").arg(BackupFile::kMaxNotesBytes).arg(BackupFile::kMaxFieldBytes);
     EXPECT_EQ(in.mainRows(QStringLiteral("select length(notizen), length(vor), length(kigabez) from student")),
-              (QStringList{QStringLiteral("65536|1000|1000"), QStringLiteral("65536|1000|1000")}));
+              (QStringList{atLimits, atLimits}));
 }
 
 // An error after the listing names the file that the person chose, never the private copy; and what

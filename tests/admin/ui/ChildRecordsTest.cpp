@@ -1,20 +1,19 @@
-#include "AdminFixture.h"
-#include "ModalDriver.h"
+#include "ChildRecordsFixture.h"
 #include "OtherStation.h"
-#include "admin/BackupFile.h"
 #include "admin/StudentChoices.h"
 #include "admin/StudentListModel.h"
+#include "admin/StudentRecords.h"
 #include "admin/ui/ChildrenList.h"
 #include "admin/ui/TConfirmDelete.h"
 #include "admin/ui/TstudentEdit.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "foundation/ui/TEditN.h"
-#include "platform/SqliteConnection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -23,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -66,69 +64,6 @@ void fillRequired(TstudentEdit &d, const QString &vor, const QString &nach, QDat
     if (sex)
         sex->setChecked(true);
 }
-
-class ChildRecords : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        adler = folder.addStudent(QStringLiteral("Adler"), QStringLiteral("Max"), QStringLiteral("2019-9-30"));
-        berg = folder.addStudent(QStringLiteral("Berg"), QStringLiteral("Zoe"), QStringLiteral("2019-03-05"),
-                                 {{QStringLiteral("sex"), QStringLiteral("M")},
-                                  {QStringLiteral("aktz"), QStringLiteral("A-17")},
-                                  {QStringLiteral("demok"), QStringLiteral("J")},
-                                  {QStringLiteral("kiga"), QStringLiteral("J")},
-                                  {QStringLiteral("kigabez"), QStringLiteral("Kita Nord")},
-                                  {QStringLiteral("kigaseit"), QStringLiteral("7")},
-                                  {QStringLiteral("schule"), QStringLiteral("Schule Süd")},
-                                  {QStringLiteral("gebland"), QStringLiteral("Türkei\t")},
-                                  {QStringLiteral("geblandmu"), QStringLiteral("Irgendwo")},
-                                  {QStringLiteral("geblandva"), QStringLiteral("Deutschland\t")},
-                                  {QStringLiteral("anderespra"), QStringLiteral("J")},
-                                  {QStringLiteral("sprava"), QStringLiteral("Türkisch\t")},
-                                  {QStringLiteral("spramu"), QStringLiteral("Kurdisch\t")},
-                                  {QStringLiteral("sprabest"), QStringLiteral("Deutsch\t")},
-                                  {QStringLiteral("warfoerd"), QStringLiteral("N")},
-                                  {QStringLiteral("kursnummer"), QStringLiteral("K 3")},
-                                  {QStringLiteral("foerdseit"), QStringLiteral("2")},
-                                  {QStringLiteral("notizen"), QStringLiteral("eins\r\nzwei")},
-                                  {QStringLiteral("guid"), QStringLiteral("G2")},
-                                  {QStringLiteral("status1"), QStringLiteral("1")}});
-        cremer = folder.addStudent(QStringLiteral("Cremer"), QStringLiteral("Ida"), QString());
-        folder.sql(QStringLiteral("insert into kiga(decode) values('Kita Nord')"));
-        folder.sql(QStringLiteral("insert into kiga(decode) values('Ahorn')"));
-        window = folder.makeWindow();
-        ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
-        folder.dmod().DB.setDatabase(folder.dataDir() + QStringLiteral("data.db"));
-    }
-
-    void select(const QStringList &ids)
-    {
-        QTableView *view = window->lv()->view();
-        view->clearSelection();
-        for (const QString &id : ids) {
-            const int row = window->lv()->model()->rowOf(id);
-            view->selectionModel()->select(window->lv()->model()->index(row, 0),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-        window->lv()->lvClick();
-        window->appEventsIdle();
-    }
-    void trigger(const char *name) { window->action(QLatin1String(name))->trigger(); }
-    int students() { return static_cast<int>(folder.strings(QStringLiteral("select id from student")).size()); }
-    QString column(const QString &id, const char *name)
-    {
-        return folder.strings(QStringLiteral("select %1 from student where id=%2").arg(QLatin1String(name), id))
-            .value(0);
-    }
-    void touch(const QString &name) { folder.writeFile(QStringLiteral("data/") + name, "x"); }
-    bool exists(const QString &name) { return QFile::exists(folder.dataDir() + name); }
-
-    ProgramFolder folder;
-    ModalDriver driver;
-    std::unique_ptr<TmainForm> window;
-    QString adler, berg, cremer;
-};
 
 TEST_F(ChildRecords, ANewChildIsWrittenOnlyOnOk)
 {
@@ -297,6 +232,108 @@ TEST_F(ChildRecords, OkRefusesTextTheDataSetCannotStore)
     }
     EXPECT_EQ(folder.strings(QStringLiteral("select vor||nach||notizen from student where id=") + berg).value(0),
               before);
+}
+
+// A text longer than its field takes is refused on OK, naming the field and both lengths; a pasted
+// text is not cut short on the way. One character less is stored whole, a note's line breaks counted
+// once.
+TEST_F(ChildRecords, OkRefusesTextLongerThanTheFieldTakes)
+{
+    const QString before =
+        folder.strings(QStringLiteral("select vor||schule||notizen from student where id=") + berg).value(0);
+    QString note(StudentRecords::kMaxNotesLength + 1, QLatin1Char('n'));
+    for (int i = 99; i < note.size(); i += 100)
+        note[i] = QLatin1Char('\n');
+    const struct
+    {
+        const char *field;
+        QString text;
+        std::function<QWidget *(TstudentEdit &)> widget;
+        std::function<void(TstudentEdit &)> paste;
+        QString hint;
+    } cases[] = {
+        {"Vorname", QString(StudentRecords::kMaxFieldLength + 1, QLatin1Char('v')),
+         [](TstudentEdit &d) -> QWidget * { return d.dbedtvor; },
+         [](TstudentEdit &d) {
+             d.dbedtvor->selectAll();
+             d.dbedtvor->paste();
+         },
+         QStringLiteral("Im Feld \"Vorname\" stehen 256 Zeichen; es nimmt höchstens 255 Zeichen auf. Bitte kürzen "
+                        "Sie den Text.")},
+        {"Schule", QString(300, QLatin1Char('s')), [](TstudentEdit &d) -> QWidget * { return d.dbcbbschule; },
+         [](TstudentEdit &d) {
+             d.dbcbbschule->lineEdit()->selectAll();
+             d.dbcbbschule->lineEdit()->paste();
+         },
+         QStringLiteral("Im Feld \"Schule\" stehen 300 Zeichen; es nimmt höchstens 255 Zeichen auf. Bitte kürzen "
+                        "Sie den Text.")},
+        {"Sonstige Bemerkungen", note, [](TstudentEdit &d) -> QWidget * { return d.dbmmokursnummer; },
+         [](TstudentEdit &d) {
+             d.dbmmokursnummer->selectAll();
+             d.dbmmokursnummer->paste();
+         },
+         QStringLiteral("Im Feld \"Sonstige Bemerkungen\" stehen 30.001 Zeichen; es nimmt höchstens 30.000 Zeichen "
+                        "auf. Bitte kürzen Sie den Text.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        folder.recorder().clear();
+        QApplication::clipboard()->setText(c.text);
+        TstudentEdit d(folder.dmod());
+        d.setId(berg);
+        d.show();
+        c.paste(d);
+        d.btnOKClick();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(folder.messages(), (QList<Message>{{MessageKind::Error, c.hint}}));
+        EXPECT_TRUE(d.focusWidget() == c.widget(d) || c.widget(d)->isAncestorOf(d.focusWidget()));
+        EXPECT_EQ(d.expanded(), std::string(c.field) != "Vorname");
+        EXPECT_EQ(folder.strings(QStringLiteral("select vor||schule||notizen from student where id=") + berg).value(0),
+                  before);
+    }
+
+    folder.recorder().clear();
+    TstudentEdit d(folder.dmod());
+    d.setId(berg);
+    d.show();
+    d.dbedtvor->setText(QString(StudentRecords::kMaxFieldLength, QLatin1Char('v')));
+    d.dbmmokursnummer->setPlainText(note.chopped(1));
+    d.btnOKClick();
+    ASSERT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(folder.messages().isEmpty());
+    EXPECT_EQ(folder.strings(QStringLiteral("select length(vor)||' '||length(notizen) from student where id=") + berg)
+                  .value(0),
+              QStringLiteral("255 %1").arg(StudentRecords::kMaxNotesLength + StudentRecords::kMaxNotesLength / 100));
+}
+
+// A longer note that an earlier version stored is kept as long as it is left alone; once changed, it
+// must fit the field.
+TEST_F(ChildRecords, ALongerNoteOfAnEarlierVersionIsKeptWhileLeftAlone)
+{
+    folder.sql(QStringLiteral("update student set notizen=printf('%.*c', 74000, 'n') where id=") + berg);
+    {
+        TstudentEdit d(folder.dmod());
+        d.setId(berg);
+        d.show();
+        d.dbedtvor->setText(QStringLiteral("Zoey"));
+        d.btnOKClick();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(folder.strings(QStringLiteral("select vor||' '||length(notizen) from student where id=") + berg).value(0),
+              QStringLiteral("Zoey 74000"));
+
+    TstudentEdit d(folder.dmod());
+    d.setId(berg);
+    d.show();
+    d.dbmmokursnummer->moveCursor(QTextCursor::End);
+    d.dbmmokursnummer->insertPlainText(QStringLiteral("!"));
+    d.btnOKClick();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_EQ(folder.messages(),
+              (QList<Message>{{MessageKind::Error, QStringLiteral("Im Feld \"Sonstige Bemerkungen\" stehen 74.001 "
+                                                                  "Zeichen; es nimmt höchstens 30.000 Zeichen auf. "
+                                                                  "Bitte kürzen Sie den Text.")}}));
 }
 
 // OK on an unchanged child writes back what was stored, NULL check boxes too; Tab in the notes moves on.
@@ -714,64 +751,6 @@ TEST_F(ChildRecords, DeleteWithoutSelectionExplainsTheSelection)
 }
 
 } // namespace
-
-TEST_F(ChildRecords, AfterAnotherStationsRestoreTheOutdatedListTouchesNoOtherChild)
-{
-    // Another station restores a backup in which a child comes first that this data set lacks: every
-    // child gets a new id, and the ids that this window's list shows name other children.
-    ScratchDir other;
-    const QString backup = other.file(QStringLiteral("sicherung.zdb"));
-    BackupFile::write(folder.dmod(), backup, nullptr);
-    {
-        SqliteConnection db;
-        db.setDatabase(backup);
-        db.setMustExist(true);
-        db.execute(QStringLiteral("insert into student(vor,nach,geb,demok,guid) values('Aaron','Aal','2019-01-01','N',"
-                                  "'AA000000000000000000000000000000')"));
-    }
-    QProcess station;
-    station.start(testBinaryDir() + QStringLiteral("/tests/admin/zf_restore_runner"),
-                  {folder.dataDir(), other.path(), backup, QStringLiteral("replace")});
-    ASSERT_TRUE(station.waitForFinished(kStartMs));
-    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("done"));
-    ASSERT_EQ(folder.strings(QStringLiteral("select nach from student order by id")),
-              (QStringList{QStringLiteral("Aal"), QStringLiteral("Adler"), QStringLiteral("Berg"),
-                           QStringLiteral("Cremer")}));
-    ASSERT_EQ(adler, QStringLiteral("1"));
-    const QString outOfDate = QStringLiteral("Die Kinderliste ist nicht mehr aktuell");
-
-    // Delete, edit and test of the child the list shows as Adler reach neither Aal nor Adler.
-    const struct
-    {
-        const char *action;
-        bool confirm;
-    } actions[] = {{"actDelete", true}, {"actEdit", false}, {"actRunTest", false}};
-    for (const auto &a : actions) {
-        SCOPED_TRACE(a.action);
-        folder.recorder().clear();
-        StudentRow stale;
-        stale.id = adler;
-        stale.nach = QStringLiteral("Adler");
-        stale.vor = QStringLiteral("Max");
-        stale.name = QStringLiteral("Max Adler");
-        window->lv()->model()->setRows({stale});
-        select({adler});
-        if (a.confirm) {
-            driver.then<TConfirmDelete>([](TConfirmDelete &d) {
-                QTest::keyClicks(d.edt1, QStringLiteral("fwzzm"));
-                QTest::mouseClick(d.btnOK, Qt::LeftButton);
-            });
-        }
-        trigger(a.action);
-        EXPECT_EQ(students(), 4);
-        ASSERT_EQ(folder.messages().size(), 1);
-        EXPECT_TRUE(folder.messages()[0].text.startsWith(outOfDate)) << folder.messages()[0].text.toStdString();
-        // The list is read again and shows the children under their new ids.
-        EXPECT_EQ(window->lv()->model()->rowCount(), 4);
-        EXPECT_TRUE(ctx().lockName.isEmpty());
-    }
-}
-
 // Another user of the shared data folder puts a link to a file of his under a child's lock name: the
 // child counts as locked, and the file stays as it was.
 TEST_F(ChildRecords, ALinkInALocksPlaceLocksTheChildAndChangesNothing)
