@@ -579,7 +579,11 @@ TEST_F(PrintedReport, TabLeadersFillTheRoomToTheirStops)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WordAbiWord, PrintedList, ::testing::Values("listspacing.rtf", "abiwordlist.rtf"),
+INSTANTIATE_TEST_SUITE_P(WordAbiWord, PrintedList,
+                         ::testing::Values("listspacing.rtf", "abiwordlist.rtf",
+                                           // AbiWord's nested list: the sub-items of each item are an override
+                                           // of their own of the items' list, and number on from its item
+                                           "abiwordnested.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });
