@@ -2,6 +2,7 @@
 // text on the paper is what matters: headings at the margin and leaders up to the values.
 #include "ReportActionFixture.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -42,15 +43,21 @@ TEST_F(PrintedReport, WriterHeadingsStandAtTheMargin)
     }
 }
 
-// A form as Word's users write it ("Name ____ $vorname"): the child's values at right stops, with a line, a heavy
-// line or dots up to them. LibreOffice runs the leaders from the label up to the value, touching both (pdftotext
-// reads label, leaders and value as one word); ours run from the label's end to the value's beginning within 1 pt,
-// the lines read alike (a run of leaders counted as one), and each value ends where LibreOffice's ends.
-TEST_F(PrintedReport, FormLeadersReachTheValue)
+// Tab stops with leaders from Word: dots, a line and a heavy line up to right stops and a line up to a left stop at
+// the end of its line (leaders.rtf), and a form with the child's values at right stops ("Name ____ $vorname",
+// formleaders.rtf). LibreOffice runs the leaders from the text before the tab up to the text after it, touching both
+// (pdftotext reads them as one word with it); ours reach from the word before them to the word after them within
+// 1 pt, the lines read alike (a run of leaders counted as one) and begin and end where LibreOffice's do within 1 pt.
+class PrintedLeaders : public PrintedReport, public ::testing::WithParamInterface<std::pair<const char *, int>>
 {
-    const auto [ours, theirs] = print("formleaders.rtf");
+};
+
+TEST_P(PrintedLeaders, ReachTheTextAfterThem)
+{
+    const auto [name, count] = GetParam();
+    const auto [ours, theirs] = print(name);
     ASSERT_EQ(pages(ours), pages(theirs));
-    static const QRegularExpression run(QStringLiteral("([._])\\1{4,}"));
+    static const QRegularExpression run(QStringLiteral("([._-])\\1{4,}"));
     const auto leaderLines = [](const QList<PdfWord> &words) {
         QList<PdfLine> found;
         for (const PdfLine &line : pdfLines(words))
@@ -61,21 +68,31 @@ TEST_F(PrintedReport, FormLeadersReachTheValue)
     const auto collapsed = [](QString line) { return line.replace(run, QStringLiteral("\\1")).remove(u' '); };
     const QList<PdfLine> mine = leaderLines(ours);
     const QList<PdfLine> lo = leaderLines(theirs);
-    ASSERT_EQ(lo.size(), 6) << "LibreOffice's leaders";
+    ASSERT_EQ(lo.size(), count) << "LibreOffice's leaders";
     ASSERT_EQ(mine.size(), lo.size());
-    static const QRegularExpression touching(QStringLiteral("^\\w+([._])\\1{4,}\\$\\w+$"));
     for (int i = 0; i < lo.size(); ++i) {
         const std::string where = text(lo[i]).toStdString();
-        ASSERT_TRUE(lo[i].words.last().text.contains(touching)) << where;
         EXPECT_EQ(collapsed(text(mine[i])), collapsed(filled(lo[i]))) << where;
-        EXPECT_NEAR(mine[i].words.last().box.right(), lo[i].words.last().box.right(), 1) << where;
         const QList<PdfWord> &words = mine[i].words;
-        ASSERT_GE(words.size(), 3) << where;
-        const PdfWord &leaders = words.at(words.size() - 2);
-        ASSERT_TRUE(leaders.text.contains(run)) << where;
-        EXPECT_NEAR(leaders.box.left(), words.at(words.size() - 3).box.right(), 1) << where;
-        EXPECT_NEAR(leaders.box.right(), words.last().box.left(), 1) << where;
+        EXPECT_NEAR(words.first().box.left(), lo[i].words.first().box.left(), 1) << where;
+        EXPECT_NEAR(words.last().box.right(), lo[i].words.last().box.right(), 1) << where;
+        for (int j = 0; j < words.size(); ++j) {
+            if (!words[j].text.contains(run))
+                continue;
+            if (j > 0) {
+                EXPECT_NEAR(words[j].box.left(), words[j - 1].box.right(), 1) << where;
+            }
+            if (j + 1 < words.size()) {
+                EXPECT_NEAR(words[j].box.right(), words[j + 1].box.left(), 1) << where;
+            }
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Word, PrintedLeaders,
+                         ::testing::Values(std::make_pair("leaders.rtf", 5), std::make_pair("formleaders.rtf", 6)),
+                         [](const ::testing::TestParamInfo<std::pair<const char *, int>> &info) {
+                             return QFileInfo(QString::fromLatin1(info.param.first)).completeBaseName().toStdString();
+                         });
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -543,39 +542,6 @@ TEST_P(PrintedList, NumberedAndSpacedAsInLibreOffice)
                     << where << " word " << j;
             }
         }
-    }
-}
-
-// Tab stops with leaders (dots, a line, a heavy line) from Word: the room up to the stop is filled with the leader's
-// character as in LibreOffice's PDF: the lines read alike (a run of leader characters counted as one), reach as far
-// as LibreOffice's within 2 % of the page's width, and each run of leaders ends where the text after it begins.
-TEST_F(PrintedReport, TabLeadersFillTheRoomToTheirStops)
-{
-    const auto [ours, theirs] = print("leaders.rtf");
-    static const QRegularExpression run(QStringLiteral("([._-])\\1{4,}"));
-    const auto leaderLines = [](const QList<PdfWord> &words) {
-        QList<PdfLine> found;
-        for (const PdfLine &line : pdfLines(words))
-            if (text(line).contains(run))
-                found << line;
-        return found;
-    };
-    const auto collapsed = [](const PdfLine &line) {
-        return text(line).replace(run, QStringLiteral("\\1")).remove(QLatin1Char(' '));
-    };
-    const QList<PdfLine> mine = leaderLines(ours);
-    const QList<PdfLine> lo = leaderLines(theirs);
-    ASSERT_EQ(lo.size(), 5) << "LibreOffice's leaders";
-    ASSERT_EQ(mine.size(), lo.size());
-    for (int i = 0; i < lo.size(); ++i) {
-        const std::string where = text(lo[i]).toStdString();
-        EXPECT_EQ(collapsed(mine[i]), collapsed(lo[i]));
-        EXPECT_NEAR(mine[i].words.first().box.left(), lo[i].words.first().box.left(), 595 * 0.02) << where;
-        EXPECT_NEAR(mine[i].words.last().box.right(), lo[i].words.last().box.right(), 595 * 0.02) << where;
-        for (int j = 0; j + 1 < mine[i].words.size(); ++j)
-            if (mine[i].words[j].text.contains(run)) {
-                EXPECT_NEAR(mine[i].words[j].box.right(), mine[i].words[j + 1].box.left(), 595 * 0.02) << where;
-            }
     }
 }
 
