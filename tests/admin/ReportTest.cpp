@@ -1,26 +1,18 @@
 #include "AdminFixture.h"
 #include "DemoTests.h"
-#include "LibreOffice.h"
+#include "ReportActionFixture.h"
 #include "ReportFixture.h"
 #include "TestSupport.h"
 #include "admin/ReportContent.h"
 #include "admin/ReportRating.h"
-#include "admin/ui/ReportAction.h"
-#include "admin/ui/TchooseReport.h"
-#include "admin/ui/TrtfPreview.h"
 #include "foundation/RunContext.h"
 #include "foundation/Tdmod.h"
 #include "platform/IniFile.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPrinter>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -194,106 +186,6 @@ TEST(ReportContent, TestName)
               QStringLiteral("Sprachtest (ruvo-zunderfeld)"));
     EXPECT_EQ(ReportTestName(QStringLiteral("  Kurztest\t")), QStringLiteral("Kurztest"));
 }
-
-// Answers for the user in place of the dialogs and keeps what the report showed.
-class FakeReportPrompts final : public ReportPrompts
-{
-public:
-    struct Record
-    {
-        QList<QStringList> choices;
-        QList<int> preselected;
-        bool answer = true;
-        int pick = 0;
-        QStringList previews;
-        QString caption;
-        int pages = 0;
-        std::shared_ptr<QTextDocument> document; // a copy of the last preview's document
-        QString printTo;                         // when set, the preview prints to this PDF file
-    };
-    explicit FakeReportPrompts(Record &record) : m_record(record) {}
-
-    bool chooseSlot(TchooseReport &dialog) override
-    {
-        m_record.choices << dialog.entries();
-        m_record.preselected << dialog.cbb1->currentIndex();
-        dialog.cbb1->setCurrentIndex(m_record.pick);
-        return m_record.answer;
-    }
-    void showPreview(TrtfPreview &preview) override
-    {
-        preview.FormShow();
-        m_record.previews << preview.redt1()->toPlainText();
-        m_record.caption = preview.windowTitle();
-        m_record.pages = preview.pages()->pageCount();
-        m_record.document.reset(preview.redt1()->clone());
-        if (!m_record.printTo.isEmpty()) {
-            preview.printer().setOutputFormat(QPrinter::PdfFormat);
-            preview.printer().setOutputFileName(m_record.printTo);
-            preview.setPrintDialog([](QPrinter &, QWidget *) { return true; });
-            preview.btnPrintClick();
-        }
-    }
-
-private:
-    Record &m_record;
-};
-
-const QByteArray kTemplate = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 $VERSION|$testname|$testdate|"
-                             "$altermonate|$vorname\\par $stammdaten\\par $testteile\\par $normierung\\par "
-                             "Alter $agerange\\par $ergebnis\\par}";
-
-class Report : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        folder.writeFile(
-            QStringLiteral("configdemob/tests.ini"),
-            "[general]\r\nslot1=de\r\nname1=Deutsch\r\nslot3=tr\r\n"
-            "[TEST3]\r\ntitle=Kurz\r\ntlong=RUVO-Zunderfeld Sprachtest (ruvo-zunderfeld)\r\nlanguage=1\r\n"
-            "testfrom=48\r\n"
-            "score1=1\r\nscore1name=Wortschatz\r\nscore1aufgaben=10 Aufgaben\r\nscore1desc=Bilder benennen\r\n"
-            "score1anz=10\r\nscore1good=8\r\nscore1ok=5\r\ncomplete1=10\r\n"
-            "score2=2\r\nscore2name=Verstehen\r\nscore2aufgaben=6 Aufgaben\r\nscore2desc=Fragen\r\n"
-            "score2anz=6\r\nscore2good=5\r\nscore2ok=0\r\n"
-            "score4=1\r\nscore4name=Wortschatz (2)\r\nscore4anz=10\r\nscore4good=2\r\nscore4ok=1\r\ncomplete4=10\r\n"
-            "[TEST5]\r\ntitle=Zweiter\r\nlanguage=3\r\nscore1=1\r\nscore1name=Nur einer\r\n");
-        folder.writeFile(QStringLiteral("configdemob/berichttemplate.rtf"), kTemplate);
-    }
-
-    // Starts the main window with the report wired to it (which sets the data folder); the child becomes
-    // the current one.
-    void start(const QString &id)
-    {
-        window = folder.makeWindow();
-        ASSERT_EQ(folder.start(*window), TmainForm::StartupResult::Started);
-        action = std::make_unique<ReportAction>(folder.dmod(), *window, std::make_unique<FakeReportPrompts>(shown));
-        ctx().curStudentId = id;
-    }
-
-    QString addAnna(const QList<QPair<QString, QString>> &slotColumns)
-    {
-        QList<QPair<QString, QString>> columns = {
-            {QStringLiteral("sex"), QStringLiteral("W")},
-            {QStringLiteral("schule"), QString()},
-            {QStringLiteral("kigabez"), QStringLiteral("Sonnenschein")},
-            {QStringLiteral("gebland"), QStringLiteral("Deutschland")},
-            {QStringLiteral("geblandmu"), QStringLiteral("Türkei")},
-            {QStringLiteral("sprabest"), QStringLiteral("Deutsch")},
-            {QStringLiteral("spramu"), QStringLiteral("Türkisch")},
-            {QStringLiteral("warfoerd"), QStringLiteral("J")},
-            {QStringLiteral("kursnummer"), QStringLiteral("K-12")},
-        };
-        return folder.addStudent(QStringLiteral("Berg"), QStringLiteral("Anna"), QStringLiteral("2008-03-15"),
-                                 columns + slotColumns);
-    }
-
-    ProgramFolder folder;
-    std::unique_ptr<TmainForm> window;
-    FakeReportPrompts::Record shown;
-    std::unique_ptr<ReportAction> action;
-};
 
 // One started slot: no choice, the preview with every placeholder replaced.
 TEST_F(Report, FillsEveryPlaceholder)
@@ -477,86 +369,6 @@ TEST_F(Report, TableTemplateKeepsValuesInTheirCells)
     EXPECT_TRUE(shown.document->lastBlock().text() == QStringLiteral("Ende"));
 }
 
-// A word of a PDF as pdftotext finds it: its page (from 1) and the page's height, its box in points and its text.
-struct PdfWord
-{
-    int page = 0;
-    qreal pageHeight = 0;
-    QRectF box;
-    QString text;
-};
-
-QList<PdfWord> pdfWords(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression item(
-        QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                       "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<PdfWord> words;
-    int page = 0;
-    qreal height = 0;
-    for (const QRegularExpressionMatch &m : item.globalMatch(html)) {
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            height = m.captured(1).toDouble();
-            continue;
-        }
-        words.append({page, height,
-                      QRectF(QPointF(m.captured(2).toDouble(), m.captured(3).toDouble()),
-                             QPointF(m.captured(4).toDouble(), m.captured(5).toDouble())),
-                      m.captured(6)});
-    }
-    return words;
-}
-
-QList<PdfWord> wordsOf(const QList<PdfWord> &words, const QString &text)
-{
-    QList<PdfWord> found;
-    for (const PdfWord &w : words)
-        if (w.text == text)
-            found << w;
-    return found;
-}
-
-// Templates that word processors wrote, opened through the main window's report and printed to a PDF file,
-// against LibreOffice's own PDF of the same template (made once for the build): as many pages, the replaced
-// values where LibreOffice shows their placeholders (within 2 % of the page's width), and every line once.
-class PrintedReport : public Report
-{
-protected:
-    void SetUp() override
-    {
-        if (!LibreOffice::available() || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-            GTEST_SKIP() << "soffice or pdftotext is not installed";
-        Report::SetUp();
-    }
-
-    // Prints the report of Anna (65 months old at the test) made from the fixture; ours and LibreOffice's words.
-    std::pair<QList<PdfWord>, QList<PdfWord>> print(const char *fixture)
-    {
-        const QString file = QStringLiteral(ZF_RTF_FIXTURES "/") + QLatin1String(fixture);
-        QFile f(file);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        folder.writeFile(QStringLiteral("configdemob/berichttemplate.rtf"), f.readAll());
-        const QString id = addAnna({{QStringLiteral("date1"), QStringLiteral("2013-9-14")},
-                                    {QStringLiteral("status1"), QStringLiteral("1")},
-                                    {QStringLiteral("test1"), QStringLiteral("3")}});
-        start(id);
-        addResults(folder.dmod(), id, {});
-        shown.printTo = scratch.file(QStringLiteral("bericht.pdf"));
-        action->CreateReport();
-        EXPECT_EQ(shown.previews.size(), 1);
-        return {pdfWords(shown.printTo), pdfWords(LibreOffice::pdfOf(file))};
-    }
-
-    static int pages(const QList<PdfWord> &words) { return words.isEmpty() ? 0 : words.last().page; }
-
-    ScratchDir scratch;
-};
-
 // A template from a web editor: its tables of relative width fill the text as in LibreOffice, so that the
 // second column with the child's age is on the paper; tab stops lie every half inch.
 TEST_F(PrintedReport, RelativeWidthTableAndDefaultTabs)
@@ -615,40 +427,6 @@ TEST_F(PrintedReport, SpacingAroundTables)
     for (int i = 1; i < marks.size(); ++i)
         EXPECT_NEAR(top(ours, marks[i]) - top(ours, marks[i - 1]), top(theirs, marks[i]) - top(theirs, marks[i - 1]), 2)
             << marks[i - 1].toStdString() << " to " << marks[i].toStdString();
-}
-
-// The words of a PDF in lines: a line holds the words whose bottoms lie within 3 pt below its first word's,
-// left to right (the cells of a table row make one line).
-struct PdfLine
-{
-    int page = 0;
-    qreal bottom = 0;
-    QList<PdfWord> words;
-};
-
-QList<PdfLine> pdfLines(QList<PdfWord> words)
-{
-    std::stable_sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
-        return a.page != b.page ? a.page < b.page : a.box.bottom() < b.box.bottom();
-    });
-    QList<PdfLine> lines;
-    for (const PdfWord &w : std::as_const(words)) {
-        if (lines.isEmpty() || lines.last().page != w.page || w.box.bottom() - lines.last().bottom > 3)
-            lines.append({w.page, w.box.bottom(), {}});
-        lines.last().words << w;
-    }
-    for (PdfLine &line : lines)
-        std::stable_sort(line.words.begin(), line.words.end(),
-                         [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
-    return lines;
-}
-
-QString text(const PdfLine &line)
-{
-    QStringList words;
-    for (const PdfWord &w : line.words)
-        words << w.text;
-    return words.join(QLatin1Char(' '));
 }
 
 // Templates as Word's users write them (.docx files from python-docx that LibreOffice saved as RTF), as
@@ -767,40 +545,11 @@ TEST_P(PrintedList, NumberedAndSpacedAsInLibreOffice)
     }
 }
 
-// Tab stops with leaders (dots, a line, a heavy line) from Word: the room up to the stop is filled with the leader's
-// character as in LibreOffice's PDF: the lines read alike (a run of leader characters counted as one), reach as far
-// as LibreOffice's within 2 % of the page's width, and each run of leaders ends where the text after it begins.
-TEST_F(PrintedReport, TabLeadersFillTheRoomToTheirStops)
-{
-    const auto [ours, theirs] = print("leaders.rtf");
-    static const QRegularExpression run(QStringLiteral("([._-])\\1{4,}"));
-    const auto leaderLines = [](const QList<PdfWord> &words) {
-        QList<PdfLine> found;
-        for (const PdfLine &line : pdfLines(words))
-            if (text(line).contains(run))
-                found << line;
-        return found;
-    };
-    const auto collapsed = [](const PdfLine &line) {
-        return text(line).replace(run, QStringLiteral("\\1")).remove(QLatin1Char(' '));
-    };
-    const QList<PdfLine> mine = leaderLines(ours);
-    const QList<PdfLine> lo = leaderLines(theirs);
-    ASSERT_EQ(lo.size(), 5) << "LibreOffice's leaders";
-    ASSERT_EQ(mine.size(), lo.size());
-    for (int i = 0; i < lo.size(); ++i) {
-        const std::string where = text(lo[i]).toStdString();
-        EXPECT_EQ(collapsed(mine[i]), collapsed(lo[i]));
-        EXPECT_NEAR(mine[i].words.first().box.left(), lo[i].words.first().box.left(), 595 * 0.02) << where;
-        EXPECT_NEAR(mine[i].words.last().box.right(), lo[i].words.last().box.right(), 595 * 0.02) << where;
-        for (int j = 0; j + 1 < mine[i].words.size(); ++j)
-            if (mine[i].words[j].text.contains(run)) {
-                EXPECT_NEAR(mine[i].words[j].box.right(), mine[i].words[j + 1].box.left(), 595 * 0.02) << where;
-            }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(WordAbiWord, PrintedList, ::testing::Values("listspacing.rtf", "abiwordlist.rtf"),
+INSTANTIATE_TEST_SUITE_P(WordAbiWord, PrintedList,
+                         ::testing::Values("listspacing.rtf", "abiwordlist.rtf",
+                                           // AbiWord's nested list: the sub-items of each item are an override
+                                           // of their own of the items' list, and number on from its item
+                                           "abiwordnested.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

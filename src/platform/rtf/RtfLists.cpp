@@ -100,12 +100,12 @@ void RtfLists::overrideWord(QByteArrayView w, int param)
         m_overrides.insert(param, m_overrideList);
 }
 
-RtfLists::Number RtfLists::next(int ls, int level)
+std::optional<RtfLists::Number> RtfLists::next(int ls, int level)
 {
     const auto list = m_lists.constFind(m_overrides.value(ls, -1));
     if (list == m_lists.cend() || level < 0 || level >= list->size())
-        return {};
-    QList<int> &counts = m_counts[ls];
+        return std::nullopt;
+    QList<int> &counts = m_counts[list.key()];
     counts.resize(kLevels, 0);
     const Level &own = list->at(level);
     counts[level] = counts[level] == 0 ? own.startAt : counts[level] + 1;

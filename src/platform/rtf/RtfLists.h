@@ -4,11 +4,14 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // The numbered and bulleted lists of an RTF document: the levels of each list of the list table (\listtable),
 // the list each paragraph's \lsN names (\listoverridetable), and the numbers of the paragraphs, counted as the
 // document is read. A paragraph of a list gets its number from here, as LibreOffice numbers it; the number
-// the writer put into \listtext is only used for lists not found here (AbiWord writes it empty).
+// the writer put into \listtext is only used for lists not found here (AbiWord writes it empty, LibreOffice a
+// tab before headings whose level shows nothing). The overrides of one list share its numbers: AbiWord makes each
+// nested list an override of its own.
 class RtfLists
 {
 public:
@@ -23,8 +26,8 @@ public:
         QString text;  // with what follows it: a tab, a blank or nothing
         int font = -1; // the level's font, -1: the paragraph's
     };
-    // The number of the next paragraph of list ls (\lsN) at level (\ilvlN); counts it. Empty for an unknown list.
-    Number next(int ls, int level);
+    // The number of the next paragraph of list ls (\lsN) at level (\ilvlN); counts it. None for an unknown list.
+    std::optional<Number> next(int ls, int level);
 
 private:
     struct Level
@@ -43,5 +46,5 @@ private:
     QList<Level> m_reading;           // the list being read
     QHash<int, int> m_overrides;      // \ls to \listid
     int m_overrideList = 0;
-    QHash<int, QList<int>> m_counts; // by \ls, per level
+    QHash<int, QList<int>> m_counts; // by \listid, per level
 };

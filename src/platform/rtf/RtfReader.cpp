@@ -1,8 +1,8 @@
 #include "RtfReader.h"
 
+#include "RtfParser.h"
 #include "platform/AppException.h"
 #include "platform/Cp1252.h"
-#include "RtfParser.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -270,19 +270,20 @@ void Parser::endParagraph(bool inCell)
     // The tab after the last cell of a nested row ends nothing.
     if (m_cur.para.tableDepth > 1 && !m_runs.isEmpty() && m_runs.last().text.endsWith(QLatin1Char('\t')))
         m_runs.last().text.chop(1);
-    // A paragraph of a list begins with its number from the list table, in the font of its text (or its level's);
-    // the writer's \listtext stands in for a list the table does not have.
-    const RtfLists::Number number =
-        m_cur.para.list > 0 ? m_lists.next(m_cur.para.list, m_cur.para.listLevel) : RtfLists::Number();
+    // A paragraph of a list begins with its number from the list table, in the font of its text (or its level's),
+    // and with nothing where its level shows nothing; the writer's \listtext stands in for a list the table does
+    // not have.
+    const std::optional<RtfLists::Number> number =
+        m_cur.para.list > 0 ? m_lists.next(m_cur.para.list, m_cur.para.listLevel) : std::nullopt;
     bool unnamedNumberFont = false;
-    if (!number.text.isEmpty()) {
-        CharState state = m_runs.isEmpty() ? m_cur.chars : m_runs.first().state;
-        if (number.font >= 0 && m_fonts.contains(number.font))
-            state.font = number.font;
-        m_runs.prepend({state, number.text, {}});
-        unnamedNumberFont = number.font >= 0 && !m_fonts.contains(number.font);
-    } else {
+    if (!number) {
         m_runs = m_listText + m_runs;
+    } else if (!number->text.isEmpty()) {
+        CharState state = m_runs.isEmpty() ? m_cur.chars : m_runs.first().state;
+        if (number->font >= 0 && m_fonts.contains(number->font))
+            state.font = number->font;
+        m_runs.prepend({state, number->text, {}});
+        unnamedNumberFont = number->font >= 0 && !m_fonts.contains(number->font);
     }
     m_listText.clear();
     RtfParagraph paragraph;

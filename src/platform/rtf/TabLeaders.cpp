@@ -3,6 +3,7 @@
 #include "RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -50,18 +51,25 @@ void drawTabLeaders(QPainter &painter, const QTextDocument &document, const QPai
             const QFont font(at.charFormat().font(), &device);
             QTextLayout fill(QString(leader), font, const_cast<QPaintDevice *>(&device));
             fill.beginLayout();
-            QTextLine one = fill.createLine();
+            const QTextLine one = fill.createLine();
             fill.endLayout();
+            const QList<QGlyphRun> runs = one.glyphRuns();
             const qreal width = one.naturalTextWidth();
-            // At most as many as fill a line of paper.
-            const int count = width > 0 ? int(std::min<qreal>(std::floor((to - from) / width), 1000)) : 0;
-            if (count < 1)
+            const qreal room = to - from;
+            if (runs.isEmpty() || runs.first().glyphIndexes().isEmpty() || width <= 0 || room < width)
                 continue;
-            QTextLayout filled(QString(count, leader), font, const_cast<QPaintDevice *>(&device));
-            filled.beginLayout();
-            QTextLine all = filled.createLine();
-            filled.endLayout();
-            filled.draw(&painter, origin + QPointF(from, line.y() + line.ascent() - all.ascent()));
+            // As LibreOffice fills it, from the text before the tab up to the text after it: as many characters as
+            // cover the room, a little closer together than their width (at most as many as fill a line of paper).
+            const int count = int(std::min<qreal>(std::ceil(room / width), 1000));
+            const qreal step = count > 1 ? (room - width) / (count - 1) : 0;
+            QGlyphRun run = runs.first();
+            const QPointF first = run.positions().first();
+            QList<QPointF> positions;
+            for (int k = 0; k < count; ++k)
+                positions << first + QPointF(k * step, 0);
+            run.setGlyphIndexes(QList<quint32>(count, run.glyphIndexes().first()));
+            run.setPositions(positions);
+            painter.drawGlyphRun(origin + QPointF(from, line.y() + line.ascent() - one.ascent()), run);
         }
     }
 }

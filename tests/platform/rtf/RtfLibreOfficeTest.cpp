@@ -324,16 +324,16 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesBeginAtTheTablesBorder)
     }
 }
 
-// Templates over several pages from Word and AbiWord: each page begins where LibreOffice's begins, its first
-// band of ink (a line of text or a border) within 2 pt; a paragraph pushed onto a page begins it without the
-// space before it, the spacing of a line of 1.5 or 2 lines at the end of the page before does not reach
+// Templates over several pages from Word, AbiWord and LibreOffice Writer: each page begins where LibreOffice's
+// begins, its first band of ink (a line of text or a border) within 2 pt; a paragraph pushed onto a page begins it
+// without the space before it, the spacing of a line of 1.5 or 2 lines at the end of the page before does not reach
 // onto it, and the space before the document's first paragraph (Word's "Heading 1", AbiWord's 60 pt) stands on
 // the first page only.
 TEST_F(RtfAgainstLibreOffice, PagesBeginWhereLibreOfficesBegin)
 {
     for (const char *name :
          {"linespacing.rtf", "tallcell.rtf", "wordtable.rtf", "abiwordtable.rtf", "spacedpages.rtf", "headingpages.rtf",
-          "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf", "htmltable.rtf"}) {
+          "abiwordspaced.rtf", "gridtable.rtf", "centredrows.rtf", "htmltable.rtf", "writerheadings.rtf"}) {
         SCOPED_TRACE(name);
         const QList<QImage> mine = ours(fixture(name));
         const QList<QImage> theirs = libreOffice(fixture(name));

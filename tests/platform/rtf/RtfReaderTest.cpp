@@ -182,8 +182,9 @@ TEST(RtfReader, LineSpacingAndAutoSpacing)
 
 // Numbers of list paragraphs come from the list table (\\ls names a list through \\listoverridetable): decimal,
 // roman and letters, a level's own start, deeper levels counted anew under each item of the level above, lists
-// counted apart; \\listtext stands only for a list the table lacks. Nothing before the text where the level has no
-// number, a blank after it where the level asks for one.
+// counted apart and the overrides of one list together (AbiWord's nested lists); \\listtext stands only for a list
+// the table lacks. Nothing before the text where the level has no number, not even the tab LibreOffice writes into
+// \\listtext there (its headings), a blank after the number where the level asks for one.
 TEST(RtfReader, ListNumbersFromTheListTable)
 {
     const QByteArray table =
@@ -195,7 +196,8 @@ TEST(RtfReader, ListNumbersFromTheListTable)
         "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61623 ?;}\\f9}\\listid9}"
         "{\\list{\\listlevel\\levelnfc255{\\leveltext\\'00;}\\levelfollow2}\\listid10}}"
         "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
-        "{\\listoverride\\listid8\\ls2}{\\listoverride\\listid9\\ls3}{\\listoverride\\listid10\\ls4}}";
+        "{\\listoverride\\listid8\\ls2}{\\listoverride\\listid9\\ls3}{\\listoverride\\listid10\\ls4}"
+        "{\\listoverride\\listid7\\ls6}}";
     const auto item = [](const char *ls, const char *listText, const char *text) {
         return QByteArray("\\pard\\ls") + ls + "{\\listtext\\pard\\plain " + listText + "}" + text + "\\par";
     };
@@ -203,17 +205,19 @@ TEST(RtfReader, ListNumbersFromTheListTable)
     RtfReader::read(document(table + item("1\\ilvl0", " 9.\\tab", "eins") + item("1\\ilvl1", "x", "unter") +
                              item("1\\ilvl1", "", "zwei unter") + item("2", "", "roemisch") +
                              item("1\\ilvl0", "", "zwei") + item("1\\ilvl1", "", "neu unter") +
-                             item("2", "", "roemisch") + item("3", "", "Punkt") + item("4", "", "ohne") +
+                             item("6\\ilvl1", "", "geteilt") + item("6\\ilvl0", "", "drei") +
+                             item("2", "", "roemisch") + item("3", "", "Punkt") + item("4", "\\tab", "ohne") +
                              item("5", "7)\\tab", "fremd") + "\\pard kein\\par"),
                     doc);
     QStringList texts;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
         texts << b.text();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("1.\teins"), QStringLiteral("1.a unter"),
-                                  QStringLiteral("1.b zwei unter"), QStringLiteral("iii)\troemisch"),
-                                  QStringLiteral("2.\tzwei"), QStringLiteral("2.a neu unter"),
-                                  QStringLiteral("iv)\troemisch"), QString(QChar(0x2022)) + QStringLiteral("\tPunkt"),
-                                  QStringLiteral("ohne"), QStringLiteral("7)\tfremd"), QStringLiteral("kein")}));
+    EXPECT_EQ(texts,
+              (QStringList{QStringLiteral("1.\teins"), QStringLiteral("1.a unter"), QStringLiteral("1.b zwei unter"),
+                           QStringLiteral("iii)\troemisch"), QStringLiteral("2.\tzwei"),
+                           QStringLiteral("2.a neu unter"), QStringLiteral("2.b geteilt"), QStringLiteral("3.\tdrei"),
+                           QStringLiteral("iv)\troemisch"), QString(QChar(0x2022)) + QStringLiteral("\tPunkt"),
+                           QStringLiteral("ohne"), QStringLiteral("7)\tfremd"), QStringLiteral("kein")}));
     // The number in the font of the paragraph's text, not in \\listtext's (\\plain: the document's default).
     QTextDocument fonts;
     RtfReader::read(document(table + "\\pard\\ls1\\f1\\fs20{\\listtext\\pard\\plain 1.\\tab}Text\\par"), fonts);
