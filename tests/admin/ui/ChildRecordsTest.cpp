@@ -751,6 +751,7 @@ TEST_F(ChildRecords, DeleteWithoutSelectionExplainsTheSelection)
 }
 
 } // namespace
+
 // Another user of the shared data folder puts a link to a file of his under a child's lock name: the
 // child counts as locked, and the file stays as it was.
 TEST_F(ChildRecords, ALinkInALocksPlaceLocksTheChildAndChangesNothing)
