@@ -305,6 +305,10 @@ bool recoverUnit(const SharedFolder &root, const QString &name, FileUnit::Kind k
             return false;
         }
     }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        leftAlone(root.path(), name, "ihre Sperrdatei ist keine gewöhnliche Datei.");
+        return false;
+    }
     const int lock = LockFile::acquireAt(lockDir, lockName, false);
     if (lock < 0)
         return false; // a unit at work, here or at another station
