@@ -105,15 +105,19 @@ void SharedFolder::closeParent(int fd) const
         ::close(fd);
 }
 
-bool SharedFolder::stat(const QString &rel, struct stat &st) const
+bool SharedFolder::atParent(const QString &rel, const std::function<bool(int, const char *)> &op) const
 {
     QByteArray leaf;
     const int parent = openParent(rel, leaf);
-    if (parent < 0)
-        return false;
-    const bool found = ::fstatat(parent, leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool done = parent >= 0 && op(parent, leaf.constData());
     closeParent(parent);
-    return found;
+    return done;
+}
+
+bool SharedFolder::stat(const QString &rel, struct stat &st) const
+{
+    return atParent(
+        rel, [&st](int parent, const char *leaf) { return ::fstatat(parent, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0; });
 }
 
 SharedFolder::Kind SharedFolder::kind(const QString &rel) const
@@ -128,51 +132,31 @@ SharedFolder::Kind SharedFolder::kind(const QString &rel) const
 
 bool SharedFolder::rename(const QString &from, const QString &to) const
 {
-    QByteArray fromLeaf, toLeaf;
-    const int fromParent = openParent(from, fromLeaf);
-    if (fromParent < 0)
-        return false;
-    const int toParent = openParent(to, toLeaf);
-    const bool done = toParent >= 0 && ::renameat(fromParent, fromLeaf.constData(), toParent, toLeaf.constData()) == 0;
-    closeParent(fromParent);
-    closeParent(toParent);
-    return done;
+    return atParent(from, [&](int fromParent, const char *fromLeaf) {
+        return atParent(to, [&](int toParent, const char *toLeaf) {
+            return ::renameat(fromParent, fromLeaf, toParent, toLeaf) == 0;
+        });
+    });
 }
 
 bool SharedFolder::remove(const QString &rel) const
 {
-    QByteArray leaf;
-    const int parent = openParent(rel, leaf);
-    const bool done = parent >= 0 && ::unlinkat(parent, leaf.constData(), 0) == 0;
-    closeParent(parent);
-    return done;
+    return atParent(rel, [](int parent, const char *leaf) { return ::unlinkat(parent, leaf, 0) == 0; });
 }
 
 bool SharedFolder::makeFolder(const QString &rel) const
 {
-    QByteArray leaf;
-    const int parent = openParent(rel, leaf);
-    const bool done = parent >= 0 && ::mkdirat(parent, leaf.constData(), 0777) == 0;
-    closeParent(parent);
-    return done;
+    return atParent(rel, [](int parent, const char *leaf) { return ::mkdirat(parent, leaf, 0777) == 0; });
 }
 
 bool SharedFolder::removeFolder(const QString &rel) const
 {
-    QByteArray leaf;
-    const int parent = openParent(rel, leaf);
-    const bool done = parent >= 0 && ::unlinkat(parent, leaf.constData(), AT_REMOVEDIR) == 0;
-    closeParent(parent);
-    return done;
+    return atParent(rel, [](int parent, const char *leaf) { return ::unlinkat(parent, leaf, AT_REMOVEDIR) == 0; });
 }
 
 bool SharedFolder::removeTree(const QString &rel) const
 {
-    QByteArray leaf;
-    const int parent = openParent(rel, leaf);
-    const bool done = parent >= 0 && removeTreeAt(parent, leaf);
-    closeParent(parent);
-    return done;
+    return atParent(rel, [](int parent, const char *leaf) { return removeTreeAt(parent, QByteArray(leaf)); });
 }
 
 bool SharedFolder::removeTreeAt(int dirFd, const QByteArray &name)
@@ -182,10 +166,11 @@ bool SharedFolder::removeTreeAt(int dirFd, const QByteArray &name)
 
 int SharedFolder::open(const QString &rel, int flags, mode_t mode) const
 {
-    QByteArray leaf;
-    const int parent = openParent(rel, leaf);
-    const int fd = parent < 0 ? -1 : ::openat(parent, leaf.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    closeParent(parent);
+    int fd = -1;
+    atParent(rel, [&](int parent, const char *leaf) {
+        fd = ::openat(parent, leaf, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+        return fd >= 0;
+    });
     return fd;
 }
 

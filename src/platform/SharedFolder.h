@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <sys/stat.h>
 
 // A folder that other users write too (the data folder, the program folder). Every name in it is
@@ -59,6 +60,8 @@ private:
     // without folders (not to be closed: see closeParent).
     int openParent(const QString &rel, QByteArray &leaf) const;
     void closeParent(int fd) const;
+    // op(parent, leaf) on the folder that holds rel's last part; false when it cannot be reached.
+    bool atParent(const QString &rel, const std::function<bool(int, const char *)> &op) const;
 
     QString m_path;
     int m_fd = -1;
