@@ -1,6 +1,7 @@
 #include "AdminFixture.h"
 #include "DemoTests.h"
 #include "LibreOffice.h"
+#include "PdfWords.h"
 #include "ReportFixture.h"
 #include "TestSupport.h"
 #include "admin/ReportContent.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -477,41 +477,6 @@ TEST_F(Report, TableTemplateKeepsValuesInTheirCells)
     EXPECT_TRUE(shown.document->lastBlock().text() == QStringLiteral("Ende"));
 }
 
-// A word of a PDF as pdftotext finds it: its page (from 1) and the page's height, its box in points and its text.
-struct PdfWord
-{
-    int page = 0;
-    qreal pageHeight = 0;
-    QRectF box;
-    QString text;
-};
-
-QList<PdfWord> pdfWords(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression item(
-        QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
-                       "xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<PdfWord> words;
-    int page = 0;
-    qreal height = 0;
-    for (const QRegularExpressionMatch &m : item.globalMatch(html)) {
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++page;
-            height = m.captured(1).toDouble();
-            continue;
-        }
-        words.append({page, height,
-                      QRectF(QPointF(m.captured(2).toDouble(), m.captured(3).toDouble()),
-                             QPointF(m.captured(4).toDouble(), m.captured(5).toDouble())),
-                      m.captured(6)});
-    }
-    return words;
-}
-
 QList<PdfWord> wordsOf(const QList<PdfWord> &words, const QString &text)
 {
     QList<PdfWord> found;
@@ -617,40 +582,6 @@ TEST_F(PrintedReport, SpacingAroundTables)
             << marks[i - 1].toStdString() << " to " << marks[i].toStdString();
 }
 
-// The words of a PDF in lines: a line holds the words whose bottoms lie within 3 pt below its first word's,
-// left to right (the cells of a table row make one line).
-struct PdfLine
-{
-    int page = 0;
-    qreal bottom = 0;
-    QList<PdfWord> words;
-};
-
-QList<PdfLine> pdfLines(QList<PdfWord> words)
-{
-    std::stable_sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
-        return a.page != b.page ? a.page < b.page : a.box.bottom() < b.box.bottom();
-    });
-    QList<PdfLine> lines;
-    for (const PdfWord &w : std::as_const(words)) {
-        if (lines.isEmpty() || lines.last().page != w.page || w.box.bottom() - lines.last().bottom > 3)
-            lines.append({w.page, w.box.bottom(), {}});
-        lines.last().words << w;
-    }
-    for (PdfLine &line : lines)
-        std::stable_sort(line.words.begin(), line.words.end(),
-                         [](const PdfWord &a, const PdfWord &b) { return a.box.left() < b.box.left(); });
-    return lines;
-}
-
-QString text(const PdfLine &line)
-{
-    QStringList words;
-    for (const PdfWord &w : line.words)
-        words << w.text;
-    return words.join(QLatin1Char(' '));
-}
-
 // Templates as Word's users write them (.docx files from python-docx that LibreOffice saved as RTF), as
 // AbiWord and pandoc write them, printed through the report: as many pages and lines on each page as in
 // LibreOffice's PDF, none below the bottom margin, every step from a line to the next within 2 pt of
@@ -722,7 +653,14 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              "centredrows.rtf",
                              // a web page's table through LibreOffice: a row whose text fits at a page's end but
                              // not the space below it
-                             "htmltable.rtf"),
+                             "htmltable.rtf",
+                             // "Table Grid" in Word's Normal style since 2013 (1.08 lines, 8 pt after) and the same
+                             // rows by hand: rows as tall as LibreOffice's, pages ending where its pages end
+                             "gridrows.rtf", "closedrows.rtf",
+                             // AbiWord's bordered table after a heading with space before it
+                             "abiwordrows.rtf",
+                             // pandoc's long paragraphs over pages: every line once, on its own page
+                             "pandoclong.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

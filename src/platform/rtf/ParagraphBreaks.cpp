@@ -307,9 +307,15 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
         const QTextLayout *lines = b.layout();
         if (lines->lineCount() < 2 || std::floor(box.top() / pageHeight) == std::floor(box.bottom() / pageHeight))
             continue;
-        int page = int(std::floor((box.top() + lines->lineAt(0).y()) / pageHeight));
+        // A line belongs to the page of its middle, as the pages are drawn: a line of fixed height has its text
+        // reach above its room.
+        const auto pageOf = [&](int i) {
+            const QTextLine line = lines->lineAt(i);
+            return int(std::floor((box.top() + line.y() + line.height() / 2) / pageHeight));
+        };
+        int page = pageOf(0);
         for (int i = 1; i < lines->lineCount(); ++i) {
-            const int linePage = int(std::floor((box.top() + lines->lineAt(i).y()) / pageHeight));
+            const int linePage = pageOf(i);
             if (linePage != page)
                 cuts << b.position() + lines->lineAt(i).textStart();
             page = linePage;

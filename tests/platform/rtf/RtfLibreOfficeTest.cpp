@@ -3,6 +3,7 @@
 // Both are rendered at 100 dots per inch on A4 with the margins of the report (the fixtures' pages have the
 // same). The pages are saved in the build folder (screenshots/) for a person to compare.
 #include "LibreOffice.h"
+#include "PdfWords.h"
 #include "TestSupport.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/TextPaginator.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -147,8 +149,13 @@ protected:
 
     QList<QImage> libreOffice(const QString &file)
     {
-        const QString pdf = LibreOffice::pdfOf(file);
-        const QString prefix = QFileInfo(file).completeBaseName();
+        return rendered(LibreOffice::pdfOf(file), QFileInfo(file).completeBaseName(), QStringLiteral("libreoffice"));
+    }
+
+    // The pages of a PDF at 100 dots per inch.
+    QList<QImage> rendered(const QString &pdf, const QString &name, const QString &whose)
+    {
+        const QString prefix = name + QLatin1Char('-') + whose;
         QProcess p;
         p.start(QStringLiteral("pdftoppm"),
                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf, dir.file(prefix)});
@@ -158,7 +165,7 @@ protected:
             QDir(dir.path()).entryList({prefix + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
         for (const QString &f : files)
             images << QImage(dir.file(f)).convertToFormat(QImage::Format_RGB32);
-        save(images, QFileInfo(file).completeBaseName() + QStringLiteral("-libreoffice"));
+        save(images, prefix);
         return images;
     }
 
@@ -382,5 +389,128 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesOfCellBorderedTablesBeginWithALine)
         EXPECT_LT(darkestAtTop(mine[i]), 170) << "page " << i;
     }
 }
+
+} // namespace
+
+namespace {
+
+// Tables over pages as the report prints them (at 1200 dots per inch into a PDF, the report's margins), against
+// LibreOffice's PDF: as many pages; where LibreOffice closes a page's last row with a line or begins a continued
+// page with one, ours does too (a row drawn taller at a page's end has its side lines run on below its last line);
+// the rows step down a page within 0.05 pt of LibreOffice's.
+class PrintedTables : public RtfAgainstLibreOffice, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        RtfAgainstLibreOffice::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "pdftotext is not installed";
+    }
+
+    QString print(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        RtfReader::read(f.readAll(), doc);
+        const QString pdf = dir.file(QFileInfo(file).completeBaseName() + QStringLiteral("-ours.pdf"));
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF());
+        const PageGeometry printer{1200, 1200, QSize(9921, 14031), QMargins()};
+        const TextPaginator pages(doc, printer, QMargins(1080, 600, 600, 600));
+        QPainter painter(&writer);
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            pages.drawPage(painter, i);
+        }
+        return pdf;
+    }
+};
+
+// The rows of a page where a horizontal line of ink (300 dots or more) runs.
+QList<int> ruledRows(const QImage &page)
+{
+    QList<int> rows;
+    for (int y = 0; y < page.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < page.width() && run < 300; ++x)
+            run = ink(page.pixelColor(x, y)) ? run + 1 : 0;
+        if (run >= 300)
+            rows << y;
+    }
+    return rows;
+}
+
+// Whether the table's side lines end at a horizontal line below (or begin at one above): the first and last row of
+// ink in the side lines' columns, a line among the rows within 2 of it.
+bool closed(const QImage &page, bool below)
+{
+    const QList<int> sides = verticalLines(page, 30, ink);
+    const QList<int> rules = ruledRows(page);
+    if (sides.size() < 2 || rules.isEmpty())
+        return false;
+    int end = below ? 0 : page.height();
+    for (const int x : sides)
+        for (int y = 0; y < page.height(); ++y)
+            if (ink(page.pixelColor(x, y)))
+                end = below ? std::max(end, y) : std::min(end, y);
+    return std::any_of(rules.begin(), rules.end(), [end](int y) { return std::abs(y - end) <= 2; });
+}
+
+// Per page, the step from row to row: from the first "Eintrag" to the last, over the rows between.
+QList<qreal> rowSteps(const QList<PdfWord> &words)
+{
+    QList<qreal> steps;
+    for (int page = 1; !words.isEmpty() && page <= words.last().page; ++page) {
+        QList<qreal> bottoms;
+        for (const PdfWord &w : words)
+            if (w.page == page && w.text == QLatin1String("Eintrag"))
+                bottoms << w.box.bottom();
+        steps << (bottoms.size() > 2 ? (bottoms.last() - bottoms.first()) / (bottoms.size() - 1) : 0);
+    }
+    return steps;
+}
+
+TEST_P(PrintedTables, RowsClosedOnEveryPageAndAsTallAsLibreOffices)
+{
+    const QString file = fixture(GetParam());
+    const QString pdf = print(file);
+    const QList<QImage> mine = rendered(pdf, QFileInfo(file).completeBaseName(), QStringLiteral("printed"));
+    const QList<QImage> theirs = libreOffice(file);
+    ASSERT_GE(theirs.size(), 2);
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (int i = 0; i < mine.size(); ++i) {
+        if (closed(theirs[i], true)) {
+            EXPECT_TRUE(closed(mine[i], true)) << "page " << i + 1 << " ends with its last row closed";
+        }
+        if (i > 0 && closed(theirs[i], false)) {
+            EXPECT_TRUE(closed(mine[i], false)) << "page " << i + 1 << " begins with the table's top line";
+        }
+    }
+    const QList<qreal> ours = rowSteps(pdfWords(pdf));
+    const QList<qreal> lo = rowSteps(pdfWords(LibreOffice::pdfOf(file)));
+    ASSERT_EQ(ours.size(), lo.size());
+    for (int i = 0; i < lo.size(); ++i)
+        if (lo[i] > 0) {
+            EXPECT_NEAR(ours[i], lo[i], 0.05) << "page " << i + 1;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(WordAbiWordByHand, PrintedTables,
+                         ::testing::Values(
+                             // "Table Grid" in Word's Normal style since 2013: rows whose text fits at a page's end,
+                             // not the space after it
+                             "gridrows.rtf",
+                             // the same rows by hand, each cell with its four borders
+                             "closedrows.rtf",
+                             // a row taller than a page
+                             "tallcell.rtf", "tallrow.rtf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
+                         });
 
 } // namespace
