@@ -1,5 +1,6 @@
 #include "ParagraphBreaks.h"
 
+#include "ParagraphSpacing.h"
 #include "RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -296,6 +297,63 @@ void settlePages(QTextDocument &document, qreal pageHeight, qreal scale)
         edit.endEditBlock();
         from = {next, first.index == 0 || next != first.block ? 1 : first.index + 1};
     }
+}
+
+bool settleAfterTables(QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto inTable = [](const QTextBlock &b) { return b.isValid() && QTextCursor(b).currentTable(); };
+    int settled = -1; // the paragraph whose first line moved last: where it does not move, the work ends
+    for (int round = 0; round < 1000; ++round) {
+        document.pageCount(); // lays the whole document out; Qt lays out lazily
+        QTextBlock found;
+        int index = -1;
+        qreal shift = 0;
+        bool afterTable = false;
+        for (QTextBlock b = document.begin(); b.isValid() && !found.isValid(); b = b.next()) {
+            if (inTable(b)) {
+                afterTable = true;
+                continue;
+            }
+            // Qt's layout hides an empty block right before or after a table in the table's border.
+            if (b.length() == 1 && (isPlaceholder(b) || inTable(b.previous()) || inTable(b.next())))
+                continue;
+            const QTextBlockFormat f = b.blockFormat();
+            // A page break before the paragraph keeps its space, as settlePages does.
+            const bool spaced = afterTable && !(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            afterTable = false;
+            for (int i = 0; i < b.layout()->lineCount() && !found.isValid(); ++i) {
+                const QTextLine line = b.layout()->lineAt(i);
+                const LineRoom room = lineRoom(*layout, b, line, scale);
+                // Where Qt's layout asks a line to fit on its page: its room if fixed or a minimum, else its text.
+                const int type = f.lineHeightType();
+                const qreal height = type == QTextBlockFormat::FixedHeight || type == QTextBlockFormat::MinimumHeight
+                                         ? room.height
+                                         : line.height();
+                const qreal pageTop = std::floor((room.top + height) / pageHeight) * pageHeight;
+                const bool over = height < pageHeight && room.top < pageTop - 0.5;
+                const bool below =
+                    spaced && i == 0 && room.top > pageTop + 0.5 && room.top - f.topMargin() * scale < pageTop + 0.5;
+                if (over || below) {
+                    found = b;
+                    index = i;
+                    shift = pageTop - room.top;
+                }
+            }
+        }
+        if (!found.isValid() || (index == 0 && found.position() == settled))
+            return settled >= 0;
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        if (index > 0)
+            found = partParagraph(document, found.position() + found.layout()->lineAt(index).textStart());
+        QTextBlockFormat f = found.blockFormat();
+        f.setTopMargin(std::max<qreal>(0, f.topMargin() + shift / scale));
+        QTextCursor(found).setBlockFormat(f);
+        edit.endEditBlock();
+        settled = found.position();
+    }
+    return settled >= 0;
 }
 
 void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)

@@ -395,10 +395,12 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesOfCellBorderedTablesBeginWithALine)
 namespace {
 
 // Tables over pages as the report prints them (at 1200 dots per inch into a PDF, the report's margins), against
-// LibreOffice's PDF: as many pages; where LibreOffice closes a page's last row with a line or begins a continued
-// page with one, ours does too (a row drawn taller at a page's end has its side lines run on below its last line);
-// the rows step down a page within 0.05 pt of LibreOffice's.
-class PrintedTables : public RtfAgainstLibreOffice, public ::testing::WithParamInterface<const char *>
+// LibreOffice's PDF: as many pages with the same words, each beginning where LibreOffice's begins (its first band of
+// ink within 2 pt);
+// where LibreOffice closes a page's last row with a line or begins a continued page with one, ours does too, the
+// line across the table (a row drawn taller at a page's end has its side lines run on below its last line); the rows
+// step down a page within 0.05 pt of LibreOffice's.
+class PrintedPages : public RtfAgainstLibreOffice
 {
 protected:
     void SetUp() override
@@ -429,36 +431,51 @@ protected:
         }
         return pdf;
     }
+
+    void matchesLibreOffice(const QString &file);
 };
 
-// The rows of a page where a horizontal line of ink (300 dots or more) runs.
-QList<int> ruledRows(const QImage &page)
+// Whether a line of ink runs across row y from x0 to x1 (on the row or one next to it: a thin line falls between
+// two rows of pixels).
+bool ruled(const QImage &page, int y, int x0, int x1)
 {
-    QList<int> rows;
-    for (int y = 0; y < page.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < page.width() && run < 300; ++x)
-            run = ink(page.pixelColor(x, y)) ? run + 1 : 0;
-        if (run >= 300)
-            rows << y;
+    for (int x = x0; x <= x1; ++x) {
+        bool on = false;
+        for (int dy = -1; dy <= 1 && !on; ++dy)
+            on = y + dy >= 0 && y + dy < page.height() && ink(page.pixelColor(x, y + dy));
+        if (!on)
+            return false;
     }
-    return rows;
+    return true;
 }
 
-// Whether the table's side lines end at a horizontal line below (or begin at one above): the first and last row of
-// ink in the side lines' columns, a line among the rows within 2 of it.
+// Whether the table's side lines end at a horizontal line below (or begin at one above) that runs from the leftmost
+// side line to the rightmost: the first and last row of ink in the side lines' columns, the line within 2 rows of it.
 bool closed(const QImage &page, bool below)
 {
     const QList<int> sides = verticalLines(page, 30, ink);
-    const QList<int> rules = ruledRows(page);
-    if (sides.size() < 2 || rules.isEmpty())
+    if (sides.size() < 2)
         return false;
     int end = below ? 0 : page.height();
     for (const int x : sides)
         for (int y = 0; y < page.height(); ++y)
             if (ink(page.pixelColor(x, y)))
                 end = below ? std::max(end, y) : std::min(end, y);
-    return std::any_of(rules.begin(), rules.end(), [end](int y) { return std::abs(y - end) <= 2; });
+    for (int y = end - 2; y <= end + 2; ++y)
+        if (ruled(page, y, sides.first(), sides.last()))
+            return true;
+    return false;
+}
+
+// The words of a page, sorted: each line of text once, wherever the two PDFs' word orders differ.
+QStringList pageText(const QList<PdfWord> &words, int page)
+{
+    QStringList texts;
+    for (const PdfWord &w : words)
+        if (w.page == page)
+            texts << w.text;
+    texts.sort();
+    return texts;
 }
 
 // Per page, the step from row to row: from the first "Eintrag" to the last, over the rows between.
@@ -475,15 +492,19 @@ QList<qreal> rowSteps(const QList<PdfWord> &words)
     return steps;
 }
 
-TEST_P(PrintedTables, RowsClosedOnEveryPageAndAsTallAsLibreOffices)
+void PrintedPages::matchesLibreOffice(const QString &file)
 {
-    const QString file = fixture(GetParam());
     const QString pdf = print(file);
     const QList<QImage> mine = rendered(pdf, QFileInfo(file).completeBaseName(), QStringLiteral("printed"));
     const QList<QImage> theirs = libreOffice(file);
     ASSERT_GE(theirs.size(), 2);
     ASSERT_EQ(mine.size(), theirs.size());
     for (int i = 0; i < mine.size(); ++i) {
+        const QList<Band> ourBands = bands(mine[i]);
+        const QList<Band> theirBands = bands(theirs[i]);
+        ASSERT_FALSE(theirBands.isEmpty()) << "page " << i + 1;
+        ASSERT_FALSE(ourBands.isEmpty()) << "page " << i + 1;
+        EXPECT_NEAR(ourBands.first().top, theirBands.first().top, 2 * 100 / 72.0) << "page " << i + 1 << " begins";
         if (closed(theirs[i], true)) {
             EXPECT_TRUE(closed(mine[i], true)) << "page " << i + 1 << " ends with its last row closed";
         }
@@ -491,13 +512,26 @@ TEST_P(PrintedTables, RowsClosedOnEveryPageAndAsTallAsLibreOffices)
             EXPECT_TRUE(closed(mine[i], false)) << "page " << i + 1 << " begins with the table's top line";
         }
     }
-    const QList<qreal> ours = rowSteps(pdfWords(pdf));
-    const QList<qreal> lo = rowSteps(pdfWords(LibreOffice::pdfOf(file)));
+    const QList<PdfWord> ourWords = pdfWords(pdf);
+    const QList<PdfWord> theirWords = pdfWords(LibreOffice::pdfOf(file));
+    for (int page = 1; page <= mine.size(); ++page)
+        EXPECT_EQ(pageText(ourWords, page), pageText(theirWords, page)) << "page " << page;
+    const QList<qreal> ours = rowSteps(ourWords);
+    const QList<qreal> lo = rowSteps(theirWords);
     ASSERT_EQ(ours.size(), lo.size());
     for (int i = 0; i < lo.size(); ++i)
         if (lo[i] > 0) {
             EXPECT_NEAR(ours[i], lo[i], 0.05) << "page " << i + 1;
         }
+}
+
+class PrintedTables : public PrintedPages, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PrintedTables, RowsClosedOnEveryPageAndAsTallAsLibreOffices)
+{
+    matchesLibreOffice(fixture(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(WordAbiWordByHand, PrintedTables,
@@ -508,9 +542,41 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordByHand, PrintedTables,
                              // the same rows by hand, each cell with its four borders
                              "closedrows.rtf",
                              // a row taller than a page
-                             "tallcell.rtf", "tallrow.rtf"),
+                             "tallcell.rtf", "tallrow.rtf",
+                             // AbiWord's bordered rows after a heading with space before it
+                             "abiwordrows.rtf",
+                             // Word's long table and the paragraph after it
+                             "gridtable.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });
+
+} // namespace
+
+namespace {
+
+// AbiWord's table of 45 bordered rows after a heading: the space before the heading decides where the second page
+// begins, with the last row, with the rest of the table or with the paragraphs after it. Whatever it is, the pages
+// are LibreOffice's (PrintedTables).
+class SpaceBeforeTable : public PrintedPages, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SpaceBeforeTable, PagesAsLibreOffices)
+{
+    QFile source(fixture("abiwordrows.rtf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray rtf = source.readAll();
+    ASSERT_TRUE(rtf.contains("\\sb150\\"));
+    rtf.replace("\\sb150\\", "\\sb" + QByteArray::number(GetParam()) + '\\');
+    QFile variant(dir.file(QStringLiteral("abiwordrows-sb%1.rtf").arg(GetParam())));
+    ASSERT_TRUE(variant.open(QIODevice::WriteOnly));
+    ASSERT_EQ(variant.write(rtf), rtf.size());
+    variant.close();
+    matchesLibreOffice(variant.fileName());
+}
+
+INSTANTIATE_TEST_SUITE_P(AbiWordRows, SpaceBeforeTable, ::testing::Values(0, 50, 100, 150, 200, 250),
+                         [](const ::testing::TestParamInfo<int> &info) { return "sb" + std::to_string(info.param); });
 
 } // namespace
