@@ -500,7 +500,14 @@ INSTANTIATE_TEST_SUITE_P(WordAbiWordPandoc, PrintedTemplate,
                              "centredrows.rtf",
                              // a web page's table through LibreOffice: a row whose text fits at a page's end but
                              // not the space below it
-                             "htmltable.rtf"),
+                             "htmltable.rtf",
+                             // "Table Grid" in Word's Normal style since 2013 (1.08 lines, 8 pt after) and the same
+                             // rows by hand: rows as tall as LibreOffice's, pages ending where its pages end
+                             "gridrows.rtf", "closedrows.rtf",
+                             // AbiWord's bordered table after a heading with space before it
+                             "abiwordrows.rtf",
+                             // pandoc's long paragraphs over pages: every line once, on its own page
+                             "pandoclong.rtf"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
                          });

@@ -1,5 +1,6 @@
 #include "ParagraphBreaks.h"
 
+#include "ParagraphSpacing.h"
 #include "RtfReader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -298,6 +299,63 @@ void settlePages(QTextDocument &document, qreal pageHeight, qreal scale)
     }
 }
 
+bool settleAfterTables(QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const auto inTable = [](const QTextBlock &b) { return b.isValid() && QTextCursor(b).currentTable(); };
+    int settled = -1; // the paragraph whose first line moved last: where it does not move, the work ends
+    for (int round = 0; round < 1000; ++round) {
+        document.pageCount(); // lays the whole document out; Qt lays out lazily
+        QTextBlock found;
+        int index = -1;
+        qreal shift = 0;
+        bool afterTable = false;
+        for (QTextBlock b = document.begin(); b.isValid() && !found.isValid(); b = b.next()) {
+            if (inTable(b)) {
+                afterTable = true;
+                continue;
+            }
+            // Qt's layout hides an empty block right before or after a table in the table's border.
+            if (b.length() == 1 && (isPlaceholder(b) || inTable(b.previous()) || inTable(b.next())))
+                continue;
+            const QTextBlockFormat f = b.blockFormat();
+            // A page break before the paragraph keeps its space, as settlePages does.
+            const bool spaced = afterTable && !(f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            afterTable = false;
+            for (int i = 0; i < b.layout()->lineCount() && !found.isValid(); ++i) {
+                const QTextLine line = b.layout()->lineAt(i);
+                const LineRoom room = lineRoom(*layout, b, line, scale);
+                // Where Qt's layout asks a line to fit on its page: its room if fixed or a minimum, else its text.
+                const int type = f.lineHeightType();
+                const qreal height = type == QTextBlockFormat::FixedHeight || type == QTextBlockFormat::MinimumHeight
+                                         ? room.height
+                                         : line.height();
+                const qreal pageTop = std::floor((room.top + height) / pageHeight) * pageHeight;
+                const bool over = height < pageHeight && room.top < pageTop - 0.5;
+                const bool below =
+                    spaced && i == 0 && room.top > pageTop + 0.5 && room.top - f.topMargin() * scale < pageTop + 0.5;
+                if (over || below) {
+                    found = b;
+                    index = i;
+                    shift = pageTop - room.top;
+                }
+            }
+        }
+        if (!found.isValid() || (index == 0 && found.position() == settled))
+            return settled >= 0;
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        if (index > 0)
+            found = partParagraph(document, found.position() + found.layout()->lineAt(index).textStart());
+        QTextBlockFormat f = found.blockFormat();
+        f.setTopMargin(std::max<qreal>(0, f.topMargin() + shift / scale));
+        QTextCursor(found).setBlockFormat(f);
+        edit.endEditBlock();
+        settled = found.position();
+    }
+    return settled >= 0;
+}
+
 void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
@@ -307,9 +365,15 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
         const QTextLayout *lines = b.layout();
         if (lines->lineCount() < 2 || std::floor(box.top() / pageHeight) == std::floor(box.bottom() / pageHeight))
             continue;
-        int page = int(std::floor((box.top() + lines->lineAt(0).y()) / pageHeight));
+        // A line belongs to the page of its middle, as the pages are drawn: a line of fixed height has its text
+        // reach above its room.
+        const auto pageOf = [&](int i) {
+            const QTextLine line = lines->lineAt(i);
+            return int(std::floor((box.top() + line.y() + line.height() / 2) / pageHeight));
+        };
+        int page = pageOf(0);
         for (int i = 1; i < lines->lineCount(); ++i) {
-            const int linePage = int(std::floor((box.top() + lines->lineAt(i).y()) / pageHeight));
+            const int linePage = pageOf(i);
             if (linePage != page)
                 cuts << b.position() + lines->lineAt(i).textStart();
             page = linePage;

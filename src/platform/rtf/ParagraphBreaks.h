@@ -25,6 +25,13 @@ void breakOverflowingTabs(QTextDocument &document);
 // The end of each page is settled before the top of the next.
 void settlePages(QTextDocument &document, qreal pageHeight, qreal scale);
 
+// The lines after a table begin their page at its top, as after a paragraph (settlePages). Qt's layout keeps the part
+// of the space before a paragraph that reached past the page's end, and takes a place within 1/128 of a page's height
+// above its end for the next page (it rounds page numbers to 64ths): after a table that ends there, it lets the next
+// lines run over the page's end. The space before the line's paragraph (parted before the line where it is not the
+// first) makes up the difference. Returns whether a line moved.
+bool settleAfterTables(QTextDocument &document, qreal pageHeight, qreal scale);
+
 // Qt draws a paragraph whole wherever a part of it shows: one running over a page's end would stand on
 // both pages (clipped, but in a PDF its text twice). Such a paragraph is parted where the page ends.
 void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight);

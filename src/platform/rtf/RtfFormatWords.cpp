@@ -167,10 +167,11 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     f.setTextIndent(pixels(p.firstIndent));
     f.setTopMargin(pixels(p.spaceBefore));
     f.setBottomMargin(pixels(p.spaceAfter));
-    // Single spacing, a multiple of the line (in 240ths), at least or exactly a height.
+    // Single spacing, a multiple of the line (in 240ths, taken in whole percent as LibreOffice takes it: Word's
+    // 1.08 lines, \sl259, are 107 %), at least or exactly a height.
     const int height = std::clamp(std::abs(p.lineSpacing), 0, 10 * kTwipsPerInch);
     if (p.lineSpacing != 0 && p.lineMultiple && p.lineSpacing > 0)
-        f.setLineHeight(100.0 * height / 240, QTextBlockFormat::ProportionalHeight);
+        f.setLineHeight(std::max(1, 100 * height / 240), QTextBlockFormat::ProportionalHeight);
     else if (p.lineSpacing < 0)
         f.setLineHeight(pixels(height), QTextBlockFormat::FixedHeight);
     else if (p.lineSpacing > 0)

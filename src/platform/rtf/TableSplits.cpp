@@ -81,10 +81,11 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale, bool sl
     QTextTableFormat upper = table.format();
     upper.setBottomMargin(0);
     table.setFormat(upper);
-    // The blocks between the two tables take as little room as they can (a line height of 0 does not).
-    QTextCursor between = table.lastCursorPosition();
-    while (between.movePosition(QTextCursor::NextBlock) && between.currentTable() != next)
-        between.setBlockCharFormat(placeholderFormat());
+    // The blocks between the two tables take as little room as they can (a line height of 0 does not). They end
+    // where the new table begins: within an edit block, the document does not know that table yet.
+    for (QTextBlock b = table.lastCursorPosition().block().next(); b.isValid() && b.position() < next->firstPosition();
+         b = b.next())
+        QTextCursor(b).setBlockCharFormat(placeholderFormat());
 
     QList<int> sourceRows;
     for (int r = 0; r < headers; ++r)
@@ -166,7 +167,7 @@ QTextTable *moveRowsToNextPage(QTextTable &table, int from, qreal scale, bool sl
 
 // A row ending within one and a half document pixels of a page's end counts as running over it: the table's
 // outer border and the layout's rounding need that room; were they to reach the next page, its page break
-// would leave that page empty.
+// would leave that page empty. A table's last row needs none: no part of the table follows it.
 qreal pageSlack(qreal scale)
 {
     return 1.5 * scale;
@@ -195,7 +196,8 @@ int firstCutRow(QTextTable &table, const QList<std::pair<qreal, qreal>> &extents
         }
         // A row longer than a page would not fit on the next one either: it stays, broken by the layout.
         const bool fits = bottom - top < pageHeight - slack;
-        if (fits && pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, slack)) {
+        const qreal room = r + 1 < extents.size() ? slack : 0;
+        if (fits && pageOf(previous, pageHeight, slack) != pageOf(bottom, pageHeight, room)) {
             *previousBottom = previous;
             return r;
         }
@@ -281,31 +283,53 @@ QList<std::pair<qreal, qreal>> rowExtents(const QTextDocument &document, QTextTa
     return extents;
 }
 
-// Qt's layout lets a table row run over the end of a page, its lines going on on the next; a row
-// that does not fit moves whole to the next page instead, unless it alone is longer than a page.
-bool moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
+// The first row of a table of the root frame that runs over a page's end, with the table's row extents.
+struct Cut
 {
-    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
-        auto *table = qobject_cast<QTextTable *>(frame);
+    QTextTable *table = nullptr;
+    int index = -1; // of the table among the root frame's child frames
+    int row = -1;
+    qreal previousBottom = 0; // the bottom of the rows before it
+    QList<std::pair<qreal, qreal>> extents;
+};
+
+Cut firstCut(const QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
+    for (int t = 0; t < frames.size(); ++t) {
+        auto *table = qobject_cast<QTextTable *>(frames[t]);
         if (!table)
             continue;
-        qreal previousBottom = 0;
         const int headers = table->format().headerRowCount();
-        const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
-        int r = firstCutRow(*table, extents, headers, pageHeight, pageSlack(scale), &previousBottom);
-        if (r >= 0)
-            r = cutAboveMergedCells(*table, extents, r, headers, &previousBottom);
-        if (r >= 0) {
-            const bool sliced = keepsText(document, *table, extents, r, headers, pageHeight, scale);
-            // One edit block: the layout follows the changes once, not after each cell.
-            QTextCursor edit(&document);
-            edit.beginEditBlock();
-            moveRowsToNextPage(*table, r, scale, sliced);
-            edit.endEditBlock();
-            return true;
-        }
+        Cut cut{table, t, -1, 0, rowExtents(document, *table, scale)};
+        cut.row = firstCutRow(*table, cut.extents, headers, pageHeight, pageSlack(scale), &cut.previousBottom);
+        if (cut.row >= 0)
+            cut.row = cutAboveMergedCells(*table, cut.extents, cut.row, headers, &cut.previousBottom);
+        if (cut.row >= 0)
+            return cut;
     }
-    return false;
+    return {};
+}
+
+// Qt's layout lets a table row run over the end of a page, its lines going on on the next; a row that does not
+// fit moves whole to the next page instead, unless it alone is longer than a page. Returns the table that begins
+// the next page, null where no row runs over a page's end.
+QTextTable *moveFirstCutRow(QTextDocument &document, qreal pageHeight, qreal scale)
+{
+    const Cut cut = firstCut(document, pageHeight, scale);
+    if (!cut.table)
+        return nullptr;
+    const int headers = cut.table->format().headerRowCount();
+    const bool sliced = keepsText(document, *cut.table, cut.extents, cut.row, headers, pageHeight, scale);
+    // One edit block: the layout follows the changes once, not after each cell. It lays out only part of what
+    // changed (the paragraphs after the new table would keep no lines): the rest is laid out again.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
+    QTextTable *next = moveRowsToNextPage(*cut.table, cut.row, scale, sliced);
+    edit.endEditBlock();
+    const int from = cut.table->lastPosition();
+    document.markContentsDirty(from, document.characterCount() - from);
+    return next;
 }
 
 // The tables that continue a table on the next pages, worked out from one layout: each begins a page
@@ -324,110 +348,70 @@ struct SplitPlan
     QList<Continuation> continuations;
 };
 
-// Plans the splits of the first table with a row running over a page's end. The first split is the
-// one the layout shows; the later ones are predicted from the rows' heights and spacing where the
-// layout shows them whole (a row Qt broke or moved gives no measure), or from whole, the document laid
-// out without pages, where given; the prediction stops before a row it cannot measure.
-SplitPlan planSplits(const QTextDocument &document, const QTextDocument *whole, qreal pageHeight, qreal scale)
+// Plans the splits of the first table with a row running over a page's end. The first split is the one the layout
+// shows; the later ones are predicted from the rows' heights and the spacing between them in whole, the document
+// laid out without pages, and from top, where the text of a continuation's first row after its heading rows begins
+// below its page's top. The prediction stops before a row longer than a page.
+SplitPlan planSplits(const QTextDocument &document, const QTextDocument &whole, qreal pageHeight, qreal scale,
+                     qreal top)
 {
+    const Cut first = firstCut(document, pageHeight, scale);
+    auto *unbroken = qobject_cast<QTextTable *>(whole.rootFrame()->childFrames().value(first.index));
+    if (!first.table || !unbroken || unbroken->rows() != first.table->rows())
+        return {};
+    QTextTable &table = *first.table;
+    const int headers = table.format().headerRowCount();
+    const int rows = table.rows();
+    bool measurable = headers >= 0 && headers < rows;
+    for (int r = 0; r < rows && measurable; ++r)
+        for (int c = 0; c < table.columns() && measurable; ++c)
+            measurable = table.cellAt(r, c).rowSpan() == 1;
+    if (!measurable)
+        return {};
     const qreal slack = pageSlack(scale);
-    const QList<QTextFrame *> frames = document.rootFrame()->childFrames();
-    QAbstractTextDocumentLayout *layout = document.documentLayout();
-    const auto pageStart = [pageHeight](qreal y) { return int(std::floor(y / pageHeight)); };
-    for (int t = 0; t < frames.size(); ++t) {
-        auto *table = qobject_cast<QTextTable *>(frames[t]);
-        if (!table)
-            continue;
-        const int headers = table->format().headerRowCount();
-        const QList<std::pair<qreal, qreal>> extents = rowExtents(document, *table, scale);
-        qreal previous = 0;
-        int cut = firstCutRow(*table, extents, headers, pageHeight, slack, &previous);
-        if (cut >= 0)
-            cut = cutAboveMergedCells(*table, extents, cut, headers, &previous);
-        if (cut < 0)
-            continue;
-        bool sliced = keepsText(document, *table, extents, cut, headers, pageHeight, scale);
-        SplitPlan plan;
-        plan.table = t;
-        const int rows = table->rows();
-        bool measurable = headers >= 0 && headers < rows;
-        for (int r = 0; r < rows && measurable; ++r)
-            for (int c = 0; c < table->columns() && measurable; ++c)
-                measurable = table->cellAt(r, c).rowSpan() == 1;
-        // From where the table's frame is placed to the top of its first row after the heading rows.
-        const QTextBlock before = document.findBlock(table->firstPosition()).previous();
-        const qreal placed = before.isValid() ? layout->blockBoundingRect(before).bottom() : 0;
-        const qreal offset = measurable ? extents[headers].first - placed - table->format().topMargin() * scale : 0;
-        QList<qreal> heights(rows, -1);
-        QList<qreal> textHeights(rows, -1); // without the space after the cells' text
-        QList<qreal> gaps(rows, -1);
-        QList<std::pair<QList<qreal>, qreal>> gapByLead;
-        for (int r = headers; r < rows && measurable; ++r) {
-            const auto [top, bottom] = extents[r];
-            if (pageStart(top) == pageStart(bottom))
-                heights[r] = bottom - top;
-            if (r > headers && pageStart(extents[r - 1].second) == pageStart(top)) {
-                gaps[r] = top - extents[r - 1].second;
-                gapByLead.append({rowLead(*table, r), gaps[r]});
-            }
-        }
-        // The same document laid out without pages measures every row; one longer than a page is left to
-        // the layout.
-        auto *unbroken = whole ? qobject_cast<QTextTable *>(whole->rootFrame()->childFrames().value(t)) : nullptr;
-        if (measurable && unbroken && unbroken->rows() == rows) {
-            const QList<std::pair<qreal, qreal>> natural = rowExtents(*whole, *unbroken, scale);
-            for (int r = headers; r < rows; ++r) {
-                const qreal height = natural[r].second - natural[r].first;
-                heights[r] = height < pageHeight - slack ? height : -1;
-                textHeights[r] = rowTextBottom(*whole, *unbroken, r, scale) - natural[r].first;
-                if (r > headers)
-                    gaps[r] = natural[r].first - natural[r - 1].second;
-            }
-        }
-        const auto gapOf = [&](int r, bool *measured) {
-            *measured = gaps[r] >= 0;
-            if (*measured)
-                return gaps[r];
-            const QList<qreal> lead = rowLead(*table, r);
-            for (const auto &[l, gap] : gapByLead)
-                if (l == lead)
-                    return gap;
-            return qreal(-1);
-        };
-        while (cut >= 0) {
-            Continuation next;
-            next.page = pageStart(previous) + 1;
-            next.firstRow = cut;
-            next.sliced = sliced;
-            const int from = cut;
-            cut = -1;
-            if (measurable && heights[from] >= 0) {
-                qreal bottom = next.page * pageHeight + offset + heights[from];
-                next.rows.append({bottom - heights[from], bottom});
-                for (int r = from + 1; r < rows; ++r) {
-                    bool measured = false;
-                    const qreal gap = gapOf(r, &measured);
-                    if (heights[r] < 0 || gap < 0)
-                        break;
-                    const qreal top = bottom + gap;
-                    if (pageOf(bottom, pageHeight, slack) != pageOf(top + heights[r], pageHeight, slack)) {
-                        if (measured) {
-                            cut = r;
-                            previous = bottom;
-                            sliced = textHeights[r] >= 0 && textFits(*table, r, top + textHeights[r], top + heights[r],
-                                                                     bottom, pageHeight, slack);
-                        }
-                        break;
-                    }
-                    next.rows.append({top, top + heights[r]});
-                    bottom = top + heights[r];
-                }
-            }
-            plan.continuations << next;
-        }
-        return plan;
+    const QList<std::pair<qreal, qreal>> natural = rowExtents(whole, *unbroken, scale);
+    QList<qreal> heights(rows, -1);
+    QList<qreal> textHeights(rows, -1); // without the space after the cells' text
+    QList<qreal> gaps(rows, 0);
+    for (int r = headers; r < rows; ++r) {
+        const qreal height = natural[r].second - natural[r].first;
+        heights[r] = height < pageHeight - slack ? height : -1;
+        textHeights[r] = rowTextBottom(whole, *unbroken, r, scale) - natural[r].first;
+        if (r > headers)
+            gaps[r] = natural[r].first - natural[r - 1].second;
     }
-    return {};
+    SplitPlan plan;
+    plan.table = first.index;
+    int cut = first.row;
+    qreal previous = first.previousBottom;
+    bool sliced = keepsText(document, table, first.extents, cut, headers, pageHeight, scale);
+    while (cut >= 0) {
+        Continuation next;
+        next.page = int(std::floor(previous / pageHeight)) + 1;
+        next.firstRow = cut;
+        next.sliced = sliced;
+        const int from = cut;
+        cut = -1;
+        if (heights[from] >= 0) {
+            qreal bottom = next.page * pageHeight + top + heights[from];
+            next.rows.append({bottom - heights[from], bottom});
+            for (int r = from + 1; r < rows && heights[r] >= 0; ++r) {
+                const qreal rowTop = bottom + gaps[r];
+                const qreal room = r + 1 < rows ? slack : 0;
+                if (pageOf(bottom, pageHeight, slack) != pageOf(rowTop + heights[r], pageHeight, room)) {
+                    cut = r;
+                    previous = bottom;
+                    sliced =
+                        textFits(table, r, rowTop + textHeights[r], rowTop + heights[r], bottom, pageHeight, slack);
+                    break;
+                }
+                next.rows.append({rowTop, rowTop + heights[r]});
+                bottom = rowTop + heights[r];
+            }
+        }
+        plan.continuations << next;
+    }
+    return plan;
 }
 
 // Whether one of the first pages (all with pages < 0) is left empty.
@@ -488,37 +472,34 @@ QList<QTextTable *> applySplits(QTextDocument &document, const SplitPlan &plan, 
     return made;
 }
 
-enum class PlanCheck
+// The text of a continuation's first row after its heading rows: where it begins in the document.
+qreal firstRowTop(const QTextDocument &document, QTextTable &continuation, qreal scale)
 {
-    Holds,
-    EmptyPage,
-    Fails
-};
+    return rowExtent(document, continuation, std::min(continuation.format().headerRowCount(), continuation.rows() - 1),
+                     scale)
+        .first;
+}
 
-// Whether the continuations lie where the plan expects them. A continuation that begins later than
-// expected with an empty page before it ends the check: everything before it is as the plan says.
-PlanCheck checkPlan(const QTextDocument &document, const SplitPlan &plan, const QList<QTextTable *> &made,
-                    qreal pageHeight, qreal scale)
+// Whether the continuations lie where the plan expects them.
+bool planHolds(const QTextDocument &document, const SplitPlan &plan, const QList<QTextTable *> &made, qreal pageHeight,
+               qreal scale)
 {
     constexpr qreal tolerance = 0.01;
     for (int k = 0; k < made.size(); ++k) {
         QTextTable &table = *made[k];
         const Continuation &c = plan.continuations[k];
-        const int page = int(std::floor(rowExtent(document, table, 0, scale).first / pageHeight));
-        if (page > c.page && hasEmptyPage(document, pageHeight, page))
-            return PlanCheck::EmptyPage;
-        if (page != c.page)
-            return PlanCheck::Fails;
+        if (int(std::floor(firstRowTop(document, table, scale) / pageHeight)) != c.page)
+            return false;
         const int headers = std::min(table.format().headerRowCount(), table.rows());
         for (int i = 0; i < c.rows.size(); ++i) {
             if (headers + i >= table.rows())
-                return PlanCheck::Fails;
+                return false;
             const auto [top, bottom] = rowExtent(document, table, headers + i, scale);
             if (std::abs(top - c.rows[i].first) > tolerance || std::abs(bottom - c.rows[i].second) > tolerance)
-                return PlanCheck::Fails;
+                return false;
         }
     }
-    return PlanCheck::Holds;
+    return true;
 }
 
 } // namespace
@@ -527,34 +508,36 @@ std::unique_ptr<QTextDocument> splitTables(const QTextDocument &document, const 
                                            const QSizeF &page, qreal scale)
 {
     const qreal pageHeight = page.height();
-    // All splits are worked out from this layout and made in one go; the layout of the result confirms
-    // them (were it to differ, they are made one by one, each from the layout after the one before).
-    SplitPlan plan = planSplits(document, nullptr, pageHeight, scale);
-    if (plan.table < 0)
+    if (!firstCut(document, pageHeight, scale).table)
         return nullptr;
-    // Rows that run over a page's end give no measure in that layout; a layout without pages has them all.
-    {
-        const std::unique_ptr<QTextDocument> whole = prepared();
-        whole->setTextWidth(page.width());
-        plan = planSplits(document, whole.get(), pageHeight, scale);
-    }
     std::unique_ptr<QTextDocument> split = prepared();
-    const QList<QTextTable *> made = applySplits(*split, plan, scale);
     split->setPageSize(page);
-    const PlanCheck check = checkPlan(*split, plan, made, pageHeight, scale);
-    // Where the layout's page breaks leave a page empty, rows running over a page's end are the lesser
-    // evil.
-    if (check == PlanCheck::EmptyPage)
-        return nullptr;
-    if (check == PlanCheck::Fails) {
-        split = prepared();
-        split->setPageSize(page);
-    }
+    // The first split is made as the layout shows it. Its part begins its page as the later parts of its table
+    // will; these are planned from it and from the rows in a layout without pages, and made in one go where the
+    // layout of the result confirms them (else one by one, each from the layout after the one before).
     int moves = 0;
+    if (QTextTable *next = moveFirstCutRow(*split, pageHeight, scale)) {
+        ++moves;
+        const qreal top = firstRowTop(*split, *next, scale);
+        const int nextPage = int(std::floor(top / pageHeight));
+        if (!hasEmptyPage(*split, pageHeight, nextPage) && firstCut(*split, pageHeight, scale).table) {
+            const std::unique_ptr<QTextDocument> whole = prepared();
+            whole->setTextWidth(page.width());
+            const SplitPlan plan = planSplits(document, *whole, pageHeight, scale, top - nextPage * pageHeight);
+            if (plan.continuations.size() > 1) {
+                std::unique_ptr<QTextDocument> planned = prepared();
+                const QList<QTextTable *> made = applySplits(*planned, plan, scale);
+                planned->setPageSize(page);
+                if (planHolds(*planned, plan, made, pageHeight, scale))
+                    split = std::move(planned);
+            }
+        }
+    }
     while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))
         ++moves;
-    // A part that ends right at a page's end leaves the layout's blocks between it and the next part no room
-    // there: the next part's page break would leave a page empty. That part flows onto its page instead.
+    // Qt's layout takes a place within 1/128 of a page's height above its end for the next page (it rounds page
+    // numbers to 64ths): after a part that ends there, the next part's page break moves it a page further and leaves
+    // a page empty. That part flows onto its page instead.
     for (int rounds = 0; rounds < 1000 && hasEmptyPage(*split, pageHeight) && flowAfterEmptyPage(*split, pageHeight);
          ++rounds) {
         while (moves < 10000 && moveFirstCutRow(*split, pageHeight, scale))

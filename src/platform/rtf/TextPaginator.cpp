@@ -1,12 +1,12 @@
 #include "TextPaginator.h"
 
-#include "platform/AppException.h"
 #include "LineHeights.h"
 #include "ParagraphBreaks.h"
 #include "ParagraphSpacing.h"
 #include "RtfReader.h"
 #include "TabLeaders.h"
 #include "TableSplits.h"
+#include "platform/AppException.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
@@ -50,6 +50,17 @@ void narrowToPage(const QTextDocument &document, qreal top, qreal bottom, QRectF
     }
 }
 
+// Qt's clone drops the formats of an empty first paragraph (a placeholder, or a template's first empty line): the
+// copy gets them again.
+std::unique_ptr<QTextDocument> copyOf(const QTextDocument &document)
+{
+    std::unique_ptr<QTextDocument> copy(document.clone());
+    QTextCursor first(copy.get());
+    first.setBlockFormat(document.begin().blockFormat());
+    first.setBlockCharFormat(document.begin().charFormat());
+    return copy;
+}
+
 } // namespace
 
 TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &geometry, const QMargins &margins)
@@ -64,7 +75,7 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     m_device->setDotsPerMeterY(dotsPerMeter(geometry.dpiY));
     // A copy without a page size is not laid out while it is prepared; setting the page size lays it out
     // once.
-    m_document.reset(document.clone());
+    m_document = copyOf(document);
     m_document->setPageSize(QSizeF(0, 0));
     Pagination::scaleIndents(*m_document, qreal(geometry.dpiX) / RtfReader::documentDpi());
     MatchLineHeights(*m_document, *m_device);
@@ -91,13 +102,19 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     Pagination::settlePages(*m_document, pageHeight, scale);
     // Copies of the document as laid out so far, for the table splits.
     const auto prepared = [this] {
-        std::unique_ptr<QTextDocument> copy(m_document->clone());
+        std::unique_ptr<QTextDocument> copy = copyOf(*m_document);
         copy->setPageSize(QSizeF(0, 0));
         copy->documentLayout()->setPaintDevice(m_device.get());
         return copy;
     };
     if (std::unique_ptr<QTextDocument> split = Pagination::splitTables(*m_document, prepared, m_textArea.size(), scale))
         m_document = std::move(split);
+    // Lines moved after a table may let a later table run over a page's end.
+    if (Pagination::settleAfterTables(*m_document, pageHeight, scale)) {
+        if (std::unique_ptr<QTextDocument> split =
+                Pagination::splitTables(*m_document, prepared, m_textArea.size(), scale))
+            m_document = std::move(split);
+    }
     Pagination::partParagraphsAtPageEnds(*m_document, pageHeight);
 }
 

@@ -3,6 +3,7 @@
 // Both are rendered at 100 dots per inch on A4 with the margins of the report (the fixtures' pages have the
 // same). The pages are saved in the build folder (screenshots/) for a person to compare.
 #include "LibreOffice.h"
+#include "PdfWords.h"
 #include "TestSupport.h"
 #include "platform/rtf/RtfReader.h"
 #include "platform/rtf/TextPaginator.h"
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -147,8 +149,13 @@ protected:
 
     QList<QImage> libreOffice(const QString &file)
     {
-        const QString pdf = LibreOffice::pdfOf(file);
-        const QString prefix = QFileInfo(file).completeBaseName();
+        return rendered(LibreOffice::pdfOf(file), QFileInfo(file).completeBaseName(), QStringLiteral("libreoffice"));
+    }
+
+    // The pages of a PDF at 100 dots per inch.
+    QList<QImage> rendered(const QString &pdf, const QString &name, const QString &whose)
+    {
+        const QString prefix = name + QLatin1Char('-') + whose;
         QProcess p;
         p.start(QStringLiteral("pdftoppm"),
                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"), pdf, dir.file(prefix)});
@@ -158,7 +165,7 @@ protected:
             QDir(dir.path()).entryList({prefix + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
         for (const QString &f : files)
             images << QImage(dir.file(f)).convertToFormat(QImage::Format_RGB32);
-        save(images, QFileInfo(file).completeBaseName() + QStringLiteral("-libreoffice"));
+        save(images, prefix);
         return images;
     }
 
@@ -382,5 +389,194 @@ TEST_F(RtfAgainstLibreOffice, ContinuedPagesOfCellBorderedTablesBeginWithALine)
         EXPECT_LT(darkestAtTop(mine[i]), 170) << "page " << i;
     }
 }
+
+} // namespace
+
+namespace {
+
+// Tables over pages as the report prints them (at 1200 dots per inch into a PDF, the report's margins), against
+// LibreOffice's PDF: as many pages with the same words, each beginning where LibreOffice's begins (its first band of
+// ink within 2 pt);
+// where LibreOffice closes a page's last row with a line or begins a continued page with one, ours does too, the
+// line across the table (a row drawn taller at a page's end has its side lines run on below its last line); the rows
+// step down a page within 0.05 pt of LibreOffice's.
+class PrintedPages : public RtfAgainstLibreOffice
+{
+protected:
+    void SetUp() override
+    {
+        RtfAgainstLibreOffice::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            GTEST_SKIP() << "pdftotext is not installed";
+    }
+
+    QString print(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        QTextDocument doc;
+        RtfReader::read(f.readAll(), doc);
+        const QString pdf = dir.file(QFileInfo(file).completeBaseName() + QStringLiteral("-ours.pdf"));
+        QPdfWriter writer(pdf);
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF());
+        const PageGeometry printer{1200, 1200, QSize(9921, 14031), QMargins()};
+        const TextPaginator pages(doc, printer, QMargins(1080, 600, 600, 600));
+        QPainter painter(&writer);
+        for (int i = 0; i < pages.pageCount(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            pages.drawPage(painter, i);
+        }
+        return pdf;
+    }
+
+    void matchesLibreOffice(const QString &file);
+};
+
+// Whether a line of ink runs across row y from x0 to x1 (on the row or one next to it: a thin line falls between
+// two rows of pixels).
+bool ruled(const QImage &page, int y, int x0, int x1)
+{
+    for (int x = x0; x <= x1; ++x) {
+        bool on = false;
+        for (int dy = -1; dy <= 1 && !on; ++dy)
+            on = y + dy >= 0 && y + dy < page.height() && ink(page.pixelColor(x, y + dy));
+        if (!on)
+            return false;
+    }
+    return true;
+}
+
+// Whether the table's side lines end at a horizontal line below (or begin at one above) that runs from the leftmost
+// side line to the rightmost: the first and last row of ink in the side lines' columns, the line within 2 rows of it.
+bool closed(const QImage &page, bool below)
+{
+    const QList<int> sides = verticalLines(page, 30, ink);
+    if (sides.size() < 2)
+        return false;
+    int end = below ? 0 : page.height();
+    for (const int x : sides)
+        for (int y = 0; y < page.height(); ++y)
+            if (ink(page.pixelColor(x, y)))
+                end = below ? std::max(end, y) : std::min(end, y);
+    for (int y = end - 2; y <= end + 2; ++y)
+        if (ruled(page, y, sides.first(), sides.last()))
+            return true;
+    return false;
+}
+
+// The words of a page, sorted: each line of text once, wherever the two PDFs' word orders differ.
+QStringList pageText(const QList<PdfWord> &words, int page)
+{
+    QStringList texts;
+    for (const PdfWord &w : words)
+        if (w.page == page)
+            texts << w.text;
+    texts.sort();
+    return texts;
+}
+
+// Per page, the step from row to row: from the first "Eintrag" to the last, over the rows between.
+QList<qreal> rowSteps(const QList<PdfWord> &words)
+{
+    QList<qreal> steps;
+    for (int page = 1; !words.isEmpty() && page <= words.last().page; ++page) {
+        QList<qreal> bottoms;
+        for (const PdfWord &w : words)
+            if (w.page == page && w.text == QLatin1String("Eintrag"))
+                bottoms << w.box.bottom();
+        steps << (bottoms.size() > 2 ? (bottoms.last() - bottoms.first()) / (bottoms.size() - 1) : 0);
+    }
+    return steps;
+}
+
+void PrintedPages::matchesLibreOffice(const QString &file)
+{
+    const QString pdf = print(file);
+    const QList<QImage> mine = rendered(pdf, QFileInfo(file).completeBaseName(), QStringLiteral("printed"));
+    const QList<QImage> theirs = libreOffice(file);
+    ASSERT_GE(theirs.size(), 2);
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (int i = 0; i < mine.size(); ++i) {
+        const QList<Band> ourBands = bands(mine[i]);
+        const QList<Band> theirBands = bands(theirs[i]);
+        ASSERT_FALSE(theirBands.isEmpty()) << "page " << i + 1;
+        ASSERT_FALSE(ourBands.isEmpty()) << "page " << i + 1;
+        EXPECT_NEAR(ourBands.first().top, theirBands.first().top, 2 * 100 / 72.0) << "page " << i + 1 << " begins";
+        if (closed(theirs[i], true)) {
+            EXPECT_TRUE(closed(mine[i], true)) << "page " << i + 1 << " ends with its last row closed";
+        }
+        if (i > 0 && closed(theirs[i], false)) {
+            EXPECT_TRUE(closed(mine[i], false)) << "page " << i + 1 << " begins with the table's top line";
+        }
+    }
+    const QList<PdfWord> ourWords = pdfWords(pdf);
+    const QList<PdfWord> theirWords = pdfWords(LibreOffice::pdfOf(file));
+    for (int page = 1; page <= mine.size(); ++page)
+        EXPECT_EQ(pageText(ourWords, page), pageText(theirWords, page)) << "page " << page;
+    const QList<qreal> ours = rowSteps(ourWords);
+    const QList<qreal> lo = rowSteps(theirWords);
+    ASSERT_EQ(ours.size(), lo.size());
+    for (int i = 0; i < lo.size(); ++i)
+        if (lo[i] > 0) {
+            EXPECT_NEAR(ours[i], lo[i], 0.05) << "page " << i + 1;
+        }
+}
+
+class PrintedTables : public PrintedPages, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(PrintedTables, RowsClosedOnEveryPageAndAsTallAsLibreOffices)
+{
+    matchesLibreOffice(fixture(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WordAbiWordByHand, PrintedTables,
+                         ::testing::Values(
+                             // "Table Grid" in Word's Normal style since 2013: rows whose text fits at a page's end,
+                             // not the space after it
+                             "gridrows.rtf",
+                             // the same rows by hand, each cell with its four borders
+                             "closedrows.rtf",
+                             // a row taller than a page
+                             "tallcell.rtf", "tallrow.rtf",
+                             // AbiWord's bordered rows after a heading with space before it
+                             "abiwordrows.rtf",
+                             // Word's long table and the paragraph after it
+                             "gridtable.rtf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return QFileInfo(QString::fromLatin1(info.param)).completeBaseName().toStdString();
+                         });
+
+} // namespace
+
+namespace {
+
+// AbiWord's table of 45 bordered rows after a heading: the space before the heading decides where the second page
+// begins, with the last row, with the rest of the table or with the paragraphs after it. Whatever it is, the pages
+// are LibreOffice's (PrintedTables).
+class SpaceBeforeTable : public PrintedPages, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SpaceBeforeTable, PagesAsLibreOffices)
+{
+    QFile source(fixture("abiwordrows.rtf"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray rtf = source.readAll();
+    ASSERT_TRUE(rtf.contains("\\sb150\\"));
+    rtf.replace("\\sb150\\", "\\sb" + QByteArray::number(GetParam()) + '\\');
+    QFile variant(dir.file(QStringLiteral("abiwordrows-sb%1.rtf").arg(GetParam())));
+    ASSERT_TRUE(variant.open(QIODevice::WriteOnly));
+    ASSERT_EQ(variant.write(rtf), rtf.size());
+    variant.close();
+    matchesLibreOffice(variant.fileName());
+}
+
+INSTANTIATE_TEST_SUITE_P(AbiWordRows, SpaceBeforeTable, ::testing::Values(0, 50, 100, 150, 200, 250),
+                         [](const ::testing::TestParamInfo<int> &info) { return "sb" + std::to_string(info.param); });
 
 } // namespace

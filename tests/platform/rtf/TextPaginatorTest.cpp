@@ -310,6 +310,55 @@ TEST(TextPaginator, TableRowsStayWholeOnTheirPages)
     EXPECT_GT(rowHeight, 3 * 12);
 }
 
+// An empty first paragraph keeps its size and its space before it: the text after it stands where it stands after
+// a first paragraph of text of the same size.
+TEST(TextPaginator, EmptyFirstParagraphKeepsItsLine)
+{
+    QList<int> tops;
+    for (const char *first : {"\\pard\\sb400\\fs60\\par", "\\pard\\sb400\\fs60 X\\par"}) {
+        QTextDocument doc;
+        RtfReader::read(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}") + first + "\\pard\\fs22 Text\\par}",
+                        doc);
+        const QList<int> found = inkTops(render(TextPaginator(doc, kPage, kMargins), 0), kMargins.left(), 200);
+        ASSERT_FALSE(found.isEmpty()) << first;
+        tops << found.last();
+    }
+    EXPECT_NEAR(tops.first(), tops.last(), 1);
+}
+
+// A paragraph after a table that ends near a page's end, wherever it ends: the paragraph begins the next page at its
+// top, without the space before it, as a paragraph at the top of a document does (Qt's layout takes a place just
+// above a page's end for the next page and would let the line run over the page's end or keep the space).
+TEST(TextPaginator, ParagraphAfterATableBeginsTheNextPageAtItsTop)
+{
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+    const QByteArray ende = "\\pard\\sb400\\fs22 Ende\\par}";
+    QTextDocument reference;
+    RtfReader::read(head + "\\pard\\fs22 Ende\\par}", reference);
+    const QList<int> first = inkTops(render(TextPaginator(reference, kPage, kMargins), 0), kMargins.left(), 200);
+    ASSERT_FALSE(first.isEmpty());
+    int moved = 0;
+    // Two lines of exact height before the table put the table's end from 40 dots to 10 above the page's end.
+    for (int lead = 7600; lead < 8050; lead += 7) {
+        const QByteArray rtf = head + "\\pard\\fs22\\sl-7200\\slmult0 Kopf\\par\\pard\\fs22\\sl-" +
+                               QByteArray::number(lead) +
+                               "\\slmult0 Kopf\\par\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx9000\\pard\\intbl\\fs22 "
+                               "Zeile\\cell\\row" +
+                               ende;
+        QTextDocument doc;
+        RtfReader::read(rtf, doc);
+        const TextPaginator pages(doc, kPage, kMargins);
+        if (pages.pageCount() < 2)
+            continue;
+        ASSERT_EQ(pages.pageCount(), 2) << lead;
+        const QList<int> tops = inkTops(render(pages, 1), kMargins.left(), 200);
+        ASSERT_FALSE(tops.isEmpty()) << lead;
+        EXPECT_NEAR(tops.first(), first.first(), 1) << lead;
+        ++moved;
+    }
+    EXPECT_GT(moved, 20);
+}
+
 // A long table with a heading row and cells merged over two rows: the splits keep each merged cell
 // whole on one page, every page after the first begins with the heading row, and no row is lost.
 TEST(TextPaginator, TableSplitsKeepVerticallyMergedCellsWhole)

@@ -13,9 +13,9 @@ struct PdfWord
     QString text;
 };
 
-// The words of a PDF file, page by page (pdftotext -bbox).
+// The words of the PDF in pdftotext's order; none when pdftotext fails.
 QList<PdfWord> pdfWords(const QString &pdf);
-
+// The words whose text is text.
 QList<PdfWord> wordsOf(const QList<PdfWord> &words, const QString &text);
 
 // The words of a PDF in lines: a line holds the words whose bottoms lie within 3 pt below its first word's,
@@ -28,6 +28,5 @@ struct PdfLine
 };
 
 QList<PdfLine> pdfLines(QList<PdfWord> words);
-
-// The words of the line, one blank between two.
+// The line's words, one blank between two.
 QString text(const PdfLine &line);

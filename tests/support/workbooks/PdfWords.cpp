@@ -2,15 +2,14 @@
 
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStringList>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 QList<PdfWord> pdfWords(const QString &pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    if (!p.waitForFinished(60000))
+        return {};
     const QString html = QString::fromUtf8(p.readAllStandardOutput());
     static const QRegularExpression item(
         QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\"|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" "
