@@ -316,14 +316,11 @@ bool recoverUnit(const SharedFolder &root, const QString &name, FileUnit::Kind k
     bool removable = false;
     bool recovered = false;
     Journal journal;
-    const JournalRead read = ::fstatat(dir, kJournalDone.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                 ? JournalRead::Missing
-                                 : readJournal(dir, journal);
-    switch (read) {
+    const bool done = ::fstatat(dir, kJournalDone.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    switch (done ? JournalRead::Missing : readJournal(dir, journal)) {
     case JournalRead::Missing:
         // Done, or cut short before its journal was written.
-        removable = holdsNothingBut(dir, {kLock, kJournalNew, kJournalDone}) ||
-                    ::fstatat(dir, kJournalDone.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        removable = done || holdsNothingBut(dir, {kLock, kJournalNew});
         if (!removable)
             leftAlone(root.path(), name, "sie hat kein Journal.");
         break;

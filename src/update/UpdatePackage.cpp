@@ -240,12 +240,12 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
     // An installation that was killed is finished or undone first; its work folder goes.
     FileUnit::recover(targetDir, FileUnit::Kind::Install);
     const auto busy = [&targetDir] {
-        return UpdateError(QStringLiteral("Im Programmordner %1 wird gerade eine andere Aktualisierung installiert. "
-                                          "Bitte versuchen Sie es noch einmal, wenn sie abgeschlossen ist.")
-                               .arg(AddBackslash(QDir::cleanPath(targetDir))));
+        return QStringLiteral("Im Programmordner %1 wird gerade eine andere Aktualisierung installiert. Bitte "
+                              "versuchen Sie es noch einmal, wenn sie abgeschlossen ist.")
+            .arg(AddBackslash(QDir::cleanPath(targetDir)));
     };
     if (FileUnit::isAnyAtWork(targetDir, FileUnit::Kind::Install))
-        return busy().message();
+        return busy();
     // The payload is unpacked into the unit's work folder in the program folder: each file reaches its
     // place by a rename, and a kill at any moment is finished or undone by the next start (the launcher)
     // or the next installation.
@@ -253,7 +253,7 @@ QString UpdatePackageInstaller::install(const QString &packagePath, const QStrin
     // Looked at again once this unit is there, so that of two installations started at once at least
     // one sees the other.
     if (FileUnit::isAnyAtWork(targetDir, FileUnit::Kind::Install, unit.name()))
-        return busy().message();
+        return busy();
     unit.setMoveCheck([this](const QString &from, const QString &to) { return m_ops->mayRename(from, to); });
     // The payload goes from the package to its files piece by piece: memory stays small whatever the
     // package's size, and the work folder holds one copy of the payload, never content.zip beside it.

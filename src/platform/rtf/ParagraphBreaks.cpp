@@ -37,7 +37,7 @@ QTextBlock partParagraph(QTextDocument &document, int position)
     return cursor.block();
 }
 
-// The page of a line of a block in the layout.
+// The page of a line of a block in the layout: the one its middle lies on.
 int linePage(const QAbstractTextDocumentLayout &layout, const QTextBlock &b, int line, qreal pageHeight)
 {
     const QTextLine l = b.layout()->lineAt(line);
@@ -367,16 +367,12 @@ void partParagraphsAtPageEnds(QTextDocument &document, qreal pageHeight)
             continue;
         // A line belongs to the page of its middle, as the pages are drawn: a line of fixed height has its text
         // reach above its room.
-        const auto pageOf = [&](int i) {
-            const QTextLine line = lines->lineAt(i);
-            return int(std::floor((box.top() + line.y() + line.height() / 2) / pageHeight));
-        };
-        int page = pageOf(0);
+        int page = linePage(*layout, b, 0, pageHeight);
         for (int i = 1; i < lines->lineCount(); ++i) {
-            const int linePage = pageOf(i);
-            if (linePage != page)
+            const int next = linePage(*layout, b, i, pageHeight);
+            if (next != page)
                 cuts << b.position() + lines->lineAt(i).textStart();
-            page = linePage;
+            page = next;
         }
     }
     if (cuts.isEmpty())
