@@ -140,15 +140,19 @@ void writeSeeds(const QByteArray &password)
     seedsFrom(config, QStringLiteral("*.ini"), "ini", 8);
     seedsFrom(demo, QStringLiteral("zunderfeld.ini"), "ini", 1);
     seedsFrom(config, QStringLiteral("*.ini"), "testdef", 12);
-    seedsFrom(config, QStringLiteral("*.rtf"), "rtf", 4);
-    // Lists, leaders and the paragraph properties of pages, as word processors write them.
-    seed("rtf", QStringLiteral("lists.rtf"),
-         "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1"
-         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61623 ?;}\\f0}"
-         "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\widowctrl"
-         "\\pard\\keepn\\s1\\sb480 Kopf\\par\\pard\\ls1\\ilvl0\\contextualspace{\\listtext 1.\\tab}eins\\par"
-         "\\pard\\ls1\\ilvl1{\\listtext\\pard\\plain \\u61623\\'3f\\tab}zwei\\par"
-         "\\pard\\tldot\\tqr\\tx8504 Wortschatz\\tab 7\\par}");
+    // The report's templates: read (rtf), and laid out and drawn (report). Lists, leaders and the paragraph
+    // properties of pages, as word processors write them.
+    const QByteArray lists =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}{\\listlevel\\levelnfc23{\\leveltext\\'01\\u61623 ?;}\\f0}"
+        "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\widowctrl"
+        "\\pard\\keepn\\s1\\sb480 Kopf\\par\\pard\\ls1\\ilvl0\\contextualspace{\\listtext 1.\\tab}eins\\par"
+        "\\pard\\ls1\\ilvl1{\\listtext\\pard\\plain \\u61623\\'3f\\tab}zwei\\par"
+        "\\pard\\tldot\\tqr\\tx8504 Wortschatz\\tab 7\\par}";
+    for (const char *target : {"rtf", "report"}) {
+        seedsFrom(config, QStringLiteral("*.rtf"), target, 4);
+        seed(target, QStringLiteral("lists.rtf"), lists);
+    }
     seedsFrom(media, QStringLiteral("*.jpg"), "jpeg", 2);
     seedsFrom(media, QStringLiteral("*.ogg"), "ogg", 1);
 

@@ -22,7 +22,7 @@ cmake --build "$build" --target zf_fuzzers -j"${FUZZ_BUILD_JOBS:-4}"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(zip content ini testdef rtf xls xlsx biff8 swf cp1252 jpeg ogg backup unit_journal)
+    targets=(zip content ini testdef rtf report xls xlsx biff8 swf cp1252 jpeg ogg backup unit_journal)
 fi
 
 seeds=$build/seeds
@@ -42,6 +42,10 @@ if [ ! -d "$seeds" ]; then
         [ -f "$lo/out/libreoffice.xls" ] && cp "$lo/out/libreoffice.xls" "$seeds.new/xls/"
         rm -rf "$lo"
     fi
+    # RTF that word processors wrote (the report tests' fixtures), those small enough to lay out quickly.
+    for t in rtf report; do
+        find tests/platform/rtf/fixtures -name '*.rtf' -size -24k -exec cp {} "$seeds.new/$t/" \;
+    done
     mv "$seeds.new" "$seeds"
 fi
 
@@ -51,6 +55,7 @@ mkdir -p "$TMPDIR"
 trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 # libFuzzer keeps an input that took longer than this many seconds as slow-unit-*.
 slow=10
 keep_going=()

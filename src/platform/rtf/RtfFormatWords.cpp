@@ -4,6 +4,13 @@
 
 namespace RtfReading {
 
+namespace {
+
+// The largest letters a word processor sets (Word's 1638 pt): larger ones only make pages of single letters.
+constexpr int kMostHalfPoints = 3276;
+
+} // namespace
+
 bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
 {
     static constexpr struct
@@ -28,7 +35,7 @@ bool Parser::charWord(QByteArrayView w, bool hasParam, int param)
     else if (w == "f")
         c.font = param;
     else if (w == "fs")
-        c.halfPoints = param > 0 ? param : c.halfPoints;
+        c.halfPoints = param > 0 ? std::min(param, kMostHalfPoints) : c.halfPoints;
     else if (w == "ulnone")
         c.underline = false;
     else if (w == "cf")

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kMostPages = 500;
+
 int dotsPerMeter(int dpi)
 {
     return qRound(dpi / 0.0254);
@@ -98,6 +100,12 @@ TextPaginator::TextPaginator(const QTextDocument &document, const PageGeometry &
     const qreal pageHeight = m_textArea.height();
     const qreal scale = qreal(geometry.dpiY) / RtfReader::documentDpi();
     m_document->setPageSize(m_textArea.size());
+    // A report is a few pages; a template that gives far more (giant letters, endless rows) is refused before the
+    // passes below, whose work grows with the pages.
+    if (m_document->pageCount() > kMostPages)
+        throw AppException(QStringLiteral("Die Vorlage ergibt mehr als %1 Seiten; so lange Berichte werden nicht "
+                                          "gedruckt. Bitte prüfen Sie die Vorlage.")
+                               .arg(kMostPages));
     Pagination::breakOverflowingTabs(*m_document);
     Pagination::settlePages(*m_document, pageHeight, scale);
     // Copies of the document as laid out so far, for the table splits.

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -429,6 +430,26 @@ TEST(TextPaginator, RefusesAPageWithoutRoomForText)
     EXPECT_THROW(TextPaginator(doc, kPage, QMargins(500, 50, 500, 50)), AppException);
     EXPECT_THROW(TextPaginator(doc, PageGeometry{0, 100, QSize(827, 1169), QMargins()}, kMargins), AppException);
     EXPECT_EQ(TextPaginator(doc, kPage, kMargins).pageCount(), 1);
+}
+
+// Letters far larger than any word processor sets, in a table's cell: each one a line longer than a page.
+TEST(TextPaginator, RefusesATemplateOfEndlessPagesBeforeLayingItOut)
+{
+    const QByteArray cell = "\\trowd\\clbrdrt\\brdrs\\cellx5000\\pard\\intbl ";
+    QTextDocument doc;
+    RtfReader::read("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + cell + "1\\cell\\row" + cell + "\\fs257858 " +
+                        QByteArray(3000, 'a') + "\\cell\\row\\pard Ende\\par}",
+                    doc);
+    const QTextCursor letters(doc.findBlock(doc.toPlainText().indexOf(QLatin1String("aaa")) + 1));
+    EXPECT_EQ(letters.charFormat().fontPointSize(), 1638) << "Word's largest letters";
+    try {
+        // At a printer's resolution.
+        TextPaginator pages(doc, PageGeometry{300, 300, QSize(2480, 3508), QMargins()}, kMargins * 3);
+        FAIL() << pages.pageCount() << " pages";
+    } catch (const AppException &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Die Vorlage ergibt mehr als 500 Seiten; so lange Berichte werden nicht "
+                                              "gedruckt. Bitte prüfen Sie die Vorlage."));
+    }
 }
 
 } // namespace
